@@ -1,0 +1,8 @@
+#include "help/help_viewer.h"
+
+namespace help {
+
+// Not built yet: returns to the main menu.
+void RunHelp(shell::Session&) {}
+
+}  // namespace help

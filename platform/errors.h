@@ -1,0 +1,54 @@
+// The program's failures and the two ways a command ends early. They travel as exceptions and
+// are caught in one place, the main menu loop.
+#ifndef QUORBIX_PLATFORM_ERRORS_H_
+#define QUORBIX_PLATFORM_ERRORS_H_
+
+#include <exception>
+#include <string>
+
+namespace platform {
+
+// Where a failure happened, for the recovery that tells the repairable cases apart.
+enum class Operation {
+  kOther,
+  kHelpOpen,         // closing, test-opening and opening HELP.DOC
+  kCoverNameChange,  // the new cover name entry and the rename of the executable
+  kRecordWriteBack,  // writing the configuration record back into the executable
+  kOutputFileOpen,   // opening the output file for appending
+  kDataFileOpen,     // opening a data file on the data channel
+};
+
+// A numbered failure with its standard text, e.g. Failure(53) is "File not found".
+struct Failure : std::exception {
+  explicit Failure(int code, Operation operation = Operation::kOther);
+  Failure(int code, std::string message, Operation operation = Operation::kOther);
+  const char* what() const noexcept override { return message.c_str(); }
+  int code;
+  std::string message;
+  Operation operation;
+};
+
+// The standard message of a failure number; "Unprintable error" for a number without one.
+const char* StandardMessage(int code);
+
+// Maps a host errno onto the failure kinds: ENOENT is 53 "File not found" (76 "Path not found"
+// when a directory on the way is missing, which the caller knows), EACCES 70, ENOSPC 61, ...
+int FailureCodeFromErrno(int err);
+Failure FailureFromErrno(int err, Operation operation = Operation::kOther);
+
+// The user abandoned the command ("N" at " more ", "Y" to the abort question, a key that sorts
+// before the first file code). The menu loop starts its next pass; nothing else is reported.
+struct ReturnToMenu {};
+
+// Keyboard input ran out (headless mode) while the program waited for a key: the program
+// ends as through "X" at the menu.
+struct EndOfInput {};
+
+// SIGINT, SIGTERM or SIGHUP arrived: the program ends as through "X", with status 128 + signal.
+struct Interrupted {
+  int signal;
+};
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_ERRORS_H_

@@ -1,0 +1,138 @@
+// The DOS-style file layer: names with an optional drive prefix ("B:KOO") and paths, resolved
+// case-insensitively against the host directories, and the four ways the program uses files.
+// Every host error becomes a Failure with its number and standard message.
+#ifndef QUORBIX_PLATFORM_FILES_H_
+#define QUORBIX_PLATFORM_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Drive letters A to Z to host directories. A name without a drive prefix is looked up from
+// the current directory. By default drive X is the directory "drives/X" (any case) under the
+// current directory at start-up, typically a symbolic link to the medium in hand.
+class DriveMap {
+ public:
+  DriveMap();  // the default rule above, relative to the current directory
+  void Map(char letter, std::string host_dir);
+  // The host directory of a drive letter (either case); nullopt for a letter outside A-Z.
+  std::optional<std::string> HostDir(char letter) const;
+
+ private:
+  std::string base_;  // "drives" under the start-up directory
+  std::vector<std::pair<char, std::string>> mapped_;
+};
+
+// Test-only: makes chosen operations fail with a chosen failure number.
+struct FaultPlan {
+  enum class Op { kOpen, kRead, kWrite, kRename, kClose };
+  struct Rule {
+    Op op;
+    std::string name_part;  // matches host paths containing this text; empty matches all
+    int code;               // the failure number to raise
+    int after = 0;          // let this many matching operations pass first
+  };
+  std::vector<Rule> rules;
+  // Throws the Failure of the first rule that fires for this operation on this path.
+  void Check(Op op, const std::string& host_path);
+};
+
+// A file read forwards through a 2048-byte buffer (the data channel).
+class SequentialFile {
+ public:
+  static constexpr std::size_t kBufferSize = 2048;
+  static constexpr uint8_t kEndMark = 26;  // Ctrl-Z ends a text file
+  SequentialFile(int fd, std::string host_path, FaultPlan* faults);
+  ~SequentialFile();
+  SequentialFile(const SequentialFile&) = delete;
+  SequentialFile& operator=(const SequentialFile&) = delete;
+
+  int Peek();           // the next byte, or -1 at the physical end
+  int Get();            // takes the next byte, or -1 at the physical end
+  bool AtEnd();         // no byte left, or the next byte is the end mark
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  bool Fill();
+  int fd_;
+  std::string host_path_;
+  FaultPlan* faults_;
+  uint8_t buffer_[kBufferSize];
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool eof_ = false;
+};
+
+// A text file opened for appending. Writing starts over the first byte 26 among the file's
+// last 128 bytes (the end mark of its last close), else at its end.
+class AppendFile {
+ public:
+  AppendFile(int fd, std::string host_path, FaultPlan* faults);
+  ~AppendFile();  // closes without an end mark if Close was not called
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  void Write(std::string_view bytes);
+  // Writes one byte 26 when end_mark is set, flushes and closes.
+  void Close(bool end_mark);
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  int fd_;
+  std::string host_path_;
+  FaultPlan* faults_;
+};
+
+// A file read (and optionally written) at byte positions, counted from 1.
+class RandomFile {
+ public:
+  RandomFile(int fd, std::string host_path, FaultPlan* faults);
+  ~RandomFile();
+  RandomFile(const RandomFile&) = delete;
+  RandomFile& operator=(const RandomFile&) = delete;
+  // Exactly count bytes from position; a file that ends first throws Failure(62).
+  std::string Read(int64_t position, std::size_t count);
+  void Write(int64_t position, std::string_view bytes);
+  int64_t Size();
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  int fd_;
+  std::string host_path_;
+  FaultPlan* faults_;
+};
+
+class Files {
+ public:
+  explicit Files(DriveMap drives = DriveMap());
+
+  // The host path of an existing regular file. Throws Failure(53) when the file is missing,
+  // Failure(76) when a directory on the way is missing.
+  std::string Resolve(std::string_view dos_name) const;
+  // The host path for a file that may not exist yet: an existing match, or the last name as
+  // given inside its existing directory. Throws Failure(76) when the directory is missing.
+  std::string ResolveForCreate(std::string_view dos_name) const;
+  bool Exists(std::string_view dos_name) const;
+
+  std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name);
+  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);  // creates a missing file
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable);
+  // Throws Failure(53) when from is missing, Failure(58) when to exists already.
+  void Rename(std::string_view from, std::string_view to);
+
+  FaultPlan& faults() { return faults_; }  // test-only
+  const DriveMap& drives() const { return drives_; }
+
+ private:
+  DriveMap drives_;
+  FaultPlan faults_;
+};
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_FILES_H_

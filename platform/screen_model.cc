@@ -1,0 +1,88 @@
+#include "platform/screen_model.h"
+
+#include <algorithm>
+
+namespace platform {
+
+ScreenModel::ScreenModel() { cells_.fill(Cell{}); }
+
+void ScreenModel::MoveTo(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+  ++version_;
+}
+
+void ScreenModel::PlaceCursor(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols + 1);
+  ++version_;
+}
+
+void ScreenModel::SetColours(int foreground, int background) {
+  foreground = std::clamp(foreground, 0, 31);
+  background = std::clamp(background, 0, 7);
+  uint8_t attr = static_cast<uint8_t>((background << 4) | (foreground & 15));
+  if (foreground >= 16) attr |= 0x80;
+  attr_ = attr;
+}
+
+void ScreenModel::Put(uint8_t ch) {
+  if (col_ > kCols) {
+    if (row_ == kStatusRow) return;  // the status line never wraps: the rest is cut off
+    LineEnd();                       // the deferred wrap of a full row
+  }
+  cells_[(row_ - 1) * kCols + (col_ - 1)] = Cell{ch, attr_};
+  ++col_;
+  ++version_;
+}
+
+void ScreenModel::Write(std::string_view bytes) {
+  for (char c : bytes) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b == 13 || b == 10) {
+      LineEnd();
+    } else if (b != 0) {
+      Put(b);
+    }
+  }
+}
+
+void ScreenModel::LineEnd() {
+  col_ = 1;
+  if (row_ == kStatusRow) {
+    // Row 25 lies outside the scrolling area: a line end there only returns to column 1.
+  } else if (row_ == kLastTextRow) {
+    ScrollText();
+  } else {
+    ++row_;
+  }
+  ++version_;
+}
+
+void ScreenModel::ScrollText() {
+  std::copy(cells_.begin() + kCols, cells_.begin() + kLastTextRow * kCols, cells_.begin());
+  std::fill(cells_.begin() + (kLastTextRow - 1) * kCols, cells_.begin() + kLastTextRow * kCols,
+            Cell{' ', attr_});
+  ++scrolls_;
+}
+
+void ScreenModel::ClearText() {
+  std::fill(cells_.begin(), cells_.begin() + kLastTextRow * kCols, Cell{' ', attr_});
+  row_ = 1;
+  col_ = 1;
+  ++version_;
+}
+
+void ScreenModel::ClearAll() {
+  ClearText();
+  std::fill(cells_.begin() + kLastTextRow * kCols, cells_.end(), Cell{' ', attr_});
+}
+
+std::string ScreenModel::RowText(int row) const {
+  row = std::clamp(row, 1, kRows);
+  std::string text(kCols, ' ');
+  for (int c = 1; c <= kCols; ++c) text[c - 1] = static_cast<char>(At(row, c).ch);
+  return text;
+}
+
+}  // namespace platform

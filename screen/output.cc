@@ -1,0 +1,74 @@
+#include "screen/output.h"
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+
+namespace screen {
+namespace {
+constexpr int kPageLines = 20;
+constexpr int kMoreColumn = 50;
+constexpr std::string_view kMore = " more ";
+constexpr std::string_view kLineEnd = "\r\n";  // printer and file
+}  // namespace
+
+Output::Output(Console& console, platform::Printer& printer)
+    : console_(console), printer_(printer) {}
+
+void Output::Abandon() {
+  if (on_abandon_) on_abandon_();
+  throw platform::ReturnToMenu{};
+}
+
+void Output::CopyToPrinterAndFile(std::string_view text) {
+  if (switches_.printer) printer_.Write(text);
+  if (switches_.file && file_ != nullptr) file_->Write(text);
+}
+
+void Output::EmitText(std::string_view text) {
+  console_.Write(text);
+  CopyToPrinterAndFile(text);
+}
+
+void Output::EmitLine(std::string_view text) {
+  console_.Write(text);
+  console_.LineEnd();
+  CountLine();
+  if (switches_.printer || switches_.file) {
+    std::string line(text);
+    line += kLineEnd;
+    CopyToPrinterAndFile(line);
+  }
+}
+
+void Output::CountLine() {
+  if ((switches_.printer || switches_.file) && !paging_.force) return;
+  ++paging_.line_counter;
+  if (paging_.line_counter % kPageLines != 0) return;
+  console_.SaveCursor();
+  console_.MoveTo(platform::kStatusRow, kMoreColumn);
+  console_.MoreColours();
+  console_.Write(kMore);
+  const uint8_t key = console_.WaitKey();
+  console_.NormalColours();
+  if (key == 'N' || key == 'n') Abandon();
+  console_.MoveTo(platform::kStatusRow, kMoreColumn);
+  console_.Write(std::string(kMore.size(), ' '));
+  console_.RestoreCursor();
+}
+
+void Output::ForcePageBreak() {
+  paging_.line_counter = kPageLines - 1;
+  paging_.force = true;
+  try {
+    CountLine();
+  } catch (...) {
+    paging_.force = false;
+    throw;
+  }
+  paging_.force = false;
+}
+
+}  // namespace screen

@@ -1,0 +1,78 @@
+#include "screen/output_file.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "platform/text.h"
+
+namespace screen {
+namespace {
+constexpr char kEndMark = 26;
+}  // namespace
+
+void CloseOutputFile(OutputFile& output_file, Output& output) {
+  if (!output_file.open()) return;
+  std::unique_ptr<platform::AppendFile> file = std::move(output_file.file);
+  output.set_file(nullptr);
+  file->Close(/*end_mark=*/true);
+}
+
+void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& status,
+                      platform::Files& files, int disk_type, char drive_letter,
+                      const std::vector<std::string>& reserved_names) {
+  Console& console = output.console();
+  for (;;) {
+    console.LineEnd();
+    console.Write("(RETURN to repeat last filename");
+    console.Write(disk_type == 0 ? "; path names may be used)" : ")");
+    console.LineEnd();
+    std::string answer = console.SameLinePrompt("name for output file: ");
+    console.Write(std::string(8, ' '));
+    if (answer.empty()) {
+      if (!output_file.name.empty()) break;  // the open file is used again
+      console.LineEnd();
+      output.switches().file = false;
+      status.message().clear();
+      status.ShowIndicator(StatusLine::Indicator::kFile, status.message());
+      return;
+    }
+    answer = platform::ToCapitals(answer);
+    if (disk_type != 0 && answer.size() >= 2 && answer[0] == drive_letter && answer[1] == ':') {
+      console.Write(std::string(1, drive_letter) + ": file not allowed");
+      console.LineEnd();
+      continue;
+    }
+    if (answer == output_file.name) break;  // already open
+    if (answer.find(' ') != std::string::npos) {
+      console.Write("no spaces allowed");
+      console.LineEnd();
+      continue;
+    }
+    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end()) {
+      console.Write("reserved name; pick another");
+      console.LineEnd();
+      continue;
+    }
+    output_file.name = answer;
+    CloseOutputFile(output_file, output);
+    try {
+      output_file.file = files.OpenAppend(answer);
+    } catch (platform::Failure& f) {
+      if (f.code == 76) {  // the directory does not exist: ask again
+        output_file.name.clear();
+        console.Write("path not found");
+        console.LineEnd();
+        continue;
+      }
+      output_file.name.clear();
+      f.operation = platform::Operation::kOutputFileOpen;
+      throw;
+    }
+    output.set_file(output_file.file.get());
+    break;
+  }
+  console.Write(output_file.name + " opened for append");
+  console.LineEnd();
+}
+
+}  // namespace screen

@@ -1,0 +1,29 @@
+// The requested names of the name search (and the letters of the leading-letters search):
+// slots 1 to 99 of surname, next name and least name, in capitals.
+#ifndef QUORBIX_SEARCHES_NAME_LIST_H_
+#define QUORBIX_SEARCHES_NAME_LIST_H_
+
+#include <array>
+#include <string>
+
+namespace searches {
+
+constexpr int kMaxNames = 99;
+constexpr char kPrefixMark = '\0';  // a typed final "?" of a surname: every name that begins so
+
+struct RequestedName {
+  std::string surname;
+  std::string next_name;
+  std::string least_name;
+};
+
+struct NameList {
+  std::array<RequestedName, kMaxNames + 1> slots;  // slot 0 stays empty: slot 1's predecessor
+  int count = 0;
+  int search_kind = 1;          // 1 by names, 2 by leading letters
+  std::string open_file_code;   // the data file the name search left open, or empty
+};
+
+}  // namespace searches
+
+#endif  // QUORBIX_SEARCHES_NAME_LIST_H_

@@ -1,0 +1,34 @@
+#include "shell/command_line.h"
+
+#include "platform/text.h"
+
+namespace shell {
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+std::array<std::string, 3> SplitCommandLine(std::string_view tail) {
+  std::size_t start = tail.find_first_not_of(' ');
+  const std::string text =
+      platform::ToCapitals(start == std::string_view::npos ? "" : tail.substr(start));
+  std::array<std::string, 3> words;
+  int index = 0;
+  for (char c : text) {
+    if (c != ' ') {
+      words[index] += c;
+    } else if (index < 2) {
+      ++index;
+    } else {
+      break;
+    }
+  }
+  return words;
+}
+
+}  // namespace shell

@@ -1,0 +1,154 @@
+#include "shell/menu_loop.h"
+
+#include "help/help_viewer.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "screen/output_file.h"
+#include "searches/country_search.h"
+#include "searches/leading_letters.h"
+#include "searches/name_search.h"
+#include "searches/phonetic_search.h"
+#include "searches/source_extraction.h"
+#include "shell/reconfigure.h"
+#include "shell/recovery.h"
+#include "shell/session.h"
+#include "shell/title_screen.h"
+
+namespace shell {
+namespace {
+
+// Reads the record storage's disk bookkeeping when a command is abandoned mid-output.
+void InstallAbandonHook(Session& session) {
+  session.output.set_on_abandon([&session] { database::RecordDisk(session.disks); });
+}
+
+std::vector<std::string> FileCodes(const database::Tables& tables) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < database::kFileCount; ++i) codes.push_back(tables.FileCode(i));
+  return codes;
+}
+
+// The head of the loop: everything a command may have left behind is reset.
+void ResetForCommand(Session& session) {
+  session.data.Close();
+  session.printer.EndJob();  // one print job per command
+  session.names.search_kind = 1;
+  session.output.paging() = screen::Paging{};
+  session.grand_total = 0;
+  session.output.switches() = screen::OutputSwitches{};
+  session.names.open_file_code.clear();
+  Decode(&session.config);
+  session.console.set_reverse_video(session.config.reverse_video);
+  session.console.NormalColours();
+  session.console.ClearAll();
+}
+
+// The command line's first word starts a name search once, before the menu is ever shown.
+bool RunCommandLineShortcut(Session& session) {
+  std::string& first = session.command_line.words[0];
+  if (first.size() > 3 && first.back() == '?') first.back() = searches::kPrefixMark;
+  if (first.size() <= 2) return false;
+  searches::RequestedName& slot = session.names.slots[1];
+  slot.surname = first;
+  slot.next_name = session.command_line.words[1];
+  slot.least_name = session.command_line.words[2];
+  first.clear();
+  session.console.LineEnd();
+  session.names.count = 1;
+  searches::SearchNames(session);
+  return true;
+}
+
+// One pass: false when the user chose to leave the program.
+bool RunMenuPass(Session& session) {
+  ResetForCommand(session);
+  if (RunCommandLineShortcut(session)) return true;
+
+  screen::Console& console = session.console;
+  DrawTitleScreen(console, session.config.cover_name, session.config.edition_label);
+  DrawMenu(console);
+  const std::string selection = platform::ToCapitals(console.PlainPrompt(" selection: "));
+  console.ClearAll();
+  console.LineEnd();
+
+  const SelectionSwitches switches = SwitchesOf(selection);
+  if (switches.printer) {
+    session.output.switches().printer = true;
+    session.status.ShowIndicator(screen::StatusLine::Indicator::kPrinter, " PRINT ON ");
+  }
+  if (switches.file) {
+    session.output.switches().file = true;
+    session.status.ShowIndicator(screen::StatusLine::Indicator::kFile, " FILE ON ");
+    screen::SelectOutputFile(session.output_file, session.output, session.status, session.files,
+                             session.config.disk_type, session.config.drive_letter,
+                             FileCodes(session.tables));
+  }
+
+  switch (CommandOf(selection)) {
+    case Command::kName: searches::RunNameSearch(session); break;
+    case Command::kLeadingLetters:
+      session.names.search_kind = 2;
+      searches::RunLeadingLettersSearch(session);
+      break;
+    case Command::kPhonetic: searches::RunPhoneticSearch(session); break;
+    case Command::kCountry: searches::RunCountrySearch(session); break;
+    case Command::kExtract: searches::RunSourceExtraction(session); break;
+    case Command::kReconfigure: Reconfigure(session); break;
+    case Command::kHelp: help::RunHelp(session); break;
+    case Command::kExit: return false;
+    case Command::kNone: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+SelectionSwitches SwitchesOf(const std::string& selection) {
+  SelectionSwitches switches;
+  const std::size_t p = selection.find('P');
+  switches.printer = p != std::string::npos && p >= 1;
+  const std::size_t f = selection.find('F');
+  switches.file = f != std::string::npos && f >= 1;
+  return switches;
+}
+
+Command CommandOf(const std::string& selection) {
+  if (!selection.empty() && selection[0] == 'N') return Command::kName;
+  if (selection == "L") return Command::kLeadingLetters;
+  if (selection == "P") return Command::kPhonetic;
+  if (!selection.empty() && selection[0] == 'C') return Command::kCountry;
+  if (!selection.empty() && selection[0] == 'E') return Command::kExtract;
+  if (selection == "R") return Command::kReconfigure;
+  if (selection == "H") return Command::kHelp;
+  if (selection == "X") return Command::kExit;
+  return Command::kNone;
+}
+
+int RunMainMenu(Session& session) {
+  InstallAbandonHook(session);
+  for (;;) {
+    try {
+      try {
+        if (!RunMenuPass(session)) {
+          EndProgram(session);
+          return 0;
+        }
+      } catch (const platform::ReturnToMenu&) {
+      } catch (const platform::Failure& failure) {
+        if (!RecoverFrom(failure, session)) return EndWithFailure(failure, session);
+      }
+    } catch (const platform::EndOfInput&) {
+      EndProgram(session);
+      return 0;
+    } catch (const platform::Interrupted& interrupted) {
+      EndProgram(session);
+      return 128 + interrupted.signal;
+    } catch (const platform::Failure& failure) {
+      // A failure while recovering from another one is not handled again.
+      return EndWithFailure(failure, session);
+    } catch (const platform::ReturnToMenu&) {
+    }
+  }
+}
+
+}  // namespace shell

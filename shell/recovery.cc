@@ -1,0 +1,67 @@
+#include "shell/recovery.h"
+
+#include <cstdio>
+
+#include "shell/session.h"
+
+namespace shell {
+namespace {
+
+// Closes the data channel and the output file (with its end mark) and ends the print job,
+// keeping the first failure that any of them raises.
+void CloseAllFiles(Session& session, bool* clean) {
+  session.data.Close();
+  try {
+    screen::CloseOutputFile(session.output_file, session.output);
+  } catch (const platform::Failure&) {
+    *clean = false;
+  }
+  try {
+    session.printer.EndJob();
+  } catch (const platform::Failure&) {
+    *clean = false;
+  }
+}
+
+}  // namespace
+
+bool RecoverFrom(const platform::Failure& failure, Session& session) {
+  using platform::Operation;
+  screen::Console& console = session.console;
+  if (failure.code == 53 && failure.operation == Operation::kHelpOpen) {
+    session.help_open = false;
+    console.PlainPrompt("HELP.DOC not found ");
+    return true;
+  }
+  if (failure.code == 53 && (failure.operation == Operation::kCoverNameChange ||
+                             failure.operation == Operation::kRecordWriteBack)) {
+    console.Write(session.executable_name);
+    console.PlainPrompt(" not found; configuration change not recorded ");
+    return true;
+  }
+  return false;
+}
+
+int EndWithFailure(const platform::Failure& failure, Session& session) {
+  bool clean = true;
+  CloseAllFiles(session, &clean);
+  screen::Console& console = session.console;
+  console.NormalColours();
+  if (console.screen().col() != 1) console.LineEnd();
+  console.Write(failure.message);
+  console.LineEnd();
+  session.terminal.Final(session.screen);
+  std::fprintf(stderr, "Quorbix: %s\n", failure.message.c_str());
+  return 1;
+}
+
+void EndProgram(Session& session) {
+  session.console.set_reverse_video(false);
+  session.console.NormalColours();
+  session.console.ClearAll();
+  bool clean = true;
+  CloseAllFiles(session, &clean);
+  if (!clean) std::fprintf(stderr, "Quorbix: the output could not be closed cleanly\n");
+}
+
+}  // namespace shell

@@ -1,0 +1,22 @@
+// What follows a failure: the repairable cases show their message and go back to the main
+// menu; every other failure ends the program with its standard message.
+#ifndef QUORBIX_SHELL_RECOVERY_H_
+#define QUORBIX_SHELL_RECOVERY_H_
+
+#include "platform/errors.h"
+
+namespace shell {
+
+struct Session;
+
+// True when the failure was repaired and the main menu follows; false when it is fatal.
+bool RecoverFrom(const platform::Failure& failure, Session& session);
+// Closes every file (the output file with its end mark), shows the standard message and
+// returns the exit status for a fatal failure.
+int EndWithFailure(const platform::Failure& failure, Session& session);
+// The ordinary end: normal colours, cleared screen, the output file's end mark.
+void EndProgram(Session& session);
+
+}  // namespace shell
+
+#endif  // QUORBIX_SHELL_RECOVERY_H_

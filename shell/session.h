@@ -1,0 +1,75 @@
+// The running program's state: one instance for the whole run, made at start-up and passed by
+// reference to every command.
+#ifndef QUORBIX_SHELL_SESSION_H_
+#define QUORBIX_SHELL_SESSION_H_
+
+#include <array>
+#include <string>
+
+#include "database/disk_volumes.h"
+#include "database/record_reader.h"
+#include "database/tables.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/screen_model.h"
+#include "platform/terminal.h"
+#include "screen/console.h"
+#include "screen/output.h"
+#include "screen/output_file.h"
+#include "screen/status_line.h"
+#include "searches/name_list.h"
+#include "shell/config.h"
+
+namespace shell {
+
+// The command line split into at most three words, in capitals.
+struct CommandLine {
+  std::array<std::string, 3> words;
+};
+
+struct Session {
+  Session(platform::Terminal& terminal, platform::Printer& printer, platform::Files& files)
+      : terminal(terminal),
+        printer(printer),
+        files(files),
+        console(screen, terminal),
+        output(console, printer),
+        status(output) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The host's parts.
+  platform::Terminal& terminal;
+  platform::Printer& printer;
+  platform::Files& files;
+
+  // Screen and output.
+  platform::ScreenModel screen;
+  screen::Console console;
+  screen::Output output;  // switches, paging, the output file channel
+  screen::StatusLine status;
+  screen::OutputFile output_file;
+
+  // Shell.
+  Config config;
+  CommandLine command_line;
+  std::string executable_dir;   // the directory the running executable lies in
+  std::string executable_name;  // the cover name's file name, while reconfiguring
+
+  // Database.
+  database::Tables tables;
+  database::DataChannel data;
+  database::Record record;  // the record storage: the five fields of the record last read
+  database::DiskState disks;
+
+  // Searches.
+  searches::NameList names;
+  long grand_total = 0;
+
+  // Help.
+  bool help_open = false;  // HELP.DOC is open on the help channel
+};
+
+}  // namespace shell
+
+#endif  // QUORBIX_SHELL_SESSION_H_
