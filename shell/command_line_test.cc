@@ -1,0 +1,72 @@
+#include "shell/command_line.h"
+
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "shell/menu_loop.h"
+
+namespace shell {
+namespace {
+
+struct SplitCase {
+  const char* tail;
+  std::array<std::string, 3> words;
+};
+
+TEST(CommandLineTest, SplitsIntoAtMostThreeWordsWhereEveryBlankCounts) {
+  const SplitCase kCases[] = {
+      {"  abcd efg  hij", {"ABCD", "EFG", ""}},  // the second blank ends the split
+      {"varlow tavin", {"VARLOW", "TAVIN", ""}},
+      {"a b c d", {"A", "B", "C"}},
+      {"korv?", {"KORV?", "", ""}},
+      {"", {"", "", ""}},
+      {"   ", {"", "", ""}},
+      {"x  y", {"X", "", "Y"}},
+      {"o'hara \xe9mile", {"O'HARA", "\xe9MILE", ""}},  // only a to z change
+  };
+  for (const SplitCase& c : kCases) EXPECT_EQ(c.words, SplitCommandLine(c.tail)) << c.tail;
+}
+
+TEST(CommandLineTest, TailJoinsTheArguments) {
+  char a0[] = "Quorbix.EXE", a1[] = "VARLOW", a2[] = "TAVIN";
+  char* argv[] = {a0, a1, a2};
+  EXPECT_EQ("VARLOW TAVIN", CommandTail(3, argv));
+}
+
+struct SelectionCase {
+  const char* selection;
+  bool printer;
+  bool file;
+  Command command;
+};
+
+TEST(SelectionTest, SwitchesAndDispatch) {
+  const SelectionCase kCases[] = {
+      {"NP", true, false, Command::kName},
+      {"NFP", true, true, Command::kName},
+      {"N F P", true, true, Command::kName},
+      {"PN", false, false, Command::kNone},  // "P" at position 1 switches nothing
+      {"P", false, false, Command::kPhonetic},
+      {"LF", false, true, Command::kNone},
+      {"L", false, false, Command::kLeadingLetters},
+      {"XP", true, false, Command::kNone},
+      {"X", false, false, Command::kExit},
+      {"CFP", true, true, Command::kCountry},
+      {"EP", true, false, Command::kExtract},
+      {"R", false, false, Command::kReconfigure},
+      {"RF", false, true, Command::kNone},
+      {"H", false, false, Command::kHelp},
+      {"", false, false, Command::kNone},
+  };
+  for (const SelectionCase& c : kCases) {
+    const SelectionSwitches s = SwitchesOf(c.selection);
+    EXPECT_EQ(c.printer, s.printer) << c.selection;
+    EXPECT_EQ(c.file, s.file) << c.selection;
+    EXPECT_EQ(c.command, CommandOf(c.selection)) << c.selection;
+  }
+}
+
+}  // namespace
+}  // namespace shell

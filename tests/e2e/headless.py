@@ -1,0 +1,69 @@
+"""Runs the built program headless (standard input not a terminal) and splits what it shows.
+
+Each keyboard wait writes the screen as 25 lines and a line holding only a form feed; with
+QUORBIX_HEADLESS_ATTRS=1 each screen also carries 25 lines of attribute letters
+('.' = 7, 'R' = 112, 'B' = 240, 'b' = 135, '?' = other).
+"""
+import os
+import subprocess
+import tempfile
+from dataclasses import dataclass
+from typing import List, Optional
+
+
+@dataclass
+class Screen:
+    rows: List[str]
+    attrs: List[str]
+
+    def text(self) -> str:
+        return "\n".join(self.rows) + "\n"
+
+
+@dataclass
+class Run:
+    screens: List[Screen]
+    status: int
+    stderr: str
+
+
+def build_dir() -> str:
+    return os.environ.get("QUORBIX_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+
+
+def db_dir() -> str:
+    return os.path.join(build_dir(), "db")
+
+
+def run(keys: bytes, args: Optional[List[str]] = None, cwd: Optional[str] = None,
+        exe: Optional[str] = None, env: Optional[dict] = None, timeout: float = 60) -> Run:
+    exe = exe or os.path.join(db_dir(), "Quorbix.EXE")
+    full_env = dict(os.environ)
+    full_env["QUORBIX_HEADLESS_ATTRS"] = "1"
+    full_env.setdefault("LANG", "C.UTF-8")
+    if env:
+        full_env.update(env)
+    proc = subprocess.run([exe] + (args or []), input=keys, capture_output=True,
+                          cwd=cwd or db_dir(), env=full_env, timeout=timeout)
+    return Run(parse(proc.stdout.decode("utf-8")), proc.returncode, proc.stderr.decode("utf-8", "replace"))
+
+
+def parse(out: str) -> List[Screen]:
+    screens = []
+    for chunk in out.split("\f\n"):
+        lines = chunk.split("\n")
+        if len(lines) < 25:
+            continue
+        rows = lines[:25]
+        attrs = lines[25:50] if len(lines) >= 50 else []
+        screens.append(Screen(rows, attrs))
+    return screens
+
+
+def golden(name: str) -> str:
+    with open(os.path.join(os.path.dirname(__file__), "golden", name), encoding="utf-8") as f:
+        return f.read()
+
+
+def temp_dir() -> tempfile.TemporaryDirectory:
+    return tempfile.TemporaryDirectory(prefix="quorbix-e2e-")
