@@ -34,7 +34,9 @@ TEST(SplitItemsTest, FollowsTheEntryRules) {
     std::vector<std::string> items;
     const bool valid = SplitItems(c.line, &items);
     EXPECT_EQ(c.valid, valid) << "line: " << c.line;
-    if (c.valid) EXPECT_EQ(c.items, items) << "line: " << c.line;
+    if (c.valid) {
+      EXPECT_EQ(c.items, items) << "line: " << c.line;
+    }
   }
 }
 
@@ -57,7 +59,9 @@ TEST(ParseNumberTest, TakesWholeNumbersAsTheNumericPromptsDo) {
     int value = -999;
     const bool valid = ParseNumber(c.item, &value);
     EXPECT_EQ(c.valid, valid) << "item: '" << c.item << "'";
-    if (c.valid) EXPECT_EQ(c.value, value) << "item: '" << c.item << "'";
+    if (c.valid) {
+      EXPECT_EQ(c.value, value) << "item: '" << c.item << "'";
+    }
   }
 }
 

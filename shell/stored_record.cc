@@ -3,7 +3,7 @@
 namespace shell {
 
 // The marker "ZXZX" occurs in the executable only here, at the start of the record.
-extern "C" __attribute__((section(".appcfg"), used)) volatile StoredRecordBytes kStoredRecord = {
+__attribute__((section(".appcfg"), used)) volatile StoredRecordBytes kStoredRecord = {
     {'Z', 'X', 'Z', 'X', 'h', ' ', 'B', 'Q', 'u', 'o', 'r', 'b', 'i', 'x', ' ', '\0'}};
 
 }  // namespace shell
