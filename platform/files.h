@@ -17,6 +17,8 @@ namespace platform {
 // Drive letters A to Z to host directories. A name without a drive prefix is looked up from
 // the current directory. By default drive X is the directory "drives/X" (any case) under the
 // current directory at start-up, typically a symbolic link to the medium in hand.
+// A drive whose directory does not exist is a drive without a disk: opening a file on it fails
+// with 53 "File not found" (so the disk prompt can ask again), creating one with 76.
 class DriveMap {
  public:
   DriveMap();  // the default rule above, relative to the current directory
@@ -37,6 +39,7 @@ struct FaultPlan {
     std::string name_part;  // matches host paths containing this text; empty matches all
     int code;               // the failure number to raise
     int after = 0;          // let this many matching operations pass first
+    int times = 0;          // then fire this many times and pass again; 0 fires for ever
   };
   std::vector<Rule> rules;
   // Throws the Failure of the first rule that fires for this operation on this path.
@@ -107,6 +110,13 @@ class RandomFile {
   FaultPlan* faults_;
 };
 
+// DOS names: an optional drive prefix "X:", then components separated by '/' or '\\'. A
+// name starting with a separator is absolute: from the drive's directory with a prefix, from
+// the host's root without. Each component is looked up in its host directory afresh on every
+// call: an exact byte match first, else a match that folds only the letters a-z onto A-Z (the
+// bytewise-smallest such name when there are several). One trailing '.' of a component is
+// dropped ("SMITH." names the file "smith"). Directories on the way only match directories;
+// the last component only matches regular files.
 class Files {
  public:
   explicit Files(DriveMap drives = DriveMap());
@@ -115,7 +125,8 @@ class Files {
   // Failure(76) when a directory on the way is missing.
   std::string Resolve(std::string_view dos_name) const;
   // The host path for a file that may not exist yet: an existing match, or the last name as
-  // given inside its existing directory. Throws Failure(76) when the directory is missing.
+  // given inside its existing directory. Throws Failure(76) when the directory is missing,
+  // Failure(75) when the name is taken by a directory or another file that is not regular.
   std::string ResolveForCreate(std::string_view dos_name) const;
   bool Exists(std::string_view dos_name) const;
 
