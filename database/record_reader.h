@@ -1,0 +1,54 @@
+// The data channel: one data file at a time, read forwards through a 2048-byte buffer, five text
+// fields to a record. Commas and line ends separate fields alike, so records need not keep to
+// lines. Byte 26 ends a file; nothing after it is read.
+#ifndef QUORBIX_DATABASE_RECORD_READER_H_
+#define QUORBIX_DATABASE_RECORD_READER_H_
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Files;
+class SequentialFile;
+}  // namespace platform
+
+namespace database {
+
+// The record storage: the five fields of the record last read.
+struct Record {
+  std::string surname;     // capitals
+  std::string next_name;   // may be empty
+  std::string least_name;  // may be empty
+  std::string countries;   // six-character groups: code, first year, last year
+  std::string sources;     // citations, then nothing or the continuation mark "*"
+  // The entry goes on in the next record: the sources field ends with "*".
+  bool Continues() const { return !sources.empty() && sources.back() == '*'; }
+};
+
+class DataChannel {
+ public:
+  DataChannel();
+  ~DataChannel();
+  DataChannel(const DataChannel&) = delete;
+  DataChannel& operator=(const DataChannel&) = delete;
+
+  // Closes the open file, if any, and opens dos_name (drive prefix + file code). A failure
+  // (53 "File not found", ...) is thrown tagged as the data file opening; the channel is then
+  // closed.
+  void Open(platform::Files& files, const std::string& dos_name);
+  bool is_open() const { return file_ != nullptr; }
+  // No byte left, or the next byte is 26. A closed channel is at its end.
+  bool AtEnd();
+  // Reads the next five fields into *out; every field is overwritten. A file that ends where a
+  // field should begin (inside a record, or after an empty line following the last record)
+  // throws Failure(62) "Input past end of file". A closed channel throws Failure(52).
+  void Read(Record* out);
+  void Close();  // closing a closed channel does nothing
+
+ private:
+  std::unique_ptr<platform::SequentialFile> file_;
+};
+
+}  // namespace database
+
+#endif  // QUORBIX_DATABASE_RECORD_READER_H_
