@@ -117,7 +117,7 @@ SplitName Split(const DriveMap& drives, std::string_view dos_name) {
     split.on_drive = true;
     rest.remove_prefix(2);
   } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
-    split.start = "/";
+    split.start.assign(1, '/');  // the host root
   }
   std::vector<std::string> parts;
   std::string part;
