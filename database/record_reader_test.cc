@@ -1,15 +1,11 @@
 #include "database/record_reader.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "database/test_data_dir.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -19,26 +15,7 @@ namespace {
 using Fields = std::vector<std::string>;
 using namespace std::string_literals;
 
-// A drive T: on a fresh temporary directory, for data files written by the test.
-class DataDir {
- public:
-  DataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-db-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    platform::DriveMap drives;
-    drives.Map('T', dir_);
-    files_ = std::make_unique<platform::Files>(drives);
-  }
-  ~DataDir() { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(std::filesystem::path(dir_) / name, std::ios::binary) << bytes;
-  }
-  platform::Files& files() { return *files_; }
-
- private:
-  std::string dir_;
-  std::unique_ptr<platform::Files> files_;
-};
+using DataDir = TestDataDir;
 
 Fields FieldsOf(const Record& r) {
   return {r.surname, r.next_name, r.least_name, r.countries, r.sources};

@@ -233,13 +233,22 @@ const std::string kEmpty;
 }  // namespace
 
 Tables::Tables() {
+  Load(EmbeddedSourceTitles());
+  source_titles_embedded_ = SourceTitlesEmbedded();
+}
+
+Tables::Tables(std::string_view source_titles_text) {
+  Load(source_titles_text);
+  source_titles_embedded_ = true;
+}
+
+void Tables::Load(std::string_view source_titles_text) {
   for (std::string_view code : kFileCodes) file_codes_.emplace_back(code);
   country_list_ = BuildCountryList();
   for (const CountryPair& pair : kCountryPairs)
     countries_.emplace_back(std::string(pair.name), std::string(pair.code));
   help_offsets_ = kHelpOffsets;
-  source_titles_ = SplitTitles(EmbeddedSourceTitles());
-  source_titles_embedded_ = SourceTitlesEmbedded();
+  source_titles_ = SplitTitles(source_titles_text);
 }
 
 std::optional<int> Tables::FileLookup(std::string_view key) const {

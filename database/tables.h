@@ -29,6 +29,9 @@ inline constexpr std::array<int, kHelpSections + 1> kHelpOffsets = {
 class Tables {
  public:
   Tables();  // loads file codes, country list, country pairs, help offsets, source titles
+  // For tests: the same tables with these source titles (one a line, index order from 1)
+  // in place of the embedded ones.
+  explicit Tables(std::string_view source_titles_text);
 
   // The file whose range holds the key: the last index whose code is at or before the key in
   // byte order. nullopt when the key sorts before "AAA". Lower-case keys land in file 154.
@@ -65,6 +68,8 @@ class Tables {
   bool source_titles_embedded() const { return source_titles_embedded_; }
 
  private:
+  void Load(std::string_view source_titles_text);
+
   std::vector<std::string> file_codes_;
   std::vector<std::string> country_list_;
   std::vector<std::pair<std::string, std::string>> countries_;

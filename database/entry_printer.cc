@@ -1,0 +1,178 @@
+#include "database/entry_printer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "database/tables.h"
+#include "platform/screen_model.h"
+#include "platform/text.h"
+#include "screen/output.h"
+
+namespace database {
+namespace {
+
+constexpr std::size_t kGroupLength = 6;     // code, first year, last year
+constexpr int kCountryBreakColumn = 55;     // a group starts a new line past this column
+constexpr std::size_t kSplitLength = 80;    // a citation line this long is split once...
+constexpr std::size_t kSplitFrom = 70;      // ...at the first blank from this position on
+constexpr std::string_view kCitationIndent = "    ";
+constexpr std::string_view kSplitIndent = "      ";
+constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
+constexpr int kMinCount = -32768;
+constexpr double kMaxValue = 1e9;           // page numbers beyond this are not numbers at all
+
+// The count characters of text from position pos (counted from 1); empty where the range lies
+// outside the text.
+std::string_view Mid(std::string_view text, long pos, long count) {
+  if (pos < 1 || count <= 0 || pos > static_cast<long>(text.size())) return {};
+  return text.substr(pos - 1, count);
+}
+
+std::string_view Right(std::string_view text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+// The decimal number the text begins with: blanks skipped, then an optional sign, digits and
+// a fraction, read up to the first character that cannot continue it; 0 without a digit.
+double Value(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool digits = false;
+  auto take_digits = [&] {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      number += text[i++];
+      digits = true;
+    }
+  };
+  take_digits();
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    take_digits();
+  }
+  if (!digits) return 0;
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::clamp(value, -kMaxValue, kMaxValue);
+}
+
+// The page count plus an amount, rounded to the nearest whole number and kept within 16 bits.
+int AddPages(int page_count, float amount) {
+  const float sum = static_cast<float>(page_count) + amount;
+  return static_cast<int>(std::clamp(std::nearbyint(sum), static_cast<float>(kMinCount),
+                                     static_cast<float>(kMaxCount)));
+}
+
+void PrintCountries(screen::Output& out, const Tables& tables, std::string_view countries) {
+  const std::size_t groups = countries.size() / kGroupLength;
+  for (std::size_t l = 0; l < groups; ++l) {
+    const std::string text = GroupText(tables, countries.substr(l * kGroupLength, kGroupLength));
+    if (out.console().screen().col() > kCountryBreakColumn) out.EmitLine("");
+    out.EmitText(std::string("  ") + text);
+  }
+  out.EmitLine("");
+}
+
+// A line of 80 characters or more is split once, at the first blank from position 70 on; the
+// rest goes on a line of its own after six blanks, however long it is.
+void EmitCitationLine(screen::Output& out, const std::string& line) {
+  if (line.size() >= kSplitLength) {
+    const std::size_t blank = line.find(' ', kSplitFrom - 1);
+    if (blank != std::string::npos) {
+      out.EmitLine(std::string_view(line).substr(0, blank));
+      out.EmitLine(std::string(kSplitIndent) + line.substr(blank + 1));
+      return;
+    }
+  }
+  out.EmitLine(line);
+}
+
+// The citations of one sources field: source code, issue text, "(", page list, ")", one after
+// another, then nothing or "*". A citation without ")" runs to the end of the field; one
+// without "(" is all issue text and counts as "()".
+int PrintCitations(screen::Output& out, const Tables& tables, std::string_view sources,
+                   int page_count) {
+  const long length = static_cast<long>(sources.size());
+  long start = 1;  // where the next citation begins
+  long close = 0;  // the ")" that closed the last one
+  while (length - 1 > close) {
+    const std::string_view code = Mid(sources, start, 2);
+    start += 2;
+    const std::size_t found = sources.find(')', static_cast<std::size_t>(close));
+    close = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
+    const std::string_view citation = Mid(sources, start, close - start + 1);
+    start = close + 1;
+
+    const std::size_t open = citation.find('(');
+    const std::string_view issue = citation.substr(0, std::min(open, citation.size()));
+    const std::string_view paren = open == std::string_view::npos ? "()" : citation.substr(open);
+    std::string line(kCitationIndent);
+    line += tables.SourceTitle(Tables::SourceIndex(code));
+    if (!issue.empty()) {
+      line += ' ';
+      line += issue;
+    }
+    if (paren.size() > 2) {
+      line += ' ';
+      line += paren;
+    }
+    page_count = CountPages(paren, page_count);
+    EmitCitationLine(out, line);
+  }
+  return page_count;
+}
+
+}  // namespace
+
+std::string GroupText(const Tables& tables, std::string_view group) {
+  std::string text = tables.CountryNameLookup(group.substr(0, 2));
+  if (group.size() == 2) return text;
+  text += " 19";
+  text += Mid(group, 3, 2);
+  const std::string_view last_year = Right(group, 2);
+  if (Right(text, 2) != last_year) {
+    text += '-';
+    text += last_year;
+  }
+  return text;
+}
+
+int CountPages(std::string_view paren, int page_count) {
+  // Positions count from 1; position length holds the ")".
+  const long length = static_cast<long>(paren.size());
+  long from = 2;
+  long blank = 1;
+  for (;;) {
+    const std::size_t found = paren.find(' ', static_cast<std::size_t>(blank));
+    blank = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
+    const std::string_view item = Mid(paren, from, blank - from);
+    const std::size_t dash = item.find('-');
+    if (dash != std::string_view::npos) {
+      const std::size_t k = item.size() - dash - 1;
+      const std::string_view tail = Right(item, 2 * k + 1);
+      const float last = static_cast<float>(Value(Right(tail, k)));
+      const float first = static_cast<float>(Value(tail.substr(0, std::min(k, tail.size()))));
+      page_count = AddPages(page_count, last - first);
+    }
+    page_count = AddPages(page_count, 1);
+    if (blank >= length) return page_count;
+    from = blank + 1;
+  }
+}
+
+int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record) {
+  out.EmitLine(record.surname + "  " + record.next_name + " " + record.least_name);
+  if (!record.countries.empty()) PrintCountries(out, tables, record.countries);
+  int page_count = 0;
+  for (;;) {
+    page_count = PrintCitations(out, tables, record.sources, page_count);
+    if (!record.Continues()) break;
+    data.Read(&record);  // no end test: a missing continuation record is a failure
+  }
+  out.EmitLine("  total pages:" + platform::NumberText(page_count));
+  return page_count;
+}
+
+}  // namespace database

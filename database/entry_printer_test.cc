@@ -1,0 +1,238 @@
+#include "database/entry_printer.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/tables.h"
+#include "database/test_data_dir.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/recording_printer.h"
+#include "platform/screen_model.h"
+#include "platform/scripted_terminal.h"
+#include "platform/text.h"
+#include "screen/console.h"
+#include "screen/output.h"
+
+namespace database {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kTitles =
+    "Abbott, R. and Lee, M. The Long Road, 1962\n"  // AB
+    "Bulletin of the Harbour Society (Leith)\r\n";  // AC
+
+// Lines as the printer and the output file receive them.
+std::string PrinterText(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The same lines as the screen rows show them, without trailing blanks.
+Lines OnScreen(Lines lines) {
+  for (std::string& line : lines) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+  }
+  return lines;
+}
+
+// One entry printed from a data file on drive T:, to screen, printer and output file.
+class EntryFixture {
+ public:
+  EntryFixture() : console_(screen_, terminal_), out_(console_, printer_), tables_(kTitles) {
+    out_.switches().printer = true;  // also keeps the " more " prompt out of the way
+  }
+
+  // Writes the file, reads its first record and prints that entry.
+  int Print(const std::string& bytes) {
+    dir_.Write("DATA", bytes);
+    data_.Open(dir_.files(), "T:DATA");
+    data_.Read(&record_);
+    return PrintEntry(out_, tables_, data_, record_);
+  }
+  int PrintWithOutputFile(const std::string& bytes) {
+    file_ = dir_.files().OpenAppend("T:OUT.TXT");
+    out_.set_file(file_.get());
+    out_.switches().file = true;
+    const int pages = Print(bytes);
+    out_.set_file(nullptr);
+    file_->Close(false);
+    return pages;
+  }
+
+  Lines Rows() const {
+    Lines rows = platform::ScreenRows(screen_);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  std::string printed() const { return printer_.all(); }
+  std::string file_text() const { return dir_.Read("OUT.TXT"); }
+  const Record& record() const { return record_; }
+  DataChannel& data() { return data_; }
+
+ private:
+  TestDataDir dir_;
+  platform::ScreenModel screen_;
+  platform::ScriptedTerminal terminal_;
+  screen::Console console_;
+  platform::RecordingPrinter printer_;
+  screen::Output out_;
+  Tables tables_;
+  DataChannel data_;
+  Record record_;
+  std::unique_ptr<platform::AppendFile> file_;
+};
+
+TEST(EntryPrinterTest, WholeEntryReachesScreenPrinterAndFile) {
+  // Groups of 24 characters: after three the cursor stands at column 73, so the fourth starts a
+  // new line. The continuation record's countries are never shown. The long citation is split
+  // at the first blank from position 70 on.
+  const std::string issue = std::string(62, 'X') + " AB CDEFGH";
+  EntryFixture f;
+  const int pages = f.PrintWithOutputFile(
+      "VARLOW,TAVIN,T,CZ6075CZ6175CZ6275CZ6375IT8080XX,AB(12-15 20)AA12/3/81()*\r\n"
+      "VARLOW,TAVIN,T,FR8080,AA" + issue + "(123-145)AC(8-12)\r\n"
+      "VARLOW,,,,AB(1)\r\n");
+  const Lines lines = {
+      "VARLOW  TAVIN T",
+      "  Czechoslovakia 1960-75  Czechoslovakia 1961-75  Czechoslovakia 1962-75",
+      "  Czechoslovakia 1963-75  Italy 1980",
+      "    Abbott, R. and Lee, M. The Long Road, 1962 (12-15 20)",
+      "     12/3/81",
+      "     " + std::string(62, 'X') + " AB",
+      "      CDEFGH (123-145)",
+      "    Bulletin of the Harbour Society (Leith) (8-12)",
+      "  total pages: 34",
+  };
+  EXPECT_EQ(34, pages);  // 5 + 1 + 23 + 5
+  EXPECT_EQ(lines, f.Rows());
+  EXPECT_EQ(PrinterText(lines), f.printed());
+  EXPECT_EQ(PrinterText(lines), f.file_text());
+  // The storage holds the entry's last record; the channel stands at the next entry.
+  EXPECT_EQ("AA" + issue + "(123-145)AC(8-12)", f.record().sources);
+  Record next;
+  f.data().Read(&next);
+  EXPECT_EQ("AB(1)", next.sources);
+}
+
+TEST(EntryPrinterTest, NameAndCountryLines) {
+  struct Case {
+    const char* name;
+    std::string record;
+    Lines lines;
+  };
+  const Case kCases[] = {
+      {"empty names keep their blanks, no countries no line", "SMITH,,,,\r\n",
+       {"SMITH   ", "  total pages: 0"}},
+      {"countries shorter than a group give an empty line", "SMITH,A,B,IT75,\r\n",
+       {"SMITH  A B", "", "  total pages: 0"}},
+      {"two characters past the last group are ignored", "SMITH,A,,IT7582FR,\r\n",
+       {"SMITH  A ", "  Italy 1975-82", "  total pages: 0"}},
+      {"a group starts a new line from column 56 on",
+       "SMITH,A,,CZ6075CZ6175IT7582IT7582,\r\n",
+       {"SMITH  A ", "  Czechoslovakia 1960-75  Czechoslovakia 1961-75  Italy 1975-82",
+        "  Italy 1975-82", "  total pages: 0"}},
+      {"shared codes show the earlier name, unknown codes themselves",
+       "SMITH,A,,SL6070ZB8182XX7071,\r\n",
+       {"SMITH  A ", "  Sri Lanka 1960-70  Zimbabwe 1981-82  XX 1970-71", "  total pages: 0"}},
+  };
+  for (const Case& c : kCases) {
+    EntryFixture f;
+    EXPECT_EQ(0, f.Print(c.record)) << c.name;
+    EXPECT_EQ(OnScreen(c.lines), f.Rows()) << c.name;
+    EXPECT_EQ(PrinterText(c.lines), f.printed()) << c.name;
+  }
+}
+
+TEST(EntryPrinterTest, CitationLines) {
+  const std::string x70(70, 'X');
+  struct Case {
+    const char* name;
+    std::string sources;
+    Lines lines;
+    int pages;
+  };
+  const Case kCases[] = {
+      {"single page", "AB(3)", {"    Abbott, R. and Lee, M. The Long Road, 1962 (3)"}, 1},
+      {"issue and no pages", "ACMAY 1981()", {"    Bulletin of the Harbour Society (Leith) MAY 1981"}, 1},
+      {"neither issue nor pages", "AB()", {"    Abbott, R. and Lee, M. The Long Road, 1962"}, 1},
+      {"source code AA has an empty title", "AA4/5/62(7 9)", {"     4/5/62 (7 9)"}, 2},
+      {"empty sources field", "", {}, 0},
+      {"a line of 79 characters stays whole", "AA" + std::string(67, 'X') + "(1-10)",
+       {"     " + std::string(67, 'X') + " (1-10)"}, 10},
+      {"a line of 80 characters is split", "AA" + std::string(68, 'X') + "(1-10)",
+       {"     " + std::string(68, 'X'), "      (1-10)"}, 10},
+      {"the blank at position 70 itself splits", "AA" + std::string(64, 'X') + " " +
+       std::string(20, 'Y') + "()", {"     " + std::string(64, 'X'), "      " + std::string(20, 'Y')}, 1},
+      {"no blank from position 70 on: unsplit", "AA" + x70 + x70 + "()", {"     " + x70 + x70}, 1},
+      {"split only once", "AA" + x70 + " " + x70 + x70 + " Z()",
+       {"     " + x70, "      " + x70 + x70 + " Z"}, 1},
+      // Fields that break the grammar: each citation still gives one line and at least a page.
+      {"a citation without \")\" runs to the end", "AB12(3-",
+       {"    Abbott, R. and Lee, M. The Long Road, 1962 12 (3-"}, 1},
+      {"a citation without \"(\" is all issue", "ACNO PAGES", {"    Bulletin of the Harbour Society (Leith) NO PAGES"}, 1},
+      {"a source code outside AB to MG has no title", "ZZ(4)a*(5)", {"     (4)", "     (5)"}, 2},
+      {"text after the last citation", "AB(1)XY", {"    Abbott, R. and Lee, M. The Long Road, 1962 (1)", "    "}, 2},
+  };
+  for (const Case& c : kCases) {
+    EntryFixture f;
+    EXPECT_EQ(c.pages, f.Print("N,,," + std::string(",\"") + c.sources + "\"\r\n")) << c.name;
+    Lines lines = {"N   "};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("  total pages:" + platform::NumberText(c.pages));
+    EXPECT_EQ(PrinterText(lines), f.printed()) << c.name;
+  }
+}
+
+TEST(EntryPrinterTest, ContinuationRecords) {
+  EntryFixture f;
+  // "*" alone holds no citation and continues; a continuation record's countries stay unshown.
+  EXPECT_EQ(2, f.Print("N,A,B,IT7582,*\r\nN,A,B,FR8080,AB(1)*\r\nN,A,B,,AC(2)\r\n"));
+  EXPECT_EQ(PrinterText({"N  A B", "  Italy 1975-82",
+                         "    Abbott, R. and Lee, M. The Long Road, 1962 (1)",
+                         "    Bulletin of the Harbour Society (Leith) (2)", "  total pages: 2"}),
+            f.printed());
+  EXPECT_TRUE(f.data().AtEnd());
+}
+
+TEST(EntryPrinterTest, MissingContinuationRecordIsInputPastEnd) {
+  EntryFixture f;
+  try {
+    f.Print("N,A,B,,AB(1)*\r\n");
+    FAIL() << "no failure";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(62, failure.code);
+  }
+}
+
+TEST(EntryPrinterTest, PageCounting) {
+  const std::pair<const char*, int> kCases[] = {
+      {"(12-15 20)", 5}, {"(123-45)", 23}, {"(123-145)", 23}, {"(8-12)", 5}, {"(3)", 1},
+      {"()", 1},         {"(1 2 3)", 3},   {"(1  2)", 3},     {"(IV)", 1},   {"(x-y)", 1},
+      {"(10-9)", 10},     {"(12-)", 1},     {"(-5)", 6},       {"(99-101)", 3},
+      {"(1.4-2.6)", 2},  {"", 1},          {"(", 1},          {"(5", 1},
+  };
+  for (const auto& [paren, pages] : kCases) EXPECT_EQ(pages, CountPages(paren, 0)) << paren;
+  EXPECT_EQ(25, CountPages("(1)", 24));
+  // The count is a 16-bit number: it stops at the limits instead of wrapping.
+  EXPECT_EQ(32767, CountPages("(1-99999999999999)", 0));
+  EXPECT_EQ(32767, CountPages("(3)", 32767));
+  EXPECT_EQ(-32767, CountPages("(99999-00000)", 0));  // -99999 stops at -32768, then +1
+}
+
+TEST(EntryPrinterTest, GroupText) {
+  const Tables tables("");
+  const std::pair<const char*, const char*> kCases[] = {
+      {"IT7582", "Italy 1975-82"}, {"FR8080", "France 1980"}, {"SL6070", "Sri Lanka 1960-70"},
+      {"XX7071", "XX 1970-71"},    {"IT", "Italy"},           {"ZB8182", "Zimbabwe 1981-82"},
+      {"BK0000", "Burkina Faso 1900"},
+  };
+  for (const auto& [group, text] : kCases) EXPECT_EQ(text, GroupText(tables, group)) << group;
+}
+
+}  // namespace
+}  // namespace database
