@@ -91,7 +91,9 @@ TEST_F(StatusLineTest, AbortQuestionOnlyForAWaitingKeyAndOnlyYEnds) {
       ended = true;
     }
     EXPECT_EQ(c.ends, ended) << c.answer;
-    EXPECT_EQ("abort(Y/N)? " + std::string(c.answer), platform::ScreenRows(screen)[0]);
+    std::string shown = "abort(Y/N)? " + std::string(c.answer);
+    shown.erase(shown.find_last_not_of(' ') + 1);  // rows are compared without trailing blanks
+    EXPECT_EQ(shown, platform::ScreenRows(screen)[0]);
     EXPECT_FALSE(console.TakeWaitingKey()) << "the key was consumed";
   }
 }
