@@ -1,6 +1,12 @@
-// The country search, ending with the entry-year distribution.
+// The country search: up to 99 countries, each with an optional range of two-digit years; every
+// record of all 155 data files is tested, every matching entry printed once, and the search ends
+// with the grand total of pages and the entry-year distribution of the first country.
 #ifndef QUORBIX_SEARCHES_COUNTRY_SEARCH_H_
 #define QUORBIX_SEARCHES_COUNTRY_SEARCH_H_
+
+#include <string_view>
+
+#include "searches/country_state.h"
 
 namespace shell {
 struct Session;
@@ -9,6 +15,17 @@ struct Session;
 namespace searches {
 
 void RunCountrySearch(shell::Session& session);
+
+// The number a text begins with, as typed years and the years of a country group are read:
+// leading blanks skipped, an optional sign, decimal digits and an optional fraction, rounded to
+// a whole number; 0 when the text begins with no digit ("x5" gives 0, "5x" gives 5).
+int YearValue(std::string_view text);
+
+// One record against the requests, in request order. The first group carrying a request's code
+// gives the years compared; the first request's group also counts the record in the entry count
+// and in the slots of the years it covers, whatever years were requested. True when some
+// request's years overlap its group's (ends included): the entry is to be printed, once.
+bool TestRecord(CountryState& state, std::string_view countries);
 
 }  // namespace searches
 

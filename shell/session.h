@@ -17,6 +17,7 @@
 #include "screen/output.h"
 #include "screen/output_file.h"
 #include "screen/status_line.h"
+#include "searches/country_state.h"
 #include "searches/name_list.h"
 #include "shell/config.h"
 
@@ -64,6 +65,7 @@ struct Session {
 
   // Searches.
   searches::NameList names;
+  searches::CountryState country;  // the country search's requests and yearly counts
   long grand_total = 0;
 
   // Help.

@@ -1,0 +1,103 @@
+#include "searches/country_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace searches {
+namespace {
+
+struct Request {
+  const char* code;
+  int beginning_year;
+  int ending_year;
+};
+
+struct Years {
+  int from = 0;
+  int to = -1;  // none
+};
+
+struct RecordCase {
+  const char* name;
+  const char* countries;
+  std::vector<Request> requests;
+  bool printed;
+  int entry_count;
+  Years counted;  // the slots that rose by 1
+};
+
+const RecordCase kRecordCases[] = {
+    {"first request matches", "IT7582FR8080", {{"IT", 80, 85}, {"FR", 0, 99}}, true, 1,
+     {1975, 1982}},
+    {"no request matches, first country still counted", "IT7582FR8080",
+     {{"FR", 70, 75}, {"IT", 90, 95}}, false, 1, {1980, 1980}},
+    {"second request matches, counts follow the first", "IT7582FR8080",
+     {{"FR", 70, 75}, {"IT", 82, 90}}, true, 1, {1980, 1980}},
+    {"first country absent: nothing counted", "IT7582", {{"FR", 0, 99}, {"IT", 0, 99}}, true, 0,
+     {}},
+    {"no country of the requests", "IT7582", {{"FR", 0, 99}}, false, 0, {}},
+    {"ends of the ranges included", "FR6070", {{"FR", 70, 80}}, true, 1,
+     {1960, 1970}},
+    {"only the first group of a code", "FR6061FR8081", {{"FR", 80, 85}}, false, 1, {1960, 1961}},
+    {"code found past the first group", "IT7582FR8080", {{"FR", 80, 80}}, true, 1, {1980, 1980}},
+    {"reversed range: group covering both ends", "IT6590", {{"IT", 80, 70}}, true, 1, {1965, 1989}},
+    {"reversed range: group from 70 to 80", "IT7080", {{"IT", 80, 70}}, true, 1, {1970, 1980}},
+    {"reversed range: group starting after 70", "IT7180", {{"IT", 80, 70}}, false, 1, {1971, 1980}},
+    {"reversed range: group ending before 80", "IT7079", {{"IT", 80, 70}}, false, 1, {1970, 1979}},
+    {"group 25 to 35 counts from 1930 only", "IT2535", {{"IT", 0, 99}}, true, 1,
+     {1930, 1935}},
+    {"group 90 to 95 counts in no slot", "IT9095", {{"IT", 0, 99}}, true, 1, {}},
+    {"group 25 to 29 before the first slot", "IT2529", {{"IT", 30, 40}}, false, 1, {}},
+    {"field cut short inside the years", "ITFR8", {{"FR", 0, 99}}, true, 1, {}},
+    {"code at the very end", "IT7582FR", {{"FR", 0, 99}}, true, 1, {}},
+};
+
+TEST(CountryRecordTest, PrintsOnceCountsTheFirstCountry) {
+  for (const RecordCase& c : kRecordCases) {
+    CountryState state;
+    for (const Request& r : c.requests) {
+      CountryRequest& request = state.requests[++state.count];
+      request.code = r.code;
+      request.beginning_year = r.beginning_year;
+      request.ending_year = r.ending_year;
+    }
+    EXPECT_EQ(c.printed, TestRecord(state, c.countries)) << c.name;
+    EXPECT_EQ(c.entry_count, state.entry_count) << c.name;
+    for (int j = 0; j < kYearSlots; ++j) {
+      const int year = 1930 + j;
+      const int rose = c.counted.from <= year && year <= c.counted.to ? 1 : 0;
+      EXPECT_EQ(rose, state.slots[j]) << c.name << ", " << year;
+    }
+  }
+}
+
+TEST(CountryRecordTest, CountsAddUpOverRecords) {
+  CountryState state;
+  state.count = 1;
+  state.requests[1].code = "IT";
+  TestRecord(state, "IT7582");
+  TestRecord(state, "FR8080IT8089");
+  TestRecord(state, "FR8080");
+  EXPECT_EQ(2, state.entry_count);
+  EXPECT_EQ(1, state.slots[1975 - 1930]);
+  EXPECT_EQ(2, state.slots[1980 - 1930]);
+  EXPECT_EQ(2, state.slots[1982 - 1930]);
+  EXPECT_EQ(1, state.slots[1989 - 1930]);
+}
+
+struct ValueCase {
+  const char* text;
+  int value;
+};
+
+TEST(YearValueTest, TheNumberTheTextBeginsWith) {
+  const ValueCase cases[] = {{"45", 45}, {"05", 5}, {"x5", 0}, {"5x", 5}, {"", 0},   {" 7", 7},
+                             {"-1", -1}, {"+3", 3}, {".7", 1}, {"--", 0}, {"1.", 1}, {"\xff\x01", 0},
+                             {"99999999999999999999", 1000000000}};
+  for (const ValueCase& c : cases) EXPECT_EQ(c.value, YearValue(c.text)) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace searches

@@ -1,0 +1,174 @@
+#include "searches/year_distribution.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "database/entry_printer.h"
+#include "database/tables.h"
+#include "platform/text.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
+
+namespace searches {
+namespace {
+
+constexpr int kTableRows = 10;
+constexpr int kTableColumns = 6;   // one decade apart
+constexpr int kFirstYear = 1930;
+constexpr int kCountPlaces = 4;    // "####  "
+constexpr int kScalePlaces = 5;    // "#####"
+constexpr int kMeanPlaces = 5;     // "##.##"
+
+// The chart's geometry: bars stand on row 22 and rise at most 20 rows, one screen column a year.
+constexpr int kBarRows = 20;
+constexpr int kBaseRow = 22;
+constexpr int kFirstBarColumn = 14;
+constexpr int kLastBarColumn = 73;
+constexpr int kYearOfColumn = 16;  // column 14 shows the year 30
+constexpr int kLeftScaleColumn = 8;
+constexpr int kRightScaleColumn = 73;
+constexpr float kBarOffset = -0.25f;  // the top of a bar lands on the half-row marks
+constexpr float kHalfBlockThreshold = 0.5f;
+
+// Code page 437 characters of the chart.
+constexpr char kTopLeft = static_cast<char>(201);
+constexpr char kTopRight = static_cast<char>(187);
+constexpr char kBottomLeft = static_cast<char>(200);
+constexpr char kBottomRight = static_cast<char>(188);
+constexpr char kHorizontal = static_cast<char>(205);
+constexpr char kVertical = static_cast<char>(186);
+constexpr char kFullBlock = static_cast<char>(219);
+constexpr char kHalfBlock = static_cast<char>(220);
+
+// The mean as "##.##" prints it: two decimals in five places, rounded.
+std::string MeanText(float mean) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.2f", kMeanPlaces, static_cast<double>(mean));
+  std::string out = text;
+  if (static_cast<int>(out.size()) > kMeanPlaces) out.insert(0, "%");
+  return out;
+}
+
+void WriteTable(screen::Output& out, const std::string& title, const CountryState& state) {
+  screen::Console& console = out.console();
+  float sum = 0.0f;
+  console.ClearText();
+  console.MoveTo(4, 1);
+  out.paging().line_counter = 0;
+  out.EmitLine("");
+  out.EmitLine("distribution of entry-years for " + title);
+  out.EmitLine("");
+  for (int r = 0; r < kTableRows; ++r) {
+    for (int c = 0; c < kTableColumns * 10; c += 10) {
+      const int count = state.slots[c + r];
+      out.EmitText(platform::NumberText(kFirstYear + c + r) + ":" +
+                   NumberInPlaces(count, kCountPlaces) + "  ");
+      sum += static_cast<float>(count);
+    }
+    out.EmitLine("");
+  }
+  out.EmitLine("");
+  out.EmitText("entry-years =" + platform::NumberText(std::lround(sum)) + "    entries =" +
+               platform::NumberText(state.entry_count) + "    years per entry =");
+  if (state.entry_count != 0) {
+    // Ends the totals line on every output without counting it.
+    const std::string mean = MeanText(sum / static_cast<float>(state.entry_count));
+    console.Write(mean);
+    console.LineEnd();
+    out.CopyToPrinterAndFile(mean + "\r\n");
+  }
+  console.Write("\n\n\n");  // three line feeds, each a line end on the screen
+  console.LineEnd();
+  out.paging().line_counter = 19;  // the " more " prompt comes before the chart
+  out.EmitLine("");
+}
+
+}  // namespace
+
+std::string NumberInPlaces(long value, int width) {
+  std::string text = platform::RightAligned(value, width);
+  if (static_cast<int>(text.size()) > width) text.insert(0, "%");
+  return text;
+}
+
+void DrawYearChart(screen::Output& out, const std::string& title, const CountryState& state,
+                   int largest) {
+  screen::Console& console = out.console();
+  console.ClearAll();
+  console.HighlightColours();
+  const std::string line(platform::kCols - 2, kHorizontal);
+  console.MoveTo(1, 1);
+  console.Write(kTopLeft + line + kTopRight);
+  for (int row = 2; row <= platform::kRows; ++row) {
+    console.MoveTo(row, 1);
+    console.Write(std::string(1, kVertical));
+    console.MoveTo(row, platform::kCols);
+    console.Write(std::string(1, kVertical));
+  }
+  console.MoveTo(platform::kRows, 1);
+  console.Write(kBottomLeft + line + kBottomRight);
+  console.NormalColours();
+
+  console.MoveTo(2, 3);
+  console.HighlightColours();
+  console.Write(" entry-years for " + title + " ");
+  console.NormalColours();
+
+  for (int s = 1; s <= kBarRows; ++s) {
+    const float level = static_cast<float>(largest) * static_cast<float>(s) / 20.0f;
+    const std::string value = NumberInPlaces(static_cast<long>(std::floor(level)), kScalePlaces);
+    const int row = kBaseRow + 1 - s;
+    console.MoveTo(row, kRightScaleColumn);
+    console.Write(value);
+    console.LineEnd();
+    console.MoveTo(row, kLeftScaleColumn);
+    console.Write(value);
+    console.LineEnd();
+  }
+
+  for (int x = kFirstBarColumn; x <= kLastBarColumn; ++x) {
+    const int year = x + kYearOfColumn;
+    const int count = state.slots[x - kFirstBarColumn];
+    console.MoveTo(kBaseRow + 1, x);
+    console.Write(std::string(1, static_cast<char>('0' + year / 10)));
+    console.MoveTo(kBaseRow + 2, x);
+    console.Write(std::string(1, static_cast<char>('0' + year % 10)));
+    const float h = static_cast<float>(count) / static_cast<float>(largest) *
+                        static_cast<float>(kBarRows) + kBarOffset;
+    const int n = static_cast<int>(h);  // toward zero
+    if (h - static_cast<float>(n) > kHalfBlockThreshold) {
+      console.MoveTo(kBaseRow - n, x);
+      console.Write(std::string(1, kHalfBlock));
+    }
+    for (int row = kBaseRow; row > kBaseRow - n; --row) {
+      console.MoveTo(row, x);
+      console.Write(std::string(1, kFullBlock));
+    }
+  }
+
+  console.HighlightColours();
+  console.MoveTo(kBaseRow + 1, 3);
+  console.Write(" calendar ");
+  console.MoveTo(kBaseRow + 2, 5);
+  console.Write(" year ");
+  console.NormalColours();
+}
+
+void ShowYearDistribution(screen::Output& out, screen::StatusLine& status,
+                          const database::Tables& tables, const CountryState& state) {
+  const std::string title = database::GroupText(tables, state.requests[1].code);
+  WriteTable(out, title, state);
+  int largest = 0;
+  for (int count : state.slots) {
+    if (count > largest) largest = count;
+  }
+  if (largest == 0) {
+    status.message() = " search completed ";
+    status.ShowMessage(status.message());
+    return;
+  }
+  DrawYearChart(out, title, state, largest);
+}
+
+}  // namespace searches
