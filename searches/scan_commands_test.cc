@@ -1,0 +1,202 @@
+// The country search and the source extraction run whole on a session, over a small database
+// written into a temporary directory: 155 data files, most of them empty.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/tables.h"
+#include "platform/errors.h"
+#include "platform/recording_printer.h"
+#include "platform/scripted_terminal.h"
+#include "platform/text.h"
+#include "searches/country_search.h"
+#include "searches/source_extraction.h"
+#include "shell/config.h"
+#include "shell/session.h"
+
+namespace searches {
+namespace {
+
+// A temporary current directory holding the data files; the session is made inside it.
+class ScanTest : public testing::Test {
+ protected:
+  ScanTest() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorbix-scans-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    old_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    const database::Tables tables;
+    for (int i = 0; i < database::kFileCount; ++i) Write(tables.FileCode(i), "");
+    files_ = std::make_unique<platform::Files>();
+    session_ = std::make_unique<shell::Session>(terminal_, printer_, *files_);
+    session_->config.record = "ZXZXh BQuorbix ";
+    shell::Decode(&session_->config);
+  }
+  ~ScanTest() override {
+    session_.reset();
+    files_.reset();
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // Puts the records into the data file whose range holds their first surname.
+  void WriteRecords(const std::string& surname, const std::string& bytes) {
+    Write(session_->tables.FileCode(*session_->tables.FileLookup(surname)), bytes);
+  }
+  shell::Session& session() { return *session_; }
+  void PrinterOn() { session_->output.switches().printer = true; }
+  std::size_t Occurrences(const std::string& text) const {
+    const std::string all = printer_.all();
+    std::size_t n = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+
+  platform::ScriptedTerminal terminal_;
+  platform::RecordingPrinter printer_;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path old_dir_;
+  std::unique_ptr<platform::Files> files_;
+  std::unique_ptr<shell::Session> session_;
+};
+
+TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
+  WriteRecords("DUPONT", "DUPONT,JEAN,,FR8080,AB(3)\r\n");
+  WriteRecords("ROSSI",
+               "ROSSI,MARIO,,IT7582FR8080,AB(12-15 20)\r\n"
+               "ROSSO,ANNA,,IT6070,AB(1)*\r\nROSSO,ANNA,,,CD(3)\r\n");
+  PrinterOn();
+  terminal_.Type("Italy\r80\r85\rfrance\r\r\r");
+  terminal_.Type(" ");  // the wait after the chart
+  RunCountrySearch(session());
+
+  const std::string all = printer_.all();
+  EXPECT_EQ(0u, all.find("\r\nsearch for Italy 1980-85\r\n           France, all years\r\n\r\n"))
+      << all;
+  EXPECT_EQ(1u, Occurrences("DUPONT  JEAN \r\n"));
+  EXPECT_EQ(1u, Occurrences("ROSSI  MARIO \r\n"));  // matches both requests, printed once
+  EXPECT_EQ(0u, Occurrences("ROSSO"));
+  EXPECT_EQ(1u, Occurrences("\r\n  grand total: 6\r\n"));
+  EXPECT_EQ(1u, Occurrences("entry-years = 19    entries = 2    years per entry = 9.50\r\n"));
+  EXPECT_EQ(1u, Occurrences(" 1960:   1   1970:   1   1980:   1"));
+  EXPECT_EQ(2, session().country.entry_count);
+  // The chart is on the screen, the status line gone under its frame.
+  EXPECT_EQ(201, session().screen.At(1, 1).ch);
+  ASSERT_FALSE(terminal_.waits().empty());
+  EXPECT_EQ(" entry-years for Italy", terminal_.waits().back()[1].substr(2, 22));
+}
+
+TEST_F(ScanTest, CountryEntryTakesOddAnswers) {
+  PrinterOn();
+  terminal_.Type(std::string(300, 'Q') + "\r");  // the line editor keeps 255 of them
+  terminal_.Type(" ");                           // the forced " more " of the country list
+  terminal_.Type("\x01\xfe\xff\r ");
+  terminal_.Type("-1\r ");  // not special at number 1
+  terminal_.Type("Italy\rx5\r1\r123\r95\r");  // ending years until one has two characters
+  terminal_.Type("France\r7\r\r");            // a one-character beginning year is asked again
+  terminal_.Type("-1\r");                     // number 2 again
+  terminal_.Type("Ceylon\r\r\r");
+  terminal_.Type(" ");  // the wait at the end
+  RunCountrySearch(session());
+
+  EXPECT_EQ(0u, printer_.all().find("\r\nsearch for Italy 19x5-95\r\n"
+                                    "           Sri Lanka, all years\r\n\r\n\r\ndistribution"))
+      << printer_.all();
+  EXPECT_EQ(2, session().country.count);
+  EXPECT_EQ(0, session().country.requests[1].beginning_year);  // "x5"
+  EXPECT_EQ(95, session().country.requests[1].ending_year);
+  int more = 0;
+  for (const std::vector<std::string>& wait : terminal_.waits()) {
+    if (wait[24].size() >= 54 && wait[24].substr(49, 5) == " more") {
+      ++more;
+      EXPECT_EQ("country is invalid as entered; choose from this list:", wait[0]);
+    }
+  }
+  EXPECT_EQ(3, more);
+  // No matches, all counts 0: no grand total, no chart.
+  EXPECT_EQ(0u, Occurrences("grand total"));
+  EXPECT_NE(201, session().screen.At(1, 1).ch);
+}
+
+TEST_F(ScanTest, CountryEntryEndsByItselfAfterTheNinetyNinth) {
+  PrinterOn();
+  for (int k = 1; k <= kMaxRequests; ++k) terminal_.Type("France\r\r");
+  terminal_.Type(" ");  // the wait at the end; a 100th prompt would take it and run out
+  RunCountrySearch(session());
+  std::string header = "\r\nsearch for France, all years\r\n";
+  for (int k = 2; k <= kMaxRequests; ++k) header += "           France, all years\r\n";
+  header += "\r\n\r\ndistribution of entry-years for France\r\n";
+  EXPECT_EQ(0u, printer_.all().find(header));
+  EXPECT_EQ(kMaxRequests, session().country.count);
+}
+
+TEST_F(ScanTest, EmptyFirstCountryReturnsWithoutOutput) {
+  PrinterOn();
+  terminal_.Type("\r");
+  RunCountrySearch(session());
+  EXPECT_EQ("", printer_.all());
+}
+
+TEST_F(ScanTest, SourceExtractionOfTwoSources) {
+  const database::Tables& tables = session().tables;
+  if (!tables.source_titles_embedded()) GTEST_SKIP() << "built without source titles";
+  WriteRecords("JONES", "JONES,,,,AB(5)\r\n");
+  WriteRecords("SMITH",
+               "SMITH,JOHN,A,,AB(1)AC1980(2)XAB(9)*\r\n"
+               "SMITH,JOHN,A,,AB2/3/81()AC1979(4)\r\n");
+  PrinterOn();
+  terminal_.Type(std::string(300, 'q') + "\r");  // matches no title: "not found"
+  // The first title, typed in small letters: taken with "2", without an issue.
+  const std::string first = tables.SourceTitle(1);
+  const std::string second = tables.SourceTitle(2);
+  terminal_.Type(first + "\r2\r\r");
+  std::string letters = second;
+  for (char& c : letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  terminal_.Type(letters + "\r");
+  // Titles offered before the second one are declined.
+  for (int i = 1; i < 2; ++i) {
+    if (platform::ToCapitals(tables.SourceTitle(i)).rfind(platform::ToCapitals(second), 0) == 0) {
+      terminal_.Type("n\r");
+    }
+  }
+  terminal_.Type("y\r1980\r");
+  terminal_.Type(" ");  // finish search
+  RunSourceExtraction(session());
+
+  EXPECT_EQ("\r\n" + first + " \r\n" + second + " 1980\r\n\r\n" +
+                "SMITH  JOHN A   (1)  2/3/81   1980(2)\r\n",
+            printer_.all());
+  const std::vector<std::string> screen = platform::ScreenRows(session().screen);
+  bool total = false;
+  for (const std::string& row : screen) total = total || row == " total entries: 1";
+  EXPECT_TRUE(total);
+  EXPECT_EQ(" search completed", screen[24]);
+  bool not_found = false;
+  for (const auto& wait : terminal_.waits()) {
+    for (const std::string& row : wait) not_found = not_found || row == "not found";
+  }
+  EXPECT_TRUE(not_found);
+}
+
+TEST_F(ScanTest, EmptySourceLettersReturn) {
+  terminal_.Type("\r");
+  RunSourceExtraction(session());
+  EXPECT_EQ("", printer_.all());
+  EXPECT_TRUE(terminal_.waits().size() == 1u);
+}
+
+}  // namespace
+}  // namespace searches
