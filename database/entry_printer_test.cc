@@ -1,5 +1,6 @@
 #include "database/entry_printer.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ class EntryFixture {
   std::string file_text() const { return dir_.Read("OUT.TXT"); }
   const Record& record() const { return record_; }
   DataChannel& data() { return data_; }
+  screen::Output& output() { return out_; }
 
  private:
   TestDataDir dir_;
@@ -224,6 +226,43 @@ TEST(EntryPrinterTest, PageCounting) {
   EXPECT_EQ(-32767, CountPages("(99999-00000)", 0));  // -99999 stops at -32768, then +1
 }
 
+TEST(EntryPrinterTest, ArbitraryBytesNeverBreakThePrinter) {
+  // Records and sources fields that follow no grammar at all: every entry is printed without
+  // reading outside its fields (the sanitizer build checks), and the count stays in 16 bits.
+  std::mt19937 random(1962);
+  const std::string alphabet = "AB()*- 0123456789Z.,\"\r\n";
+  std::string bytes;
+  for (int i = 0; i < 4000; ++i) {
+    const int length = static_cast<int>(random() % 40);
+    for (int j = 0; j < length; ++j) bytes += alphabet[random() % alphabet.size()];
+  }
+  EntryFixture f;
+  const Tables tables(kTitles);
+  screen::Output& out = f.output();
+  int entries = 0;
+  try {
+    f.Print(bytes);
+    for (++entries; !f.data().AtEnd(); ++entries) {
+      Record record;
+      f.data().Read(&record);
+      const int pages = PrintEntry(out, tables, f.data(), record);
+      EXPECT_GE(pages, -32768);
+      EXPECT_LE(pages, 32767);
+    }
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(62, failure.code);  // the random file ends inside a record
+  }
+  EXPECT_GT(entries, 100);
+  for (int i = 0; i < 2000; ++i) {
+    std::string paren;
+    const int length = static_cast<int>(random() % 12);
+    for (int j = 0; j < length; ++j) paren += alphabet[random() % alphabet.size()];
+    const int pages = CountPages(paren, 0);
+    EXPECT_GE(pages, -32768) << paren;
+    EXPECT_LE(pages, 32767) << paren;
+  }
+}
+
 TEST(EntryPrinterTest, GroupText) {
   const Tables tables("");
   const std::pair<const char*, const char*> kCases[] = {
@@ -232,6 +271,10 @@ TEST(EntryPrinterTest, GroupText) {
       {"BK0000", "Burkina Faso 1900"},
   };
   for (const auto& [group, text] : kCases) EXPECT_EQ(text, GroupText(tables, group)) << group;
+  // Shorter or longer texts than a group are not given by the program; they stay in bounds.
+  EXPECT_EQ(" 19-", GroupText(tables, ""));
+  EXPECT_EQ("Italy 198-T8", GroupText(tables, "IT8"));
+  EXPECT_EQ("Italy 1975-2X", GroupText(tables, "IT75822X"));
 }
 
 }  // namespace
