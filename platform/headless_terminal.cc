@@ -1,0 +1,181 @@
+#include "platform/headless_terminal.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/screen_model.h"
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kDel = 127;
+constexpr uint8_t kEsc = 27;
+
+Key KeyOfKind(Key::Kind kind) {
+  Key key;
+  key.kind = kind;
+  return key;
+}
+
+Key CharKey(uint8_t ch) {
+  Key key;
+  key.ch = ch;
+  return key;
+}
+
+}  // namespace
+
+char AttrLetter(uint8_t attr) {
+  switch (attr) {
+    case kAttrNormal: return '.';
+    case kAttrInverse: return 'R';
+    case kAttrBlinkInverse: return 'B';
+    case kAttrBlinkNormal: return 'b';
+    default: return '?';
+  }
+}
+
+std::string HeadlessScreenDump(const ScreenModel& screen, bool show_attrs) {
+  std::string out;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text = Cp437ToUtf8(screen.RowText(row));
+    text.erase(text.find_last_not_of(' ') + 1);  // byte 0 shows as a blank too
+    out += text;
+    out += '\n';
+  }
+  if (show_attrs) {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) out += AttrLetter(screen.At(row, col).attr);
+      out += '\n';
+    }
+  }
+  out += "\f\n";
+  return out;
+}
+
+HeadlessTerminal::HeadlessTerminal(int input_fd, int output_fd, bool show_attrs)
+    : input_fd_(input_fd), output_fd_(output_fd), show_attrs_(show_attrs) {}
+
+void HeadlessTerminal::WaitBegins(const ScreenModel& screen) {
+  WriteAll(HeadlessScreenDump(screen, show_attrs_));
+}
+
+void HeadlessTerminal::WriteAll(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(output_fd_, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;  // a whole screen or none: the signal is seen at the next key
+    } else {
+      return;  // the reader went away; the keys decide when the program ends
+    }
+  }
+}
+
+std::optional<uint8_t> HeadlessTerminal::NextByte() {
+  if (!pending_.empty()) {
+    const uint8_t b = static_cast<uint8_t>(pending_.front());
+    pending_.erase(0, 1);
+    return b;
+  }
+  while (buffer_pos_ == buffer_len_) {
+    if (at_end_) return std::nullopt;
+    ThrowIfInterrupted();
+    const ssize_t n = read(input_fd_, buffer_, sizeof buffer_);
+    if (n > 0) {
+      buffer_pos_ = 0;
+      buffer_len_ = static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      ThrowIfInterrupted();  // any other signal (a resize, a child) only repeats the read
+    } else {
+      at_end_ = true;  // end of input, or an input that cannot be read any further
+    }
+  }
+  return buffer_[buffer_pos_++];
+}
+
+Key HeadlessTerminal::ReadKey(const ScreenModel&) {
+  for (;;) {
+    ThrowIfInterrupted();
+    const std::optional<uint8_t> next = NextByte();
+    if (!next) throw EndOfInput{};
+    const uint8_t b = *next;
+    const bool after_cr = after_cr_;
+    after_cr_ = false;
+    if (b == kLf) {
+      if (after_cr) continue;  // CR LF is one Enter
+      return KeyOfKind(Key::Kind::kEnter);
+    }
+    if (b == kCr) {
+      after_cr_ = true;
+      return KeyOfKind(Key::Kind::kEnter);
+    }
+    if (b == kBackspace || b == kDel) return KeyOfKind(Key::Kind::kBackspace);
+    if (b == kEsc) return KeyOfKind(Key::Kind::kEscape);
+    if (b < 0x80) return CharKey(b);
+
+    // A UTF-8 lead byte and its continuation bytes, or a code page 437 byte by itself.
+    int continuation;
+    char32_t code_point;
+    char32_t smallest;
+    if ((b & 0xE0) == 0xC0) {
+      continuation = 1, code_point = b & 0x1F, smallest = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      continuation = 2, code_point = b & 0x0F, smallest = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      continuation = 3, code_point = b & 0x07, smallest = 0x10000;
+    } else {
+      return CharKey(b);
+    }
+    std::string taken;
+    bool valid = true;
+    for (int i = 0; i < continuation; ++i) {
+      const std::optional<uint8_t> c = NextByte();
+      if (!c) {
+        valid = false;
+        break;
+      }
+      taken += static_cast<char>(*c);
+      if ((*c & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
+      code_point = (code_point << 6) | (*c & 0x3F);
+    }
+    if (valid && (code_point < smallest || code_point > 0x10FFFF ||
+                  (code_point >= 0xD800 && code_point <= 0xDFFF))) {
+      valid = false;  // an overlong form, a surrogate or beyond Unicode
+    }
+    if (!valid) {
+      pending_.insert(0, taken);
+      return CharKey(b);
+    }
+    if (const std::optional<uint8_t> ch = UnicodeToCp437(code_point)) return CharKey(*ch);
+    // A character the code page cannot show is no key at all.
+  }
+}
+
+std::optional<Key> HeadlessTerminal::PollKey(const ScreenModel&) {
+  ThrowIfInterrupted();
+  return std::nullopt;
+}
+
+std::unique_ptr<Terminal> OpenHeadlessTerminal() {
+  InstallTerminationHandlers();
+  const char* attrs = std::getenv("QUORBIX_HEADLESS_ATTRS");
+  const bool show_attrs = attrs != nullptr && std::strcmp(attrs, "1") == 0;
+  return std::make_unique<HeadlessTerminal>(STDIN_FILENO, STDOUT_FILENO, show_attrs);
+}
+
+}  // namespace platform

@@ -1,0 +1,340 @@
+#include "platform/ncurses_terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1  // get_wch, cchar_t and mvadd_wch
+#endif
+#define NCURSES_NOMACROS  // clear(), erase(), move() ... would clash with member calls
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/screen_model.h"
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+static_assert(sizeof(attr_t) <= sizeof(unsigned int), "CursesLook holds curses attributes");
+
+constexpr short kPairNormal = 1;   // white on black
+constexpr short kPairInverse = 2;  // black on white
+constexpr uint32_t kCtrlC = 3;
+constexpr int kWaitSliceMs = 100;  // a blocked wait looks at the signal flag this often
+constexpr auto kPollRenderEvery = std::chrono::milliseconds(50);
+
+struct KeyCodeEntry {
+  int code;
+  CursesInput::Kind kind;
+  Key::Kind key;
+};
+
+// The KEY_* codes with a meaning of their own; every other one is a function key.
+const KeyCodeEntry kKeyCodes[] = {
+    {KEY_ENTER, CursesInput::Kind::kKey, Key::Kind::kEnter},
+    {KEY_BACKSPACE, CursesInput::Kind::kKey, Key::Kind::kBackspace},
+    {KEY_DC, CursesInput::Kind::kKey, Key::Kind::kDelete},
+    {KEY_LEFT, CursesInput::Kind::kKey, Key::Kind::kLeft},
+    {KEY_RIGHT, CursesInput::Kind::kKey, Key::Kind::kRight},
+    {KEY_HOME, CursesInput::Kind::kKey, Key::Kind::kHome},
+    {KEY_A1, CursesInput::Kind::kKey, Key::Kind::kHome},  // keypad 7 without NumLock
+    {KEY_END, CursesInput::Kind::kKey, Key::Kind::kEnd},
+    {KEY_C1, CursesInput::Kind::kKey, Key::Kind::kEnd},  // keypad 1 without NumLock
+    {KEY_RESIZE, CursesInput::Kind::kResize, Key::Kind::kChar},
+    {KEY_MOUSE, CursesInput::Kind::kIgnored, Key::Kind::kChar},
+};
+
+// Characters with a meaning of their own; other control bytes reach the program as themselves
+// (the line editor ignores them), others become their code page 437 byte.
+struct CharEntry {
+  uint32_t code;
+  CursesInput::Kind kind;
+  Key::Kind key;
+};
+const CharEntry kChars[] = {
+    {10, CursesInput::Kind::kKey, Key::Kind::kEnter},
+    {13, CursesInput::Kind::kKey, Key::Kind::kEnter},
+    {8, CursesInput::Kind::kKey, Key::Kind::kBackspace},
+    {127, CursesInput::Kind::kKey, Key::Kind::kBackspace},
+    {27, CursesInput::Kind::kKey, Key::Kind::kEscape},
+    {kCtrlC, CursesInput::Kind::kInterrupt, Key::Kind::kChar},
+};
+
+// Line drawing and a few letters for a terminal whose locale is not UTF-8: the terminal's own
+// line-drawing set where it has the shape, the plain letter for accented ones.
+chtype NarrowGlyph(uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return byte;
+  static constexpr char kLetters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";  // 0x80-0xA5
+  if (byte >= 0x80 && byte <= 0xA5) return static_cast<unsigned char>(kLetters[byte - 0x80]);
+  switch (byte) {
+    case 0xB3: case 0xBA: return ACS_VLINE;
+    case 0xC4: case 0xCD: return ACS_HLINE;
+    case 0xB4: case 0xB5: case 0xB6: case 0xB9: return ACS_RTEE;
+    case 0xC3: case 0xC6: case 0xC7: case 0xCC: return ACS_LTEE;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
+    case 0xB7: case 0xB8: case 0xBB: case 0xBF: return ACS_URCORNER;
+    case 0xBC: case 0xBD: case 0xBE: case 0xD9: return ACS_LRCORNER;
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
+    case 0xC9: case 0xD5: case 0xD6: case 0xDA: return ACS_ULCORNER;
+    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return ACS_BLOCK;
+    case 0x10: return ACS_RARROW;
+    case 0x11: return ACS_LARROW;
+    case 0x18: case 0x1E: return ACS_UARROW;
+    case 0x19: case 0x1F: return ACS_DARROW;
+    case 0x1A: return ACS_RARROW;
+    case 0x1B: return ACS_LARROW;
+    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
+    case 0x04: return ACS_DIAMOND;
+    case 0x9C: return ACS_STERLING;
+    case 0xE3: return ACS_PI;
+    case 0xF1: return ACS_PLMINUS;
+    case 0xF2: return ACS_GEQUAL;
+    case 0xF3: return ACS_LEQUAL;
+    case 0xF8: return ACS_DEGREE;
+    case 0x00: case 0xFF: return ' ';
+    default: return '?';
+  }
+}
+
+class NcursesTerminal : public Terminal {
+ public:
+  NcursesTerminal(SCREEN* screen, bool utf8, bool colours)
+      : screen_(screen), utf8_(utf8), colours_(colours) {}
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  // The guard of the terminal: whichever way the program leaves, the modes are put back here.
+  ~NcursesTerminal() override {
+    endwin();
+    delscreen(screen_);
+    DisarmTerminalRestore();
+    // The alternate screen is gone with endwin: a fatal failure's last screen stays readable.
+    for (const std::string& row : final_rows_) std::printf("%s\n", row.c_str());
+    std::fflush(stdout);
+  }
+
+  void WaitBegins(const ScreenModel& screen) override { Render(screen, false); }
+
+  Key ReadKey(const ScreenModel& screen) override {
+    for (;;) {
+      ThrowIfInterrupted();
+      Render(screen, false);
+      const std::optional<CursesInput> input = NextInput(kWaitSliceMs);
+      if (!input) continue;  // a slice without a key, or a signal: the flag decides
+      switch (input->kind) {
+        case CursesInput::Kind::kResize:
+          Render(screen, true);
+          break;
+        case CursesInput::Kind::kInterrupt:
+          throw Interrupted{SIGINT};
+        case CursesInput::Kind::kIgnored:
+          break;
+        case CursesInput::Kind::kKey:
+          if (!TooSmall()) return input->key;  // no typing blind behind the notice
+          break;
+      }
+    }
+  }
+
+  std::optional<Key> PollKey(const ScreenModel& screen) override {
+    ThrowIfInterrupted();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_poll_render_ >= kPollRenderEvery) {
+      last_poll_render_ = now;
+      Render(screen, false);
+    }
+    for (;;) {
+      const std::optional<CursesInput> input = NextInput(0);
+      if (!input) return std::nullopt;
+      switch (input->kind) {
+        case CursesInput::Kind::kResize:
+          Render(screen, true);
+          break;
+        case CursesInput::Kind::kInterrupt:
+          throw Interrupted{SIGINT};
+        case CursesInput::Kind::kIgnored:
+          break;
+        case CursesInput::Kind::kKey:
+          if (TooSmall()) return std::nullopt;
+          return input->key;
+      }
+    }
+  }
+
+  void Beep() override { beep(); }
+
+  void Final(const ScreenModel& screen) override {
+    Render(screen, true);
+    final_rows_.clear();
+    for (int row = 1; row <= kRows; ++row) {
+      std::string text = utf8_ ? Cp437ToUtf8(screen.RowText(row)) : screen.RowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      final_rows_.push_back(text);
+    }
+    while (!final_rows_.empty() && final_rows_.back().empty()) final_rows_.pop_back();
+  }
+
+ private:
+  static bool TooSmall() { return LINES < kRows || COLS < kCols; }
+
+  std::optional<CursesInput> NextInput(int delay_ms) {
+    wtimeout(stdscr, delay_ms);
+    wint_t code = 0;
+    const int rc = wget_wch(stdscr, &code);
+    if (rc == ERR) return std::nullopt;
+    return MapCursesInput(rc == KEY_CODE_YES, static_cast<uint32_t>(code));
+  }
+
+  void Render(const ScreenModel& screen, bool force) {
+    if (TooSmall()) {
+      if (!notice_shown_ || force) {
+        werase(stdscr);
+        curs_set(0);
+        mvwaddstr(stdscr, 0, 0, SmallScreenNotice(COLS, LINES).c_str());
+        wrefresh(stdscr);
+        notice_shown_ = true;
+      }
+      return;
+    }
+    if (notice_shown_) {
+      notice_shown_ = false;
+      force = true;
+    }
+    if (force) clearok(stdscr, TRUE);
+    if (!force && drawn_ && drawn_version_ == screen.version()) return;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) DrawCell(row, col, screen.At(row, col));
+    }
+    wmove(stdscr, screen.row() - 1, std::min(screen.col(), kCols) - 1);
+    curs_set(1);
+    wrefresh(stdscr);
+    drawn_ = true;
+    drawn_version_ = screen.version();
+  }
+
+  // The bottom-right cell reports ERR (the cursor cannot move past it) but is drawn all the
+  // same, so the results are not checked.
+  void DrawCell(int row, int col, const Cell& cell) {
+    const CursesLook look = LookOfAttr(cell.attr, colours_);
+    if (utf8_) {
+      const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+      cchar_t wide;
+      setcchar(&wide, text, static_cast<attr_t>(look.attrs), look.pair, nullptr);
+      mvwadd_wch(stdscr, row - 1, col - 1, &wide);
+    } else {
+      mvwaddch(stdscr, row - 1, col - 1,
+               NarrowGlyph(cell.ch) | static_cast<attr_t>(look.attrs) | COLOR_PAIR(look.pair));
+    }
+  }
+
+  SCREEN* screen_;
+  bool utf8_;
+  bool colours_;
+  bool drawn_ = false;
+  uint64_t drawn_version_ = 0;
+  bool notice_shown_ = false;
+  std::chrono::steady_clock::time_point last_poll_render_{};
+  std::vector<std::string> final_rows_;
+};
+
+}  // namespace
+
+CursesInput MapCursesInput(bool function_key, uint32_t code) {
+  CursesInput input;
+  if (function_key) {
+    input.kind = CursesInput::Kind::kKey;
+    input.key.kind = Key::Kind::kExtended;
+    for (const KeyCodeEntry& e : kKeyCodes) {
+      if (static_cast<uint32_t>(e.code) == code) {
+        input.kind = e.kind;
+        input.key.kind = e.key;
+      }
+    }
+    return input;
+  }
+  for (const CharEntry& e : kChars) {
+    if (e.code == code) {
+      input.kind = e.kind;
+      input.key.kind = e.key;
+      return input;
+    }
+  }
+  if (code < 32) {
+    input.kind = CursesInput::Kind::kKey;
+    input.key.ch = static_cast<uint8_t>(code);
+    return input;
+  }
+  if (const std::optional<uint8_t> ch = UnicodeToCp437(static_cast<char32_t>(code))) {
+    input.kind = CursesInput::Kind::kKey;
+    input.key.ch = *ch;
+  }
+  return input;
+}
+
+CursesLook LookOfAttr(uint8_t attr, bool colours) {
+  const bool blink = (attr & 0x80) != 0;
+  const bool bright = (attr & 0x08) != 0;
+  const bool dark_background = ((attr >> 4) & 7) == 0;
+  CursesLook look;
+  if (blink) look.attrs |= A_BLINK;
+  if (bright) look.attrs |= A_BOLD;
+  if (colours) {
+    look.pair = dark_background ? kPairNormal : kPairInverse;
+  } else if (!dark_background) {
+    look.attrs |= A_REVERSE;
+  }
+  return look;
+}
+
+std::string SmallScreenNotice(int columns, int lines) {
+  return "Quorbix needs an 80x25 screen, this one is " + std::to_string(columns) + "x" +
+         std::to_string(lines);
+}
+
+std::unique_ptr<Terminal> OpenNcursesTerminal() {
+  // Before newterm: ncurses puts its own handler (which ends the process at once) only on
+  // signals it finds at their default action.
+  InstallTerminationHandlers();
+  // The character type only: the program's numbers and comparisons never follow the locale.
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  ArmTerminalRestore(STDOUT_FILENO);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    DisarmTerminalRestore();
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" cannot be used (check TERM)\n",
+                 term ? term : "");
+    return nullptr;
+  }
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(25);  // a lone Esc is the key, not the start of a sequence, after 25 ms
+  bool colours = false;
+  if (has_colors() && start_color() == OK) {
+    init_pair(kPairNormal, COLOR_WHITE, COLOR_BLACK);
+    init_pair(kPairInverse, COLOR_BLACK, COLOR_WHITE);
+    colours = true;
+  }
+  return std::make_unique<NcursesTerminal>(screen, utf8, colours);
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Signals and the state of the terminal. SIGINT, SIGTERM and SIGHUP only set a flag, so that the
+// keyboard waits can end the program through its normal way out (output file closed, spool
+// job sent, terminal restored). A crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) or an uncaught
+// exception puts the terminal back into the modes saved before the screen was taken over.
+#ifndef QUORBIX_PLATFORM_SIGNALS_H_
+#define QUORBIX_PLATFORM_SIGNALS_H_
+
+namespace platform {
+
+// Installs the flag-setting handlers for SIGINT, SIGTERM and SIGHUP without SA_RESTART, so a
+// blocked read returns with EINTR. Must run before ncurses starts: ncurses installs its own
+// handler (which ends the process at once) only where it finds the default action.
+void InstallTerminationHandlers();
+
+// The terminating signal that arrived, or 0.
+int PendingSignal();
+// Throws Interrupted{signal} when a terminating signal arrived.
+void ThrowIfInterrupted();
+
+// Saves the modes of the terminal on fd and arms the crash handlers, std::set_terminate and
+// an exit hook: each of them puts those modes back and resets colours, cursor and the
+// alternate screen on fd before the process ends.
+void ArmTerminalRestore(int fd);
+// The terminal was restored the orderly way (endwin): the hooks do nothing any more.
+void DisarmTerminalRestore();
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_SIGNALS_H_
