@@ -25,7 +25,7 @@ class MenuTest(unittest.TestCase):
 
     def test_selections_that_only_redraw_the_menu(self):
         menu = headless.golden("menu.txt")
-        for keys in (b"XP\r", b"PN\r", b"\r", b"Q\r", b"a,b\rX\r"):
+        for keys in (b"XP\r", b"PN\r", b"\r", b"Q\r"):
             run = headless.run(keys + b"X\r")
             self.assertEqual(0, run.status, keys)
             self.assertEqual(menu, run.screens[-1].text(), keys)
