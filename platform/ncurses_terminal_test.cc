@@ -1,0 +1,104 @@
+#include "platform/ncurses_terminal.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+struct KeyMapCase {
+  const char* name;
+  bool function_key;
+  uint32_t code;
+  CursesInput::Kind kind;
+  Key::Kind key;
+  uint8_t ch;
+};
+
+using In = CursesInput::Kind;
+using K = Key::Kind;
+
+const KeyMapCase kKeyMapCases[] = {
+    {"LF", false, 10, In::kKey, K::kEnter, 0},
+    {"CR", false, 13, In::kKey, K::kEnter, 0},
+    {"KEY_ENTER", true, KEY_ENTER, In::kKey, K::kEnter, 0},
+    {"KEY_BACKSPACE", true, KEY_BACKSPACE, In::kKey, K::kBackspace, 0},
+    {"DEL", false, 127, In::kKey, K::kBackspace, 0},
+    {"Ctrl-H", false, 8, In::kKey, K::kBackspace, 0},
+    {"KEY_DC", true, KEY_DC, In::kKey, K::kDelete, 0},
+    {"KEY_LEFT", true, KEY_LEFT, In::kKey, K::kLeft, 0},
+    {"KEY_RIGHT", true, KEY_RIGHT, In::kKey, K::kRight, 0},
+    {"KEY_HOME", true, KEY_HOME, In::kKey, K::kHome, 0},
+    {"KEY_END", true, KEY_END, In::kKey, K::kEnd, 0},
+    {"keypad Home", true, KEY_A1, In::kKey, K::kHome, 0},
+    {"keypad End", true, KEY_C1, In::kKey, K::kEnd, 0},
+    {"Esc", false, 27, In::kKey, K::kEscape, 0},
+    {"F1", true, static_cast<uint32_t>(KEY_F(1)), In::kKey, K::kExtended, 0},
+    {"F12", true, static_cast<uint32_t>(KEY_F(12)), In::kKey, K::kExtended, 0},
+    {"KEY_UP", true, KEY_UP, In::kKey, K::kExtended, 0},
+    {"KEY_NPAGE", true, KEY_NPAGE, In::kKey, K::kExtended, 0},
+    {"KEY_IC", true, KEY_IC, In::kKey, K::kExtended, 0},
+    {"KEY_RESIZE", true, KEY_RESIZE, In::kResize, K::kChar, 0},
+    {"KEY_MOUSE", true, KEY_MOUSE, In::kIgnored, K::kChar, 0},
+    {"Ctrl-C leaves like SIGINT", false, 3, In::kInterrupt, K::kChar, 0},
+    {"a letter", false, 'a', In::kKey, K::kChar, 'a'},
+    {"blank", false, ' ', In::kKey, K::kChar, ' '},
+    {"tab reaches the prompt as a byte", false, 9, In::kKey, K::kChar, 9},
+    {"u umlaut", false, 0xFC, In::kKey, K::kChar, 0x81},
+    {"full block", false, 0x2588, In::kKey, K::kChar, 0xDB},
+    {"sharp s", false, 0xDF, In::kKey, K::kChar, 0xE1},
+    {"no-break space", false, 0xA0, In::kKey, K::kChar, 0xFF},
+    {"euro sign has no glyph", false, 0x20AC, In::kIgnored, K::kChar, 0},
+    {"C1 control", false, 0x85, In::kIgnored, K::kChar, 0},
+    {"emoji", false, 0x1F600, In::kIgnored, K::kChar, 0},
+    // A character code equal to a KEY_* value is still a character.
+    {"character 0x104", false, 0x104, In::kIgnored, K::kChar, 0},
+};
+
+TEST(NcursesTerminalTest, KeyMap) {
+  for (const KeyMapCase& c : kKeyMapCases) {
+    const CursesInput input = MapCursesInput(c.function_key, c.code);
+    EXPECT_EQ(c.kind, input.kind) << c.name;
+    if (c.kind == In::kKey) {
+      EXPECT_EQ(c.key, input.key.kind) << c.name;
+      EXPECT_EQ(c.ch, input.key.ch) << c.name;
+    }
+  }
+}
+
+struct LookCase {
+  uint8_t attr;
+  bool colours;
+  CursesLook look;
+};
+
+TEST(NcursesTerminalTest, AttributesToColourPairs) {
+  const LookCase cases[] = {
+      {7, true, {0, 1}},
+      {112, true, {0, 2}},
+      {240, true, {static_cast<unsigned>(A_BLINK), 2}},
+      {135, true, {static_cast<unsigned>(A_BLINK), 1}},
+      {15, true, {static_cast<unsigned>(A_BOLD), 1}},       // bright white on black
+      {0x1E, true, {static_cast<unsigned>(A_BOLD), 2}},     // yellow on blue: light background
+      {7, false, {0, 0}},
+      {112, false, {static_cast<unsigned>(A_REVERSE), 0}},
+      {240, false, {static_cast<unsigned>(A_REVERSE | A_BLINK), 0}},
+      {135, false, {static_cast<unsigned>(A_BLINK), 0}},
+  };
+  for (const LookCase& c : cases) {
+    const CursesLook look = LookOfAttr(c.attr, c.colours);
+    EXPECT_EQ(c.look.attrs, look.attrs) << "attr " << int{c.attr} << " colours " << c.colours;
+    EXPECT_EQ(c.look.pair, look.pair) << "attr " << int{c.attr} << " colours " << c.colours;
+  }
+}
+
+TEST(NcursesTerminalTest, SmallScreenNotice) {
+  EXPECT_EQ("Quorbix needs an 80x25 screen, this one is 60x20", SmallScreenNotice(60, 20));
+}
+
+}  // namespace
+}  // namespace platform
