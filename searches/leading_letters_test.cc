@@ -1,0 +1,88 @@
+#include "searches/leading_letters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "searches/test_session.h"
+
+namespace searches {
+namespace {
+
+// "KORX" after "KOS" is out of order on purpose: the scan must have stopped at "KOS".
+const std::vector<std::string> kRecords = {
+    "KO,A,,,",          "KOR,B,,,",          "KORV,TAVIN,,,",   "KORVEN,TA,,,AB(1)*",
+    "KORVEN,TA,,,AB(2)*", "KORVEN,TA,,,AB(3)", "KORVIS,,,,",      "KORW,T,Z,,",
+    "KORZ,TOLVEN,,,",   "KOS,TA,,,",         "KORX,TA,,,",
+};
+
+struct LettersCase {
+  const char* keys;
+  std::vector<std::string> listed;  // screen rows from row 3: prompts on rows 1 and 2
+};
+
+const LettersCase kLettersCases[] = {
+    {"kor\r\r", {"KOR   B", "KORV   TAVIN", "KORVEN   TA", "KORVIS", "KORW   T  Z",
+                 "KORZ   TOLVEN"}},
+    {"KOR\rta\r", {"KORV   TAVIN", "KORVEN   TA", "KORVIS"}},
+    {"korv\r\r", {"KORV   TAVIN", "KORVEN   TA", "KORVIS"}},
+    {"kosz\r\r", {}},
+};
+
+TEST(LeadingLettersTest, OneLinePerPersonUntilTheLettersArePassed) {
+  for (const LettersCase& c : kLettersCases) {
+    SearchFixture f;
+    f.WriteRecords(kRecords);
+    f.session.names.search_kind = 2;
+    f.terminal.Type(std::string(c.keys) + "x");
+    ASSERT_NO_THROW(RunLeadingLettersSearch(f.session)) << c.keys;
+    const std::vector<std::string> screen = f.LastWait();
+    std::vector<std::string> listed;
+    for (std::size_t r = 2; r < 24 && !screen[r].empty(); ++r) listed.push_back(screen[r]);
+    EXPECT_EQ(c.listed, listed) << c.keys;
+    EXPECT_EQ(" search completed", screen[24]) << c.keys;
+  }
+}
+
+TEST(LeadingLettersTest, TooFewLettersAskAgainAndEmptyReturns) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.terminal.Type("ko\r\r");
+  EXPECT_NO_THROW(RunLeadingLettersSearch(f.session));
+  const std::vector<std::string> screen = f.LastWait();
+  EXPECT_EQ("leading letters of most significant name: ko", screen[0]);
+  EXPECT_EQ("three or more letters required", screen[1]);
+  EXPECT_EQ("leading letters of most significant name:", screen[2]);
+  EXPECT_FALSE(f.session.data.is_open());
+}
+
+TEST(LeadingLettersTest, LettersBeforeTheFirstFileCodeReturnSilently) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.session.names.search_kind = 2;
+  f.terminal.Type("123\r\r");
+  EXPECT_THROW(RunLeadingLettersSearch(f.session), platform::ReturnToMenu);
+  EXPECT_EQ(2u, f.terminal.waits().size());  // the two prompts, no finish search
+}
+
+TEST(LeadingLettersTest, MoreAfterTheTwentiethLine) {
+  SearchFixture f;
+  std::vector<std::string> records;
+  for (int i = 0; i < 21; ++i) records.push_back("KORV" + std::string(1, 'A' + i) + ",,,,");
+  f.WriteRecords(records);
+  f.session.names.search_kind = 2;
+  f.terminal.Type("korv\rta\r" "m" "x");
+  ASSERT_NO_THROW(RunLeadingLettersSearch(f.session));
+  ASSERT_EQ(4u, f.terminal.waits().size());
+  // The status message: the letters, two blanks, the next-name letters, two blanks.
+  EXPECT_EQ(" searching for KORV  TA  " + std::string(24, ' ') + " more",
+            f.terminal.waits()[2][24]);
+  EXPECT_EQ(1, f.session.names.count);
+  EXPECT_EQ("", f.session.names.slots[1].least_name);
+  EXPECT_EQ("KORVU", f.LastWait()[22]);  // the 21st line, after a key other than N
+}
+
+}  // namespace
+}  // namespace searches

@@ -1,0 +1,40 @@
+#include "searches/phonetic_code.h"
+
+namespace searches {
+namespace {
+
+// Positions 1-8 give "2", 9-10 "5", 11 "6", 12-13 "3", 14 "4", 15-18 "1"; H and W (19, 20)
+// give no digit and keep the previous one. Every other byte (vowels, Y, small letters, blanks,
+// hyphens, apostrophes, bytes from 128 on) gives no digit and clears the previous one.
+constexpr std::string_view kLetterClasses = "SCGKJQZXNMRTDLPBVFHW";
+constexpr std::string_view kClassDigits = "22222222556334111100";
+constexpr char kKeepPrevious = '0';  // the digit column of H and W
+constexpr char kNoDigit = 0;
+constexpr std::size_t kCodeLength = 3;
+
+}  // namespace
+
+std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target) {
+  std::string code;
+  char previous = kNoDigit;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    const std::size_t position = kLetterClasses.find(word[k]);
+    if (position == std::string_view::npos) {
+      previous = kNoDigit;
+      continue;
+    }
+    const char digit = kClassDigits[position];
+    if (digit == kKeepPrevious || digit == previous) continue;
+    if (k > 0) {
+      code += digit;
+      if (target && !target->starts_with(code)) return code;
+    }
+    if (code.size() == kCodeLength) return code;
+    previous = digit;
+  }
+  code += "000";
+  code.resize(kCodeLength);
+  return code;
+}
+
+}  // namespace searches
