@@ -1,0 +1,66 @@
+"""The real-terminal backend under tmux: leaving the terminal as it was on every way out, the
+small-screen notice, and typing with echo of code page 437 glyphs."""
+import os
+import shutil
+import signal
+import unittest
+
+from headless import db_dir
+from tmux_screen import TmuxSession
+
+EXE = os.path.join(db_dir(), "Quorbix.EXE")
+PROMPT = " selection: "
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+@unittest.skipUnless(os.path.exists(EXE), "the program is not built")
+class TerminalTest(unittest.TestCase):
+    def session(self):
+        return TmuxSession("./Quorbix.EXE", cwd=db_dir())
+
+    def test_ways_out_restore_the_terminal(self):
+        # (name, how to leave, expected exit status)
+        cases = [
+            ("X at the menu", lambda s: s.send("X", enter=True), 0),
+            ("SIGTERM", lambda s: s.kill(signal.SIGTERM), 128 + signal.SIGTERM),
+            ("SIGHUP", lambda s: s.kill(signal.SIGHUP), 128 + signal.SIGHUP),
+            ("SIGINT", lambda s: s.kill(signal.SIGINT), 128 + signal.SIGINT),
+            ("Ctrl-C in raw mode", lambda s: s.key("C-c"), 128 + signal.SIGINT),
+            ("a crash", lambda s: s.kill(signal.SIGSEGV), 128 + signal.SIGSEGV),
+            ("an abort", lambda s: s.kill(signal.SIGABRT), 128 + signal.SIGABRT),
+        ]
+        for name, leave, status in cases:
+            with self.subTest(name), self.session() as s:
+                s.wait_for(PROMPT)
+                leave(s)
+                self.assertEqual(status, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+                self.assertNotIn(PROMPT, s.capture().text())
+
+    def test_small_screen_shows_a_notice_until_resized(self):
+        with self.session() as s:
+            s.wait_for(PROMPT)
+            s.resize(60, 20)
+            grid = s.wait_for("Quorbix needs an 80x25 screen, this one is 60x20")
+            self.assertNotIn(PROMPT, grid.text())
+            s.send("zz")  # keys behind the notice are not typed blind
+            s.resize(80, 25)
+            grid = s.wait_for(PROMPT)
+            self.assertEqual(PROMPT, grid.rows[grid.cursor[0] - 1].rstrip() + " ")
+            self.assertIsNone(s.exited())
+
+    def test_typed_glyphs_echo_and_edit(self):
+        with self.session() as s:
+            grid = s.wait_for(PROMPT)
+            row, col = grid.cursor
+            s.send("ab\u00fc\u2588\u20ac")  # the euro sign has no glyph in code page 437
+            s.key("Left", "Left", "BSpace")
+            grid = s.wait_for(PROMPT + "a\u00fc\u2588")
+            self.assertEqual((row, col + 1), grid.cursor)
+            s.key("End", "Escape")
+            grid = s.wait_until(lambda g: g.rows[row - 1].rstrip() + " " == PROMPT, what="cleared")
+            self.assertEqual((row, col), grid.cursor)
+
+
+if __name__ == "__main__":
+    unittest.main()
