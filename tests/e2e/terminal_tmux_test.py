@@ -64,3 +64,21 @@ class TerminalTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+@unittest.skipUnless(os.path.exists(EXE), "the program is not built")
+class TitleScreenTmuxTest(unittest.TestCase):
+    def test_title_screen_glyphs_and_highlight_as_a_terminal_shows_them(self):
+        with TmuxSession("./Quorbix.EXE", cwd=db_dir()) as s:
+            grid = s.wait_for(PROMPT)
+            from headless import golden
+            self.assertEqual(golden("menu.txt"), "\n".join(r.rstrip() for r in grid.rows) + "\n")
+            for row in range(1, 26):
+                for col in range(1, 81):
+                    highlight = (row == 4 and 14 <= col <= 78) or (7 <= row <= 9 and 2 <= col <= 23)
+                    self.assertEqual("R" if highlight else ".", grid.attrs[row - 1][col - 1],
+                                     f"row {row} col {col}")
+            s.send("X", enter=True)
+            self.assertEqual(0, s.wait_exit())
+            self.assertTrue(s.terminal_restored(), s.pane_modes())
