@@ -55,8 +55,11 @@ def timed(argv, cwd, stdin_bytes):
         keys.seek(0)
         wrapper = ["/usr/bin/time", "-f", "%M", "-o", report.name] if HAVE_TIME else []
         start = time.perf_counter()
-        code = subprocess.call(wrapper + argv, cwd=cwd, stdin=keys, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+        # Standard output goes to a real file: GNU grep stops at its first match when it sees
+        # /dev/null there.
+        with tempfile.TemporaryFile() as sink:
+            code = subprocess.call(wrapper + argv, cwd=cwd, stdin=keys, stdout=sink,
+                                   stderr=subprocess.DEVNULL)
         wall = time.perf_counter() - start
         peak = int(report.read().split()[-1]) if HAVE_TIME else 0
     if code not in (0, 1):  # grep -c gives 1 when nothing matched
