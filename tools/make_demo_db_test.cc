@@ -1,5 +1,6 @@
 // Runs the demo database generator into a scratch directory and reads its output back with a
-// small reader of the data-file field rules of its own, independent of the program's reader.
+// small reader of the data-file field rules of its own, independent of the program's reader;
+// one test then reads every file again through the program's data channel.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +18,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "database/record_reader.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -325,6 +330,35 @@ TEST(DemoDatabase, ScaleMultipliesTheEntries) {
   ExpectWellFormed(three);
   EXPECT_GE(three.EntryCount(), one.EntryCount() * 25 / 10);
   EXPECT_LE(three.EntryCount(), one.EntryCount() * 35 / 10);
+}
+
+TEST(DemoDatabase, TheProgramsDataChannelReadsTheSameRecords) {
+  Database db("");
+  platform::DriveMap drives;
+  drives.Map('T', db.dir.string());
+  platform::Files files(drives);
+  database::DataChannel channel;
+  for (const std::string& code : db.codes) {
+    channel.Open(files, "T:" + code);
+    const std::vector<Record>& expected = db.records.at(code);
+    std::size_t k = 0;
+    try {
+      database::Record r;
+      for (; !channel.AtEnd(); ++k) {
+        channel.Read(&r);
+        ASSERT_LT(k, expected.size()) << code;
+        const std::vector<std::string> got = {r.surname, r.next_name, r.least_name, r.countries, r.sources};
+        for (std::size_t f = 0; f < 5; ++f) {
+          ASSERT_EQ(expected[k].fields[f].value, got[f]) << code << " record " << k + 1 << " field " << f + 1;
+        }
+        ASSERT_EQ(expected[k].Continues(), r.Continues()) << code << " record " << k + 1;
+      }
+    } catch (const platform::Failure& f) {
+      FAIL() << code << " record " << k + 1 << ": failure " << f.code << " " << f.message;
+    }
+    EXPECT_EQ(expected.size(), k) << code;
+    channel.Close();
+  }
 }
 
 std::vector<const Record*> Find(const Database& db, const std::string& code, const std::string& surname) {
