@@ -1,5 +1,13 @@
 #include "database/record_reader.h"
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -7,6 +15,44 @@ namespace database {
 namespace {
 
 constexpr int kEnd = -1;
+
+// Bytes that end a run of plain field text: the comma, both line-end bytes, byte 0 (dropped)
+// and the end mark. Everything else is copied as it stands, a buffer's worth at a time.
+constexpr std::array<bool, 256> kUnquotedStops = [] {
+  std::array<bool, 256> stops{};
+  for (uint8_t b : {uint8_t{','}, uint8_t{'\r'}, uint8_t{'\n'}, uint8_t{0}, uint8_t{26}}) stops[b] = true;
+  return stops;
+}();
+
+// The longest run at the start of buf that holds no stop byte.
+template <typename Stop>
+std::size_t PlainRun(std::string_view buf, Stop stop) {
+  std::size_t i = 0;
+  while (i < buf.size() && !stop(static_cast<uint8_t>(buf[i]))) ++i;
+  return i;
+}
+
+// The same for the unquoted stops, sixteen bytes at a time where the processor allows.
+std::size_t UnquotedRun(std::string_view buf) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i end_mark = _mm_set1_epi8(26);
+  for (; i + 16 <= buf.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf.data() + i));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, zero)),
+                     _mm_cmpeq_epi8(bytes, end_mark)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  return i + PlainRun(buf.substr(i), [](uint8_t b) { return kUnquotedStops[b]; });
+}
 constexpr int kInputPastEnd = 62;
 constexpr int kBadFileNumber = 52;
 
@@ -52,7 +98,36 @@ void FinishQuotedField(platform::SequentialFile& file) {
   }
 }
 
+// The common field, read straight from the buffer: unquoted, not empty, and closed by a comma
+// or a carriage return inside the bytes read ahead. False (nothing taken) for every other
+// field, which the general reader below then takes byte by byte.
+bool ReadPlainField(platform::SequentialFile& file, std::string* out) {
+  const std::string_view buf = file.Buffered();
+  std::size_t start = 0;
+  while (start < buf.size() && (buf[start] == ' ' || buf[start] == '\t')) ++start;
+  if (start == buf.size() || buf[start] == '"' ||
+      kUnquotedStops[static_cast<uint8_t>(buf[start])]) {
+    return false;
+  }
+  const std::size_t end = start + UnquotedRun(buf.substr(start));
+  if (end == buf.size()) return false;
+  std::size_t taken;
+  if (buf[end] == ',') {
+    taken = end + 1;
+  } else if (buf[end] == '\r' && end + 1 < buf.size()) {
+    taken = buf[end + 1] == '\n' ? end + 2 : end + 1;
+  } else {
+    return false;  // a lone line feed, byte 0 or the end mark inside the field
+  }
+  std::size_t length = end - start;
+  while (length > 0 && buf[start + length - 1] == ' ') --length;  // blanks only; tabs stay
+  out->assign(buf.data() + start, length);
+  file.Skip(taken);
+  return true;
+}
+
 void ReadField(platform::SequentialFile& file, std::string* out) {
+  if (ReadPlainField(file, out)) return;
   out->clear();
   // Blanks, tabs and stray line feeds before the field.
   for (;;) {
@@ -78,6 +153,11 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
   if (first == '"') {  // everything up to the next quote, commas and line ends included
     file.Get();
     for (;;) {
+      const std::string_view buf = file.Buffered();
+      const std::size_t run =
+          PlainRun(buf, [](uint8_t b) { return b == '"' || b == platform::SequentialFile::kEndMark; });
+      out->append(buf.data(), run);
+      file.Skip(run);
       const int c = Peek(file);
       if (c == kEnd) return;  // an unclosed quote runs to the end of the file
       file.Get();
@@ -88,6 +168,10 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
     return;
   }
   for (;;) {
+    const std::string_view buf = file.Buffered();
+    const std::size_t run = UnquotedRun(buf);
+    out->append(buf.data(), run);
+    file.Skip(run);
     const int c = Peek(file);
     if (c == kEnd) break;
     if (c == ',') {

@@ -56,9 +56,22 @@ class SequentialFile {
   SequentialFile(const SequentialFile&) = delete;
   SequentialFile& operator=(const SequentialFile&) = delete;
 
-  int Peek();           // the next byte, or -1 at the physical end
-  int Get();            // takes the next byte, or -1 at the physical end
-  bool AtEnd();         // no byte left, or the next byte is the end mark
+  // The next byte, or -1 at the physical end.
+  int Peek() { return pos_ < len_ || Fill() ? buffer_[pos_] : -1; }
+  // Takes the next byte, or -1 at the physical end.
+  int Get() { return pos_ < len_ || Fill() ? buffer_[pos_++] : -1; }
+  // No byte left, or the next byte is the end mark.
+  bool AtEnd() {
+    const int next = Peek();
+    return next < 0 || next == kEndMark;
+  }
+  // The bytes read ahead and not yet taken; empty only at the physical end. Skip takes n of
+  // them (n no more than the size of the last Buffered view).
+  std::string_view Buffered() {
+    if (pos_ == len_) Fill();
+    return std::string_view(reinterpret_cast<const char*>(buffer_) + pos_, len_ - pos_);
+  }
+  void Skip(std::size_t n) { pos_ += n; }
   const std::string& host_path() const { return host_path_; }
 
  private:
@@ -73,19 +86,24 @@ class SequentialFile {
 };
 
 // A text file opened for appending. Writing starts over the first byte 26 among the file's
-// last 128 bytes (the end mark of its last close), else at its end.
+// last 128 bytes (the end mark of its last close), else at its end. Written bytes collect in
+// memory up to kWriteBuffer bytes and reach the file then, at Flush and at Close.
 class AppendFile {
  public:
+  static constexpr std::size_t kWriteBuffer = 8192;
   AppendFile(int fd, std::string host_path, FaultPlan* faults);
-  ~AppendFile();  // closes without an end mark if Close was not called
+  ~AppendFile();  // flushes what it can and closes, without an end mark, if Close was not called
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
   void Write(std::string_view bytes);
+  void Flush();
   // Writes one byte 26 when end_mark is set, flushes and closes.
   void Close(bool end_mark);
   const std::string& host_path() const { return host_path_; }
 
  private:
+  void WriteOut(std::string_view bytes);
+  std::string pending_;
   int fd_;
   std::string host_path_;
   FaultPlan* faults_;

@@ -283,21 +283,6 @@ bool SequentialFile::Fill() {
   return n > 0;
 }
 
-int SequentialFile::Peek() {
-  if (pos_ == len_ && !Fill()) return -1;
-  return buffer_[pos_];
-}
-
-int SequentialFile::Get() {
-  if (pos_ == len_ && !Fill()) return -1;
-  return buffer_[pos_++];
-}
-
-bool SequentialFile::AtEnd() {
-  int next = Peek();
-  return next < 0 || next == kEndMark;
-}
-
 // ---- AppendFile
 
 AppendFile::AppendFile(int fd, std::string host_path, FaultPlan* faults)
@@ -329,12 +314,30 @@ AppendFile::AppendFile(int fd, std::string host_path, FaultPlan* faults)
 }
 
 AppendFile::~AppendFile() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (const Failure&) {
+    // Nothing more can be done for the bytes here; the descriptor is closed all the same.
+  }
+  close(fd_);
 }
 
 void AppendFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw Failure(75);  // closed already
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
+  pending_ += bytes;
+  if (pending_.size() >= kWriteBuffer) Flush();
+}
+
+void AppendFile::Flush() {
+  if (fd_ < 0 || pending_.empty()) return;
+  std::string bytes;
+  bytes.swap(pending_);
+  WriteOut(bytes);
+}
+
+void AppendFile::WriteOut(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
@@ -349,6 +352,7 @@ void AppendFile::Write(std::string_view bytes) {
 void AppendFile::Close(bool end_mark) {
   if (fd_ < 0) return;
   if (end_mark) Write(std::string_view("\x1a", 1));
+  Flush();
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kClose, host_path_);
   int fd = fd_;
   fd_ = -1;

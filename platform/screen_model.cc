@@ -31,7 +31,7 @@ void ScreenModel::Put(uint8_t ch) {
     if (row_ == kStatusRow) return;  // the status line never wraps: the rest is cut off
     LineEnd();                       // the deferred wrap of a full row
   }
-  cells_[(row_ - 1) * kCols + (col_ - 1)] = Cell{ch, attr_};
+  cells_[Index(row_, col_)] = Cell{ch, attr_};
   ++col_;
   ++version_;
 }
@@ -59,15 +59,20 @@ void ScreenModel::LineEnd() {
   ++version_;
 }
 
+void ScreenModel::BlankRow(int row) {
+  Cell* first = &cells_[Index(row, 1)];
+  std::fill(first, first + kCols, Cell{' ', attr_});
+}
+
 void ScreenModel::ScrollText() {
-  std::copy(cells_.begin() + kCols, cells_.begin() + kLastTextRow * kCols, cells_.begin());
-  std::fill(cells_.begin() + (kLastTextRow - 1) * kCols, cells_.begin() + kLastTextRow * kCols,
-            Cell{' ', attr_});
+  top_ = (top_ + 1) % kLastTextRow;
+  BlankRow(kLastTextRow);
   ++scrolls_;
 }
 
 void ScreenModel::ClearText() {
   std::fill(cells_.begin(), cells_.begin() + kLastTextRow * kCols, Cell{' ', attr_});
+  top_ = 0;
   row_ = 1;
   col_ = 1;
   ++version_;
@@ -75,7 +80,7 @@ void ScreenModel::ClearText() {
 
 void ScreenModel::ClearAll() {
   ClearText();
-  std::fill(cells_.begin() + kLastTextRow * kCols, cells_.end(), Cell{' ', attr_});
+  BlankRow(kStatusRow);
 }
 
 std::string ScreenModel::RowText(int row) const {

@@ -56,7 +56,7 @@ class ScreenModel {
   void ClearAll();   // and row 25 as well
 
   // REQUIRES: 1 <= row <= 25, 1 <= col <= 80
-  const Cell& At(int row, int col) const { return cells_[(row - 1) * kCols + (col - 1)]; }
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
   std::string RowText(int row) const;  // the 80 bytes of a row
 
   // Grows on every change; backends compare it to skip redundant renders.
@@ -65,8 +65,16 @@ class ScreenModel {
   uint64_t scrolls() const { return scrolls_; }
 
  private:
+  // Rows 1 to 24 are a ring: top_ is the stored row that shows as row 1, so a scroll moves
+  // top_ and blanks one row instead of copying 23. Row 25 is always the last stored row.
+  std::size_t Index(int row, int col) const {
+    const int stored = row == kStatusRow ? kStatusRow - 1 : (row - 1 + top_) % kLastTextRow;
+    return static_cast<std::size_t>(stored * kCols + (col - 1));
+  }
   void ScrollText();
+  void BlankRow(int row);
   std::array<Cell, kRows * kCols> cells_;
+  int top_ = 0;
   int row_ = 1;
   int col_ = 1;
   uint8_t attr_ = kAttrNormal;

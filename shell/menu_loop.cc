@@ -32,6 +32,7 @@ std::vector<std::string> FileCodes(const database::Tables& tables) {
 void ResetForCommand(Session& session) {
   session.data.Close();
   session.printer.EndJob();  // one print job per command
+  if (session.output_file.open()) session.output_file.file->Flush();  // a command's lines reach the file
   session.names.search_kind = 1;
   session.output.paging() = screen::Paging{};
   session.grand_total = 0;
