@@ -4,6 +4,7 @@
 #define QUORBIX_SHELL_SESSION_H_
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "database/disk_volumes.h"
@@ -70,6 +71,7 @@ struct Session {
 
   // Help.
   bool help_open = false;  // HELP.DOC is open on the help channel
+  std::unique_ptr<platform::RandomFile> help_file;  // the help channel
 };
 
 }  // namespace shell

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Builds HELP.DOC from its readable source, help/help_sections.txt.
+
+Usage: make_help_doc.py SOURCE OUTPUT
+
+The help viewer reads section n of HELP.DOC from byte offset(n) through offset(n+1) - 1
+(counted from 1) and writes it to the screen as it stands, so every section must have exactly
+its length. Lines end with CR LF. Each section is padded with blanks at the ends of its lines
+(invisible on the screen), then with lines of blanks, up to its exact length; a section whose
+text does not fit its length or one screen is an error.
+
+Screen budget: section 0 is followed by an empty line and the prompt, so it may hold at most
+22 lines; every other section gets one empty line of its own at its end and is followed by
+the prompt on the next row, so it may hold at most 23 lines, that empty line included. No
+line may be longer than 79 characters.
+"""
+import sys
+
+# Must agree with kHelpOffsets in database/tables.h (the help test checks the built file
+# against the program's own table).
+OFFSETS = [1, 498, 1583, 2882, 4167, 5420, 6602, 7839, 9032, 10288, 11565, 12812, 14148, 15482]
+SECTIONS = len(OFFSETS) - 1
+MAX_WIDTH = 79
+MAX_LINES_INDEX = 22
+MAX_LINES = 23
+MARK = "@@ section"
+
+
+def read_sections(source_text):
+    sections = []
+    current = None
+    for line in source_text.split("\n"):
+        if line.startswith(MARK):
+            number = int(line[len(MARK):].strip())
+            if number != len(sections):
+                raise SystemExit(f"section {number} out of order (expected {len(sections)})")
+            current = []
+            sections.append(current)
+        elif current is not None:
+            current.append(line.rstrip(" "))
+    if len(sections) != SECTIONS:
+        raise SystemExit(f"{len(sections)} sections found, {SECTIONS} needed")
+    for lines in sections:
+        while lines and lines[-1] == "":
+            lines.pop()
+    return sections
+
+
+def layout(number, lines):
+    """The bytes of one section, exactly its length."""
+    length = OFFSETS[number + 1] - OFFSETS[number]
+    max_lines = MAX_LINES_INDEX if number == 0 else MAX_LINES
+    lines = list(lines) if number == 0 else list(lines) + [""]
+    for i, line in enumerate(lines):
+        if len(line) > MAX_WIDTH:
+            raise SystemExit(f"section {number}, line {i + 1}: {len(line)} characters, at most {MAX_WIDTH}")
+    if len(lines) > max_lines:
+        raise SystemExit(f"section {number}: {len(lines)} lines, at most {max_lines}")
+    missing = length - sum(len(line) + 2 for line in lines)
+    if missing < 0:
+        raise SystemExit(f"section {number}: {-missing} bytes too long for its {length} bytes")
+    # Trailing blanks first, from the first line on; then whole lines of blanks.
+    for i, line in enumerate(lines):
+        room = min(MAX_WIDTH - len(line), missing)
+        lines[i] = line + " " * room
+        missing -= room
+    while missing > 0:
+        if len(lines) >= max_lines:
+            raise SystemExit(f"section {number}: too short to pad within one screen")
+        room = min(MAX_WIDTH, missing - 2)
+        if room < 0:
+            # A lone byte left: one more blank in the first line that has room for it cannot
+            # exist here (all are full), so the text must change.
+            raise SystemExit(f"section {number}: cannot pad the last byte")
+        lines.append(" " * room)
+        missing -= room + 2
+    data = "".join(line + "\r\n" for line in lines).encode("cp437")
+    assert len(data) == length, (number, len(data), length)
+    return data
+
+
+def main(argv):
+    if len(argv) != 3:
+        raise SystemExit(__doc__)
+    with open(argv[1], encoding="utf-8") as f:
+        sections = read_sections(f.read())
+    data = b"".join(layout(n, lines) for n, lines in enumerate(sections))
+    assert len(data) == OFFSETS[-1] - 1
+    with open(argv[2], "wb") as f:
+        f.write(data)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
