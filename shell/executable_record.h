@@ -1,0 +1,37 @@
+// The stored configuration record inside the program's own executable file, found and
+// rewritten in the file's bytes. The record window starts at the file offset of the ELF section
+// ".appcfg", where the build places the record, and the record is looked for only there, by its
+// marker: the first four characters of the record being written.
+#ifndef QUORBIX_SHELL_EXECUTABLE_RECORD_H_
+#define QUORBIX_SHELL_EXECUTABLE_RECORD_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+constexpr std::size_t kRecordWindowSize = 400;
+
+// The file offset of the ".appcfg" section of a little-endian ELF64 image; nullopt for other
+// bytes, for an image without that section, and for a section without bytes in the file.
+std::optional<std::size_t> RecordWindowStart(std::string_view image);
+
+// Writes the record over the first occurrence of its marker inside the record window of the
+// image. False when the image has no window or the window holds no marker: nothing changes.
+// Throws Failure(62) when the image ends inside the window or inside the record.
+bool PatchRecord(std::string* image, std::string_view record);
+
+// Rewrites the executable at host_path with the record patched in. A running executable cannot
+// be opened for writing, and a half-written one would destroy the program, so the patched
+// image goes to a new file in the same directory, which takes the old file's mode bits, is
+// flushed to the disk and then renamed over the old file. False when the marker is not in the
+// window: nothing is written. Every failure leaves the old file as it was and no new file
+// behind, and throws the failure: 53 for a missing file, 70 for a file without write
+// permission or a directory that cannot take the new file, 61 for a full disk, ...
+bool WriteRecordBack(const std::string& host_path, std::string_view record);
+
+}  // namespace shell
+
+#endif  // QUORBIX_SHELL_EXECUTABLE_RECORD_H_

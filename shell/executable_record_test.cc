@@ -1,0 +1,213 @@
+// Finding and rewriting the stored record in executable images: the record window by the ELF
+// section table, the marker only inside the window, and the rewrite by a new file.
+#include "shell/executable_record.h"
+
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kSectionOffset = 4096;
+const std::string kNewRecord = std::string("ZX") + "ZX2rCarchive ";  // 15 characters
+
+// A small little-endian ELF64 image: at_section lies at the file offset of a section named
+// section_name, followed by `after` filler bytes, the section names and the section table.
+std::string MakeImage(const std::string& at_section, std::size_t after = 1000,
+                      const char* section_name = ".appcfg") {
+  std::string image(kSectionOffset, '\0');
+  image += at_section;
+  image += std::string(after, '.');
+  const std::size_t names_offset = image.size();
+  const std::string names = std::string("\0", 1) + section_name + '\0' + ".shstrtab" + '\0';
+  image += names;
+  while (image.size() % 8 != 0) image += '\0';
+  const std::size_t table_offset = image.size();
+
+  Elf64_Shdr sections[3] = {};
+  sections[1].sh_name = 1;
+  sections[1].sh_type = SHT_PROGBITS;
+  sections[1].sh_offset = kSectionOffset;
+  sections[1].sh_size = 16;
+  sections[2].sh_name = static_cast<Elf64_Word>(2 + std::strlen(section_name));
+  sections[2].sh_type = SHT_STRTAB;
+  sections[2].sh_offset = names_offset;
+  sections[2].sh_size = names.size();
+  image.append(reinterpret_cast<const char*>(sections), sizeof sections);
+
+  Elf64_Ehdr header = {};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = ELFCLASS64;
+  header.e_ident[EI_DATA] = ELFDATA2LSB;
+  header.e_ident[EI_VERSION] = EV_CURRENT;
+  header.e_type = ET_EXEC;
+  header.e_machine = EM_X86_64;
+  header.e_ehsize = sizeof(Elf64_Ehdr);
+  header.e_shoff = table_offset;
+  header.e_shentsize = sizeof(Elf64_Shdr);
+  header.e_shnum = 3;
+  header.e_shstrndx = 2;
+  std::memcpy(image.data(), &header, sizeof header);
+  return image;
+}
+
+std::string OldRecord() { return std::string("ZX") + "ZXh BQuorbix "; }
+
+struct PatchCase {
+  const char* name;
+  std::string image;
+  bool patched;
+  std::size_t at;  // where the record goes, from the start of the image
+};
+
+TEST(PatchRecordTest, TheMarkerCountsOnlyInsideTheWindow) {
+  const std::string filler(kRecordWindowSize, 'x');
+  const PatchCase cases[] = {
+      {"at the start of the window", MakeImage(OldRecord()), true, kSectionOffset},
+      {"further into the window", MakeImage(filler.substr(0, 100) + OldRecord()), true,
+       kSectionOffset + 100},
+      {"the last place a whole marker fits", MakeImage(filler.substr(0, 396) + OldRecord()), true,
+       kSectionOffset + 396},
+      {"marker crossing the end of the window", MakeImage(filler.substr(0, 397) + OldRecord()),
+       false, 0},
+      {"marker just behind the window", MakeImage(filler + OldRecord()), false, 0},
+      {"marker only before the window", OldRecord() + MakeImage(filler), false, 0},
+      {"no record section", MakeImage(OldRecord(), 1000, ".data"), false, 0},
+      {"not an ELF image", std::string(8192, 'Z'), false, 0},
+      {"empty file", std::string(), false, 0},
+  };
+  for (const PatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = c.image;
+    EXPECT_EQ(c.patched, PatchRecord(&image, kNewRecord));
+    std::string expected = c.image;
+    if (c.patched) expected.replace(c.at, kNewRecord.size(), kNewRecord);
+    EXPECT_TRUE(expected == image) << "only the 15 record bytes change";
+  }
+}
+
+TEST(PatchRecordTest, AnImageEndingInsideTheWindowIsAReadFailure) {
+  // The record section moved to 200 bytes before the end of the file.
+  std::string image = MakeImage("");
+  image += OldRecord() + std::string(200 - OldRecord().size(), 'x');
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  Elf64_Shdr section;
+  const std::size_t at = header.e_shoff + sizeof(Elf64_Shdr);
+  std::memcpy(&section, image.data() + at, sizeof section);
+  section.sh_offset = image.size() - 200;
+  std::memcpy(image.data() + at, &section, sizeof section);
+  const std::string before = image;
+  try {
+    PatchRecord(&image, kNewRecord);
+    FAIL() << "no failure";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(62, failure.code);
+  }
+  EXPECT_TRUE(before == image);
+}
+
+TEST(PatchRecordTest, FindsTheRecordOfThisVeryBinary) {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::size_t> start = RecordWindowStart(image);
+  ASSERT_TRUE(start.has_value());
+  EXPECT_EQ(OldRecord(), image.substr(*start, 15)) << "the record opens the window";
+}
+
+class WriteBackTest : public testing::Test {
+ protected:
+  WriteBackTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-exe-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    path_ = (dir_ / "Quorbix.EXE").string();
+  }
+  ~WriteBackTest() override { std::filesystem::remove_all(dir_); }
+
+  void Write(const std::string& bytes, mode_t mode) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+    chmod(path_.c_str(), mode);
+  }
+  std::string Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int Entries() const {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      (void)entry;
+      ++n;
+    }
+    return n;
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
+  const std::string image = MakeImage(OldRecord());
+  Write(image, 0751);
+  struct stat before;
+  stat(path_.c_str(), &before);
+  ASSERT_TRUE(WriteRecordBack(path_, kNewRecord));
+  std::string expected = image;
+  expected.replace(kSectionOffset, 15, kNewRecord);
+  EXPECT_TRUE(expected == Read());
+  struct stat after;
+  stat(path_.c_str(), &after);
+  EXPECT_EQ(0751u, after.st_mode & 07777);
+  EXPECT_NE(before.st_ino, after.st_ino) << "a new file, renamed over the old one";
+  EXPECT_EQ(1, Entries()) << "no temporary file left behind";
+}
+
+TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
+  const std::string image = MakeImage(std::string(kRecordWindowSize, 'x') + OldRecord());
+  Write(image, 0755);
+  struct stat before;
+  stat(path_.c_str(), &before);
+  EXPECT_FALSE(WriteRecordBack(path_, kNewRecord));
+  struct stat after;
+  stat(path_.c_str(), &after);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_TRUE(image == Read());
+  EXPECT_EQ(1, Entries());
+}
+
+TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
+  try {
+    WriteRecordBack(path_, kNewRecord);
+    FAIL() << "no failure";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(53, failure.code);
+  }
+  EXPECT_EQ(0, Entries());
+}
+
+TEST_F(WriteBackTest, AWriteProtectedFileKeepsItsRecord) {
+  if (geteuid() == 0) GTEST_SKIP() << "write permission does not bind root";
+  const std::string image = MakeImage(OldRecord());
+  Write(image, 0555);
+  try {
+    WriteRecordBack(path_, kNewRecord);
+    FAIL() << "no failure";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(70, failure.code);
+  }
+  EXPECT_TRUE(image == Read());
+  EXPECT_EQ(1, Entries());
+}
+
+}  // namespace
+}  // namespace shell
