@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -195,18 +196,47 @@ TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
   EXPECT_EQ(0, Entries());
 }
 
+// The failure number of a write-back, tried as an ordinary user: root would be allowed to write
+// anything, so as root the attempt runs in a child process that gives the rights up first.
+int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path& dir) {
+  auto attempt = [&path] {
+    try {
+      return WriteRecordBack(path, kNewRecord) ? 0 : 1;
+    } catch (const platform::Failure& failure) {
+      return failure.code;
+    }
+  };
+  if (geteuid() != 0) return attempt();
+  constexpr uid_t kNobody = 65534;
+  if (chown(dir.c_str(), kNobody, kNobody) != 0 || chown(path.c_str(), kNobody, kNobody) != 0) {
+    return -1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(254);
+    _exit(attempt());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(WriteBackTest, AWriteProtectedFileKeepsItsRecord) {
-  if (geteuid() == 0) GTEST_SKIP() << "write permission does not bind root";
   const std::string image = MakeImage(OldRecord());
   Write(image, 0555);
-  try {
-    WriteRecordBack(path_, kNewRecord);
-    FAIL() << "no failure";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(70, failure.code);
-  }
+  EXPECT_EQ(70, WriteBackFailureAsUser(path_, dir_));
   EXPECT_TRUE(image == Read());
   EXPECT_EQ(1, Entries());
+}
+
+TEST_F(WriteBackTest, AReadOnlyDirectoryKeepsTheFileAsItWas) {
+  const std::string image = MakeImage(OldRecord());
+  Write(image, 0755);
+  chmod(dir_.c_str(), 0555);
+  EXPECT_EQ(70, WriteBackFailureAsUser(path_, dir_));
+  chmod(dir_.c_str(), 0755);
+  EXPECT_TRUE(image == Read());
+  EXPECT_EQ(1, Entries()) << "no temporary file left behind";
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// The reconfiguration dialogue on a session whose executable is a small ELF image in a
+// temporary directory: the answers in the working record, the rename, the write-back, the beep,
+// and the failures the recovery repairs.
+#include "shell/reconfigure.h"
+
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/recording_printer.h"
+#include "platform/scripted_terminal.h"
+#include "platform/text.h"
+#include "shell/config.h"
+#include "shell/executable_record.h"
+#include "shell/recovery.h"
+#include "shell/session.h"
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kSectionOffset = 512;
+
+std::string DefaultRecord() { return std::string("ZX") + "ZXh BQuorbix "; }
+
+// An ELF64 image whose ".appcfg" section starts with `at_section`.
+std::string MakeImage(const std::string& at_section) {
+  std::string image(kSectionOffset, '\0');
+  image += at_section + std::string(600, '.');
+  const std::size_t names_offset = image.size();
+  const std::string names = std::string("\0.appcfg\0.shstrtab\0", 19);
+  image += names;
+  while (image.size() % 8 != 0) image += '\0';
+  const std::size_t table_offset = image.size();
+  Elf64_Shdr sections[3] = {};
+  sections[1].sh_name = 1;
+  sections[1].sh_type = SHT_PROGBITS;
+  sections[1].sh_offset = kSectionOffset;
+  sections[1].sh_size = 16;
+  sections[2].sh_name = 9;
+  sections[2].sh_type = SHT_STRTAB;
+  sections[2].sh_offset = names_offset;
+  sections[2].sh_size = names.size();
+  image.append(reinterpret_cast<const char*>(sections), sizeof sections);
+  Elf64_Ehdr header = {};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = ELFCLASS64;
+  header.e_ident[EI_DATA] = ELFDATA2LSB;
+  header.e_shoff = table_offset;
+  header.e_shentsize = sizeof(Elf64_Shdr);
+  header.e_shnum = 3;
+  header.e_shstrndx = 2;
+  std::memcpy(image.data(), &header, sizeof header);
+  return image;
+}
+
+class ReconfigureTest : public testing::Test {
+ protected:
+  ReconfigureTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-rc-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    session_ = std::make_unique<Session>(terminal_, printer_, files_);
+    session_->executable_dir = dir_.string();
+    session_->config.record = DefaultRecord();
+    Decode(&session_->config);
+  }
+  ~ReconfigureTest() override { std::filesystem::remove_all(dir_); }
+
+  void WriteExecutable(const std::string& name, const std::string& image) {
+    std::ofstream(dir_ / name, std::ios::binary) << image;
+  }
+  std::string ReadExecutable(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string StoredIn(const std::string& name) const {
+    return ReadExecutable(name).substr(kSectionOffset, 15);
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs the command with the answers; failures go to the recovery as in the menu loop.
+  void Run(const std::string& answers) {
+    terminal_.Type(answers);
+    try {
+      Reconfigure(*session_);
+    } catch (const platform::Failure& failure) {
+      recovered_ = RecoverFrom(failure, *session_);
+      failure_ = failure.code;
+      operation_ = failure.operation;
+    }
+  }
+
+  platform::ScriptedTerminal terminal_;
+  platform::RecordingPrinter printer_;
+  platform::Files files_;
+  std::unique_ptr<Session> session_;
+  std::filesystem::path dir_;
+  int failure_ = 0;
+  platform::Operation operation_ = platform::Operation::kOther;
+  bool recovered_ = false;
+};
+
+struct AnswerCase {
+  const char* name;
+  const char* answers;
+  const char* record;      // working and stored record afterwards
+  const char* file_name;   // the executable's name afterwards
+};
+
+const AnswerCase kAnswers[] = {
+    {"N, N, 1", "N\rN\r1\r", "ZXZXh BQuorbix ", "Quorbix.EXE"},
+    {"every field changed", "y\rarchive\ry\r3\rc\r", "ZXZX2rCarchive ", "archive.EXE"},
+    {"ten characters are cut to eight", "Y\rabcdefghij\rN\r\r", "ZXZXh Babcdefgh", "abcdefgh.EXE"},
+    {"a change of capitals only keeps the file's name", "Y\rQUORBIX\rN\r\r", "ZXZXh BQUORBIX ",
+     "Quorbix.EXE"},
+    {"names with a point, blank, colon, slash asked again", "Y\ra.b\r\"a b\"\ra:b\ra/b\ra\\b\rok\rN\r0\r",
+     "ZXZXh Bok      ", "ok.EXE"},
+    {"an empty name keeps the cover name", "Y\r\rY\r2\r\r", "ZXZX5rBQuorbix ", "Quorbix.EXE"},
+    {"a drive outside A to F is ignored", "N\rN\r3\rG\r", "ZXZX2 BQuorbix ", "Quorbix.EXE"},
+    {"only Y in capitals counts", "yes\rYY\r1\r", "ZXZXh BQuorbix ", "Quorbix.EXE"},
+    {"a selection outside 1 to 3 keeps the disks", "N\rN\r7\r", "ZXZXh BQuorbix ", "Quorbix.EXE"},
+};
+
+TEST_F(ReconfigureTest, AnswersGoIntoTheRecordTheFileAndItsName) {
+  for (const AnswerCase& c : kAnswers) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
+    session_->config.record = DefaultRecord();
+    Decode(&session_->config);
+    Run(c.answers);
+    EXPECT_EQ(0, failure_);
+    EXPECT_EQ(c.record, session_->config.record);
+    EXPECT_EQ(std::vector<std::string>{c.file_name}, Names());
+    EXPECT_EQ(c.record, StoredIn(c.file_name));
+    EXPECT_EQ(platform::ToCapitals(c.file_name), platform::ToCapitals(session_->executable_name));
+  }
+  EXPECT_EQ(0, terminal_.beeps());
+}
+
+TEST_F(ReconfigureTest, ScreenOfTheDialogue) {
+  WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
+  Run("Y\rarchive\rY\r2\rd\r");
+  const std::vector<std::string>& last = terminal_.waits().back();
+  const std::vector<std::string> expected = {
+      "", "", "", "",
+      " would you like a cover name for this database (Y/N)? Y",
+      "  new name (8 or fewer characters with no extension): archive",
+      "",
+      " do you want reverse video (Y/N)? Y",
+      "",
+      " select one of the following:",
+      "   1) hard disk",
+      "   2) 5.25 inch 360K floppy (prompts for 5 data disks)",
+      "   3) 3.5 inch 720K floppy (prompts for 2 data disks)",
+      "",
+      " selection: 2",
+      "",
+      " disk prompting is set for the B: drive, but you may",
+      " enter a new drive (A-F) if you wish to change this:",
+      "", "", "", "", "", "", ""};
+  EXPECT_EQ(expected, last);
+  EXPECT_EQ("ZXZX5rDarchive ", StoredIn("archive.EXE"));
+}
+
+TEST_F(ReconfigureTest, TheDiskInDriveIsAskedForAgain) {
+  WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
+  session_->disks = {"B:", "3", "3", 1};
+  Run("N\rN\r\r");
+  EXPECT_EQ("", session_->disks.drive_prefix);
+  EXPECT_EQ("", session_->disks.disk_in_drive);
+  EXPECT_EQ("3", session_->disks.disk_needed);
+  EXPECT_EQ(0, session_->disks.floppy_flag);
+}
+
+TEST_F(ReconfigureTest, MarkerOutsideTheWindowBeepsAndStoresNothing) {
+  const std::string image = MakeImage(std::string(kRecordWindowSize, 'x') + DefaultRecord());
+  WriteExecutable("Quorbix.EXE", image);
+  Run("N\rY\r3\r\r");
+  EXPECT_EQ(1, terminal_.beeps());
+  EXPECT_EQ(0, failure_);
+  EXPECT_EQ("ZXZX2rBQuorbix ", session_->config.record) << "the answers hold for the run";
+  EXPECT_TRUE(image == ReadExecutable("Quorbix.EXE"));
+}
+
+TEST_F(ReconfigureTest, MissingExecutableAtTheRenameIsReported) {
+  WriteExecutable("other.EXE", MakeImage(DefaultRecord()));
+  terminal_.Type("Y\rarchive\r");
+  Run("\r");  // Enter at the recovery's prompt
+  EXPECT_EQ(53, failure_);
+  EXPECT_EQ(platform::Operation::kCoverNameChange, operation_);
+  EXPECT_TRUE(recovered_);
+  EXPECT_EQ(DefaultRecord(), session_->config.record) << "the cover name change is lost";
+  const std::vector<std::string>& last = terminal_.waits().back();
+  EXPECT_EQ("  new name (8 or fewer characters with no extension): archive", last[5]);
+  EXPECT_EQ("Quorbix.EXE not found; configuration change not recorded", last[6]);
+}
+
+TEST_F(ReconfigureTest, MissingExecutableAtTheWriteBackKeepsTheAnswersForTheRun) {
+  Run("N\rY\r1\r\r");
+  EXPECT_EQ(53, failure_);
+  EXPECT_EQ(platform::Operation::kRecordWriteBack, operation_);
+  EXPECT_TRUE(recovered_);
+  EXPECT_EQ("ZXZXhrBQuorbix ", session_->config.record);
+  const std::vector<std::string>& last = terminal_.waits().back();
+  EXPECT_EQ(" selection: 1", last[13]);
+  EXPECT_EQ("Quorbix.EXE not found; configuration change not recorded", last[14]);
+}
+
+TEST_F(ReconfigureTest, ANewNameTakenByAnotherFileIsFatal) {
+  WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
+  WriteExecutable("ARCHIVE.EXE", "another file");
+  Run("Y\rarchive\r");
+  EXPECT_EQ(58, failure_);
+  EXPECT_FALSE(recovered_);
+  EXPECT_EQ("another file", ReadExecutable("ARCHIVE.EXE"));
+  EXPECT_EQ(DefaultRecord(), StoredIn("Quorbix.EXE"));
+}
+
+}  // namespace
+}  // namespace shell
