@@ -1,0 +1,154 @@
+"""Reconfiguration on copies of the built program, headless: the answers written back into the
+executable and seen at the next start, the rename to the cover name, the missing executable,
+and the cases that must leave the executable exactly as it was."""
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import unittest
+
+import headless
+
+MARKER = b"ZX" + b"ZX"
+NOT_FOUND = "Quorbix.EXE not found; configuration change not recorded"
+NOBODY = 65534
+
+
+def built_exe():
+    return os.path.join(headless.build_dir(), "Quorbix.EXE")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def appcfg_header(image):
+    """The file position of the .appcfg section header's sh_offset field and its value."""
+    shoff, = struct.unpack_from("<Q", image, 0x28)
+    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", image, 0x3A)
+    names_off, = struct.unpack_from("<Q", image, shoff + shstrndx * shentsize + 0x18)
+    for i in range(shnum):
+        at = shoff + i * shentsize
+        name, = struct.unpack_from("<I", image, at)
+        end = image.index(b"\0", names_off + name)
+        if image[names_off + name:end] == b".appcfg":
+            offset, = struct.unpack_from("<Q", image, at + 0x18)
+            return at + 0x18, offset
+    raise AssertionError("no .appcfg section")
+
+
+def run_as_user(keys, exe, cwd):
+    """Runs the program as an ordinary user: root may write anywhere, whatever the modes."""
+    prefix = []
+    if os.geteuid() == 0:
+        prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+    env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1", LANG="C.UTF-8")
+    proc = subprocess.run(prefix + [exe], input=keys, capture_output=True, cwd=cwd, env=env,
+                          timeout=60)
+    return headless.Run(headless.parse(proc.stdout.decode("utf-8")), proc.returncode,
+                        proc.stderr.decode("utf-8", "replace"))
+
+
+class ReconfigureTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = headless.temp_dir()
+        self.dir = self.tmp.name
+        self.original = read(built_exe())
+
+    def tearDown(self):
+        os.chmod(self.dir, 0o755)
+        self.tmp.cleanup()
+
+    def copy(self, name="Quorbix.EXE"):
+        path = os.path.join(self.dir, name)
+        shutil.copy2(built_exe(), path)
+        return path
+
+    def test_the_marker_occurs_once_at_the_start_of_the_window(self):
+        _, offset = appcfg_header(self.original)
+        self.assertEqual(1, self.original.count(MARKER))
+        self.assertEqual(offset, self.original.index(MARKER))
+
+    def test_every_field_changed_then_seen_at_the_next_start(self):
+        exe = self.copy()
+        mode = os.stat(exe).st_mode
+        run = headless.run(b"R\rY\rarchive\rY\r3\rc\r", exe=exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual(["archive.EXE"], os.listdir(self.dir), "renamed, no file left behind")
+        renamed = os.path.join(self.dir, "archive.EXE")
+        self.assertEqual(stat.S_IMODE(mode), stat.S_IMODE(os.stat(renamed).st_mode))
+        # Only the 15 record bytes differ (cmp -l lists each differing byte, from 1).
+        cmp = subprocess.run(["cmp", "-l", built_exe(), renamed], capture_output=True, text=True)
+        differing = [int(line.split()[0]) - 1 for line in cmp.stdout.splitlines()]
+        record_at = self.original.index(MARKER)
+        self.assertTrue(differing)
+        self.assertTrue(all(record_at <= p < record_at + 15 for p in differing), differing)
+        self.assertEqual(b"ZXZX2rCarchive ".replace(b"ZXZX", MARKER),
+                         read(renamed)[record_at:record_at + 15])
+        # The menu after the command already shows the new settings, and so does a new start.
+        for screen in (run.screens[-1], headless.run(b"", exe=renamed, cwd=self.dir).screens[0]):
+            self.assertEqual("archive ", screen.rows[3][36:44])
+            self.assertEqual("  PC2", screen.rows[5][64:69])
+            self.assertEqual("." * 8, screen.attrs[3][36:44], "highlight in reverse video")
+            self.assertEqual("R" * 27, screen.attrs[11][0:27], "normal colours in reverse video")
+
+    def test_cover_name_in_other_capitals_keeps_the_file_name(self):
+        exe = self.copy()
+        run = headless.run(b"R\rY\rQUORBIX\rN\r\r", exe=exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+        self.assertEqual("QUORBIX ", headless.run(b"", exe=exe, cwd=self.dir).screens[0].rows[3][36:44])
+
+    def test_missing_executable_is_reported_and_nothing_changes(self):
+        exe = self.copy("other.EXE")
+        for keys in (b"R\rY\rarchive\r\r", b"R\rN\rY\r1\r\r"):  # at the rename, at the write-back
+            run = headless.run(keys, exe=exe, cwd=self.dir)
+            self.assertEqual(0, run.status, run.stderr)
+            message = run.screens[-2]
+            self.assertIn(NOT_FOUND, [r.rstrip() for r in message.rows], keys)
+            self.assertIn(" selection:", run.screens[-1].rows[22], "the main menu follows")
+            self.assertEqual(["other.EXE"], os.listdir(self.dir))
+            self.assertEqual(self.original, read(exe))
+
+    def test_read_only_directory_is_fatal_and_the_file_unchanged(self):
+        exe = self.copy()
+        os.chown(self.dir, NOBODY, NOBODY)
+        os.chown(exe, NOBODY, NOBODY)
+        os.chmod(self.dir, 0o555)
+        run = run_as_user(b"R\rN\rY\r1\r", exe, self.dir)
+        self.assertNotEqual(0, run.status)
+        self.assertIn("Permission denied", run.stderr)
+        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+        self.assertEqual(self.original, read(exe))
+
+    def test_write_protected_executable_is_fatal_and_unchanged(self):
+        exe = self.copy()
+        os.chown(self.dir, NOBODY, NOBODY)
+        os.chown(exe, NOBODY, NOBODY)
+        os.chmod(exe, 0o555)
+        run = run_as_user(b"R\rN\rY\r1\r", exe, self.dir)
+        self.assertNotEqual(0, run.status)
+        self.assertIn("Permission denied", run.stderr)
+        self.assertEqual(self.original, read(exe))
+        self.assertEqual(0o555, stat.S_IMODE(os.stat(exe).st_mode))
+
+    def test_marker_outside_the_window_stores_nothing(self):
+        # The section table now puts the window 4096 bytes before the record; the program still
+        # starts with its record, which then lies outside the window.
+        exe = self.copy()
+        image = bytearray(self.original)
+        field, offset = appcfg_header(image)
+        struct.pack_into("<Q", image, field, offset - 4096)
+        with open(exe, "wb") as f:
+            f.write(image)
+        run = headless.run(b"R\rN\rY\r3\r\r", exe=exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual("  PC2", run.screens[-1].rows[5][64:69], "the answers hold for the run")
+        self.assertEqual(bytes(image), read(exe), "nothing stored")
+        self.assertEqual("XT/AT", headless.run(b"", exe=exe, cwd=self.dir).screens[0].rows[5][64:69])
+
+
+if __name__ == "__main__":
+    unittest.main()
