@@ -8,6 +8,7 @@
 #include "database/entry_printer.h"
 #include "database/tables.h"
 #include "platform/text.h"
+#include "searches/data_file.h"
 #include "searches/year_distribution.h"
 #include "shell/session.h"
 
@@ -104,12 +105,7 @@ void EnterRequests(shell::Session& session, CountryState& state) {
 // Every record of one data file, from its first to its last.
 void ScanFile(shell::Session& session, CountryState& state, int file_index) {
   const std::string& file_code = session.tables.FileCode(file_index);
-  if (session.config.disk_type != 0) {
-    database::SelectDisk(session.disks, session.config.disk_type, session.config.drive_letter,
-                         file_code, session.console, session.output.paging());
-  }
-  database::OpenDataFile(session.data, session.files, session.disks, session.config.drive_letter,
-                         file_code, session.console, session.output.paging());
+  OpenSearchFile(session, file_code);
   session.status.ShowProgress(file_index);
   database::Record& record = session.record;
   while (!session.data.AtEnd()) {

@@ -9,6 +9,7 @@
 #include "database/entry_printer.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "searches/data_file.h"
 #include "searches/leading_letters.h"
 #include "searches/name_match.h"
 #include "shell/session.h"
@@ -139,13 +140,7 @@ void SearchNames(shell::Session& session) {
       session.status.ShowMessage(message);
       NameScan(session, name, /*resume=*/true);
     } else {
-      if (session.config.disk_type != 0) {
-        database::SelectDisk(session.disks, session.config.disk_type, session.config.drive_letter,
-                             file_code, session.console, session.output.paging());
-      }
-      database::OpenDataFile(session.data, session.files, session.disks,
-                             session.config.drive_letter, file_code, session.console,
-                             session.output.paging());
+      OpenSearchFile(session, file_code);
       session.status.ShowMessage(message);
       if (names.search_kind == 2) {
         LeadingLettersScan(session);

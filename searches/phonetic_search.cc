@@ -5,6 +5,7 @@
 
 #include "database/disk_volumes.h"
 #include "platform/text.h"
+#include "searches/data_file.h"
 #include "searches/phonetic_code.h"
 #include "shell/session.h"
 
@@ -52,13 +53,7 @@ void RunPhoneticSearch(shell::Session& session) {
   std::string code;
   for (int index = *first_file; index <= *last_file; ++index) {
     const std::string file_code = session.tables.FileCode(index);
-    if (session.config.disk_type != 0) {
-      database::SelectDisk(session.disks, session.config.disk_type, session.config.drive_letter,
-                           file_code, console, session.output.paging());
-    }
-    database::OpenDataFile(session.data, session.files, session.disks,
-                           session.config.drive_letter, file_code, console,
-                           session.output.paging());
+    OpenSearchFile(session, file_code);
     session.status.message() = " searching file " + file_code + " ";
     session.status.ShowMessage(session.status.message());
     ScanFile(session, first, target, &remembered, &code);

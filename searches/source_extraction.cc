@@ -7,6 +7,7 @@
 #include "database/tables.h"
 #include "platform/text.h"
 #include "searches/citations.h"
+#include "searches/data_file.h"
 #include "shell/session.h"
 
 namespace searches {
@@ -77,12 +78,7 @@ std::optional<Choice> ChooseSources(shell::Session& session) {
 int ScanFile(shell::Session& session, const std::string& first_key,
              const std::string* second_key, int file_index) {
   const std::string& file_code = session.tables.FileCode(file_index);
-  if (session.config.disk_type != 0) {
-    database::SelectDisk(session.disks, session.config.disk_type, session.config.drive_letter,
-                         file_code, session.console, session.output.paging());
-  }
-  database::OpenDataFile(session.data, session.files, session.disks, session.config.drive_letter,
-                         file_code, session.console, session.output.paging());
+  OpenSearchFile(session, file_code);
   session.status.ShowProgress(file_index);
   database::Record& record = session.record;
   std::string first_text;
