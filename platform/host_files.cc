@@ -154,41 +154,15 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   return dir;
 }
 
-int OpenFailureCode(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return 70;
-    case ENOENT:
-      return 53;
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENOSPC:
-      return 61;
-    case EIO:
-      return 57;
-    default:
-      return 75;
-  }
-}
-
 int OpenOrThrow(const std::string& path, int flags, FaultPlan& faults) {
   faults.Check(FaultPlan::Op::kOpen, path);
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(OpenFailureCode(errno));
+  if (fd < 0) throw Failure(FailureCodeFromErrno(errno));
   return fd;
 }
-
-int WriteFailureCode(int err) { return err == ENOSPC ? 61 : FailureCodeFromErrno(err); }
 
 // Reads up to count bytes at offset; fewer only at the end of the file.
 std::size_t PreadAll(int fd, char* out, std::size_t count, off_t offset) {
@@ -343,7 +317,7 @@ void AppendFile::WriteOut(std::string_view bytes) {
     ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(WriteFailureCode(errno));
+      throw Failure(FailureCodeFromErrno(errno));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -357,7 +331,7 @@ void AppendFile::Close(bool end_mark) {
   int fd = fd_;
   fd_ = -1;
   // A failed close may still have released the descriptor, so it is never closed twice.
-  if (close(fd) != 0 && errno != EINTR) throw Failure(WriteFailureCode(errno));
+  if (close(fd) != 0 && errno != EINTR) throw Failure(FailureCodeFromErrno(errno));
 }
 
 // ---- RandomFile
@@ -387,7 +361,7 @@ void RandomFile::Write(int64_t position, std::string_view bytes) {
                        static_cast<off_t>(position - 1) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(WriteFailureCode(errno));
+      throw Failure(FailureCodeFromErrno(errno));
     }
     done += static_cast<std::size_t>(n);
   }
