@@ -22,8 +22,18 @@ build: configure
 run: build
 	@cd $(BUILD)/db && ./Quorbix.EXE
 
+# The tests run twice: in the ordinary build, then in a second build under AddressSanitizer
+# and UndefinedBehaviorSanitizer (its own db directory, and the end-to-end tests drive its
+# sanitized program). Any sanitizer report fails the test that met it.
+SANITIZE_BUILD = $(BUILD)/asan
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@bash tests/bench/run.sh $(BUILD)
