@@ -2,7 +2,7 @@
 # make run    the same, then starts the program in build/db
 # make test   the same, then runs every test through CTest
 # make bench  whole-process benchmarks against grep (see README)
-# make fuzz   runs each fuzzer for a bounded time
+# make fuzz   runs each fuzzer for a bounded time (FUZZ_SECONDS, default 60; make test: 15)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -34,6 +34,7 @@ test: build
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	@FUZZ_SECONDS=$${FUZZ_SECONDS:-15} FUZZ_JOBS=$(JOBS) bash tests/fuzz/run.sh $(BUILD)/fuzz
 
 bench: build
 	@bash tests/bench/run.sh $(BUILD)

@@ -1,0 +1,225 @@
+// Fuzzes the data channel and the entry printer with one data file of arbitrary bytes.
+//
+// Pass 1 reads every record through the program's DataChannel (a real file, its 2048-byte
+// buffer) and, side by side, through a plain byte-at-a-time reader of the record grammar kept
+// here; both must give the same five fields for every record and fail at the same record.
+// Pass 2 prints every entry of the file through an Output over a ScriptedTerminal and a
+// RecordingPrinter, as the scans do. A file that ends inside a record may only end either pass
+// with Failure(62) "Input past end of file"; anything else, and any sanitizer report, is a
+// finding.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "database/entry_printer.h"
+#include "database/record_reader.h"
+#include "database/tables.h"
+#include "database/test_data_dir.h"
+#include "platform/errors.h"
+#include "platform/recording_printer.h"
+#include "platform/screen_model.h"
+#include "platform/scripted_terminal.h"
+#include "screen/console.h"
+#include "screen/output.h"
+
+namespace {
+
+constexpr int kInputPastEnd = 62;
+
+// The record grammar read one byte at a time from memory: blanks, tabs and lone line feeds
+// before a field; a quoted field up to the next quote, then anything up to the comma or line
+// end; an unquoted field up to a comma or carriage return, bytes 0 and lone line feeds dropped,
+// trailing blanks removed. Byte 26 ends the file.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool AtEnd() const { return Peek() < 0; }
+
+  // The next record, or nullopt where the file ends where a field should begin.
+  std::optional<database::Record> Read() {
+    database::Record r;
+    for (std::string* field : {&r.surname, &r.next_name, &r.least_name, &r.countries, &r.sources}) {
+      if (!ReadField(field)) return std::nullopt;
+    }
+    return r;
+  }
+
+ private:
+  int Peek() const {
+    if (pos_ >= bytes_.size()) return -1;
+    const uint8_t c = static_cast<uint8_t>(bytes_[pos_]);
+    return c == 26 ? -1 : c;
+  }
+  void Take() { ++pos_; }
+  void DropLineFeed() {
+    Take();
+    if (Peek() == '\r') Take();
+  }
+  void TakeLineEnd() {
+    Take();
+    if (Peek() == '\n') Take();
+  }
+
+  bool ReadField(std::string* out) {
+    out->clear();
+    for (;;) {
+      const int c = Peek();
+      if (c == ' ' || c == '\t') {
+        Take();
+      } else if (c == '\n') {
+        DropLineFeed();
+      } else {
+        break;
+      }
+    }
+    const int first = Peek();
+    if (first < 0) return false;
+    if (first == ',') {
+      Take();
+      return true;
+    }
+    if (first == '\r') {
+      TakeLineEnd();
+      return true;
+    }
+    if (first == '"') {
+      Take();
+      for (;;) {
+        const int c = Peek();
+        if (c < 0) return true;
+        Take();
+        if (c == '"') break;
+        out->push_back(static_cast<char>(c));
+      }
+      for (;;) {
+        const int c = Peek();
+        if (c < 0) return true;
+        if (c == ',') {
+          Take();
+          return true;
+        }
+        if (c == '\r') {
+          TakeLineEnd();
+          return true;
+        }
+        if (c == '\n') {
+          DropLineFeed();
+        } else {
+          Take();
+        }
+      }
+    }
+    for (;;) {
+      const int c = Peek();
+      if (c < 0) break;
+      if (c == ',') {
+        Take();
+        break;
+      }
+      if (c == '\r') {
+        TakeLineEnd();
+        break;
+      }
+      if (c == '\n') {
+        DropLineFeed();
+        continue;
+      }
+      Take();
+      if (c != 0) out->push_back(static_cast<char>(c));
+    }
+    while (!out->empty() && out->back() == ' ') out->pop_back();
+    return true;
+  }
+
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+[[noreturn]] void Finding(const char* what, long record) {
+  std::fprintf(stderr, "record_fuzzer: %s (record %ld)\n", what, record);
+  std::abort();
+}
+
+bool SameRecord(const database::Record& a, const database::Record& b) {
+  return a.surname == b.surname && a.next_name == b.next_name && a.least_name == b.least_name &&
+         a.countries == b.countries && a.sources == b.sources;
+}
+
+// What every input shares: one data directory (drive T:) and the tables with the real titles.
+struct Bench {
+  database::TestDataDir dir;
+  database::Tables tables;
+};
+
+void ComparePlainReader(Bench& bench, std::string_view bytes) {
+  database::DataChannel data;
+  data.Open(bench.dir.files(), "T:DATA");
+  PlainReader plain(bytes);
+  database::Record record;
+  for (long n = 0;; ++n) {
+    if (data.AtEnd() != plain.AtEnd()) Finding("the readers disagree about the end", n);
+    if (data.AtEnd()) return;
+    std::optional<database::Record> expected = plain.Read();
+    try {
+      data.Read(&record);
+    } catch (const platform::Failure& failure) {
+      if (failure.code != kInputPastEnd) Finding("a failure other than 62", n);
+      if (expected) Finding("the data channel failed where the plain reader did not", n);
+      return;
+    }
+    if (!expected) Finding("the plain reader failed where the data channel did not", n);
+    if (!SameRecord(record, *expected)) Finding("the readers give different fields", n);
+  }
+}
+
+void PrintEveryEntry(Bench& bench) {
+  platform::ScreenModel screen;
+  platform::ScriptedTerminal terminal;
+  platform::RecordingPrinter printer;
+  screen::Console console(screen, terminal);
+  screen::Output out(console, printer);
+  out.switches().printer = true;  // no " more " prompt: the scans' output to the printer
+  database::DataChannel data;
+  data.Open(bench.dir.files(), "T:DATA");
+  database::Record record;
+  long entries = 0;
+  try {
+    while (!data.AtEnd()) {
+      data.Read(&record);
+      database::PrintEntry(out, bench.tables, data, record);
+      if (screen.row() < 1 || screen.row() > platform::kRows || screen.col() < 1 ||
+          screen.col() > platform::kCols + 1) {
+        Finding("the cursor left the screen", entries);
+      }
+      ++entries;
+    }
+  } catch (const platform::Failure& failure) {
+    if (failure.code != kInputPastEnd) Finding("the entry printer failed other than with 62", entries);
+    return;
+  }
+  // After whole entries every result line has reached the printer with its CR LF.
+  const std::string all = printer.all();
+  if (!all.empty() && (all.size() < 2 || all.compare(all.size() - 2, 2, "\r\n") != 0)) {
+    Finding("the printer's last line has no line end", entries);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // libFuzzer calls this function again and again in one process; the directory and tables
+  // are made once for the whole run.
+  static Bench* bench = new Bench;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  bench->dir.Write("DATA", bytes);
+  ComparePlainReader(*bench, bytes);
+  PrintEveryEntry(*bench);
+  return 0;
+}
