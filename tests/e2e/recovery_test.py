@@ -1,0 +1,148 @@
+"""What follows a failure, headless on the demo database: the repaired cases (a missing
+HELP.DOC, a missing output directory) and the fatal path (a missing data file on a hard disk,
+bad output file names, a short HELP.DOC), which must end with the standard message, a non-zero
+status and an output file holding every line emitted before. Also two runs appending to one
+output file."""
+import os
+import shutil
+import subprocess
+import unittest
+
+import headless
+import interactive
+
+NOBODY = 65534
+
+
+def copy_data_files(to):
+    for name in os.listdir(headless.db_dir()):
+        if len(name) == 3 and name.isupper():
+            shutil.copy(os.path.join(headless.db_dir(), name), to)
+
+
+def file_of(surname):
+    codes = sorted(n for n in os.listdir(headless.db_dir()) if len(n) == 3 and n.isupper())
+    return [c for c in codes if c <= surname][-1]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def rows(screen):
+    return [r.rstrip() for r in screen.rows]
+
+
+class RecoveryTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = headless.temp_dir()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        for root, dirs, _ in os.walk(self.dir):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        self.tmp.cleanup()
+
+    def name_search_to_file(self, out, *surnames, cwd=None):
+        keys = b"NF\r" + out.encode() + b"\r"
+        for s in surnames:
+            keys += s.encode() + b"\r\r\r"
+        return headless.run(keys + b"\r\r", cwd=cwd)
+
+    def test_missing_data_file_on_a_hard_disk_is_fatal_and_the_output_file_complete(self):
+        copy_data_files(self.dir)
+        os.remove(os.path.join(self.dir, file_of("VARLOW")))
+        out = os.path.join(self.dir, "out.txt")
+        run = self.name_search_to_file(out, "beskin", "varlow", cwd=self.dir)
+        self.assertNotEqual(0, run.status)
+        self.assertIn("File not found", rows(run.screens[-1]))
+        self.assertIn("File not found", run.stderr)
+        # BESKIN sorts first: its lines were emitted before the failure, and all are in the file.
+        with headless.temp_dir() as full:
+            alone = self.name_search_to_file(os.path.join(full, "o.txt"), "beskin")
+            self.assertEqual(0, alone.status, alone.stderr)
+            expected = read(os.path.join(full, "O.TXT"))
+        self.assertGreater(len(expected), 20)
+        self.assertEqual(expected, read(os.path.join(self.dir, "OUT.TXT")))
+        self.assertEqual(1, read(os.path.join(self.dir, "OUT.TXT")).count(b"\x1a"))
+
+    def test_two_runs_append_to_one_file(self):
+        out = os.path.join(self.dir, "both.txt")
+        first = self.name_search_to_file(out, "beskin")
+        second = self.name_search_to_file(out.upper().replace(self.dir.upper(), self.dir), "varlow")
+        self.assertEqual((0, 0), (first.status, second.status), first.stderr + second.stderr)
+        data = read(os.path.join(self.dir, "BOTH.TXT"))
+        self.assertEqual(["BOTH.TXT"], os.listdir(self.dir), "the same file, in any case")
+        self.assertEqual(1, data.count(b"\x1a"))
+        self.assertTrue(data.endswith(b"\r\n\x1a"))
+        lines = data[:-1].decode("latin-1").split("\r\n")
+        self.assertTrue(lines[0].startswith("BESKIN"), lines[0])
+        self.assertTrue(any(line.startswith("VARLOW") for line in lines))
+        varlow = lines.index(next(l for l in lines if l.startswith("VARLOW")))
+        self.assertFalse(any(l.startswith("VARLOW") for l in lines[:varlow]))
+        self.assertFalse(any(l.startswith("BESKIN") for l in lines[varlow:]), "first run first")
+
+    def test_missing_output_directory_asks_again(self):
+        run = headless.run(b"NF\rnodir/x.txt\r\r\r", cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        asked = run.screens[2]
+        self.assertTrue(rows(asked)[3].endswith("        path not found"), rows(asked)[3])
+        self.assertEqual("(RETURN to repeat last filename; path names may be used)", rows(asked)[5])
+        self.assertEqual("name for output file:", rows(asked)[6])
+        self.assertNotIn(" FILE ON ", run.screens[3].rows[24], "an empty answer: no file output")
+
+    def test_a_directory_as_output_file_name_is_fatal(self):
+        target = os.path.join(self.dir, "adir")
+        os.mkdir(target)
+        run = headless.run(b"NF\r" + target.encode() + b"\r")
+        self.assertNotEqual(0, run.status)
+        self.assertIn("Path/File access error", rows(run.screens[-1]))
+        self.assertEqual([], os.listdir(target))
+
+    def test_read_only_output_directory_is_fatal(self):
+        locked = os.path.join(self.dir, "locked")
+        os.mkdir(locked)
+        os.chmod(self.dir, 0o755)
+        os.chmod(locked, 0o555)
+        prefix = []
+        if os.geteuid() == 0:
+            prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+        keys = b"NF\r" + os.path.join(locked, "out.txt").encode() + b"\rbeskin\r\r\r\r"
+        proc = subprocess.run(prefix + [os.path.join(headless.db_dir(), "Quorbix.EXE")], input=keys,
+                              capture_output=True, cwd=self.dir, timeout=60,
+                              env=dict(os.environ, LANG="C.UTF-8"))
+        self.assertNotEqual(0, proc.returncode)
+        self.assertIn("Permission denied", proc.stderr.decode())
+        self.assertEqual([], os.listdir(locked))
+
+    def test_missing_help_file_then_present(self):
+        session = interactive.Session(cwd=self.dir)
+        session.wait_for(interactive.has_row(" selection:"))
+        session.type(b"H\r")
+        missing = session.wait_for(interactive.has_row("HELP.DOC not found"))
+        self.assertEqual("HELP.DOC not found", rows(missing)[1], "on the line after the empty line")
+        shutil.copy(os.path.join(headless.db_dir(), "HELP.DOC"), os.path.join(self.dir, "help.doc"))
+        session.type(b"\r")
+        session.wait_for(interactive.has_row(" selection:"))
+        session.type(b"H\r")
+        index = session.wait_for(lambda s: "select a number or RETURN:" in s.text())
+        self.assertIn("reconfiguration", index.text())
+        session.type(b"11\r")
+        section = session.wait_for(lambda s: "new number or RETURN:" in s.text())
+        self.assertIn("11  reconfiguration", section.rows[0])
+        session.type(b"\r\r")
+        session.wait_for(interactive.has_row(" selection:"))
+        self.assertEqual(0, session.finish())
+
+    def test_short_help_file_is_fatal(self):
+        with open(os.path.join(self.dir, "HELP.DOC"), "wb") as f:
+            f.write(read(os.path.join(headless.db_dir(), "HELP.DOC"))[:300])
+        run = headless.run(b"H\r", cwd=self.dir)
+        self.assertNotEqual(0, run.status)
+        self.assertIn("Input past end of file", rows(run.screens[-1]))
+
+
+if __name__ == "__main__":
+    unittest.main()
