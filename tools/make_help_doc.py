@@ -67,11 +67,12 @@ def layout(number, lines):
     while missing > 0:
         if len(lines) >= max_lines:
             raise SystemExit(f"section {number}: too short to pad within one screen")
+        if missing == 1:
+            # A line end takes two bytes: one blank moves from a full line onto the new one.
+            padded = max(i for i, line in enumerate(lines) if line.endswith(" "))
+            lines[padded] = lines[padded][:-1]
+            missing += 1
         room = min(MAX_WIDTH, missing - 2)
-        if room < 0:
-            # A lone byte left: one more blank in the first line that has room for it cannot
-            # exist here (all are full), so the text must change.
-            raise SystemExit(f"section {number}: cannot pad the last byte")
         lines.append(" " * room)
         missing -= room + 2
     data = "".join(line + "\r\n" for line in lines).encode("cp437")

@@ -134,6 +134,26 @@ class ReconfigureTest(unittest.TestCase):
         self.assertEqual(self.original, read(exe))
         self.assertEqual(0o555, stat.S_IMODE(os.stat(exe).st_mode))
 
+    def test_full_disk_is_fatal_and_the_file_unchanged(self):
+        # A small file system of its own that holds the executable but not a second copy.
+        disk = os.path.join(self.dir, "disk")
+        os.mkdir(disk)
+        size = len(self.original) + (1 << 20)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        try:
+            exe = os.path.join(disk, "Quorbix.EXE")
+            shutil.copy2(built_exe(), exe)
+            run = headless.run(b"R\rN\rY\r1\r", exe=exe, cwd=self.dir)
+            self.assertNotEqual(0, run.status)
+            self.assertIn("Disk full", [r.rstrip() for r in run.screens[-1].rows])
+            self.assertEqual(["Quorbix.EXE"], os.listdir(disk), "no partial copy left behind")
+            self.assertEqual(self.original, read(exe))
+        finally:
+            subprocess.run(["umount", disk], capture_output=True)
+
     def test_marker_outside_the_window_stores_nothing(self):
         # The section table now puts the window 4096 bytes before the record; the program still
         # starts with its record, which then lies outside the window.
