@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace shell {
 namespace {
@@ -40,7 +41,12 @@ void CloseQuietly(int fd) {
 
 [[noreturn]] void ThrowErrno() { throw platform::FailureFromErrno(errno); }
 
-std::string ReadWholeFile(const std::string& path, struct stat* st) {
+void CheckFault(platform::FaultPlan* faults, platform::FaultPlan::Op op, const std::string& path) {
+  if (faults != nullptr) faults->Check(op, path);
+}
+
+std::string ReadWholeFile(const std::string& path, struct stat* st, platform::FaultPlan* faults) {
+  CheckFault(faults, platform::FaultPlan::Op::kOpen, path);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno();
   if (fstat(fd, st) != 0) {
@@ -50,6 +56,12 @@ std::string ReadWholeFile(const std::string& path, struct stat* st) {
   std::string image;
   char buffer[65536];
   for (;;) {
+    try {
+      CheckFault(faults, platform::FaultPlan::Op::kRead, path);
+    } catch (...) {
+      CloseQuietly(fd);
+      throw;
+    }
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -88,12 +100,15 @@ std::string BaseNameOf(const std::string& path) {
 
 // Writes the image to a new file beside path and renames it over path. The new file is
 // removed again on any failure before the rename.
-void ReplaceFile(const std::string& path, std::string_view image, const struct stat& old) {
+void ReplaceFile(const std::string& path, std::string_view image, const struct stat& old,
+                 platform::FaultPlan* faults) {
   const std::string dir = DirectoryOf(path);
   std::string temp = dir + "/." + BaseNameOf(path) + ".XXXXXX";
+  CheckFault(faults, platform::FaultPlan::Op::kOpen, temp);
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) ThrowErrno();
   try {
+    CheckFault(faults, platform::FaultPlan::Op::kWrite, temp);
     WriteAll(fd, image);
     if (fchmod(fd, old.st_mode & 07777) != 0) ThrowErrno();
     if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) ThrowErrno();
@@ -103,7 +118,25 @@ void ReplaceFile(const std::string& path, std::string_view image, const struct s
     unlink(temp.c_str());
     throw;
   }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+  try {
+    CheckFault(faults, platform::FaultPlan::Op::kClose, temp);
+  } catch (...) {
+    CloseQuietly(fd);
+    unlink(temp.c_str());
+    throw;
+  }
+  if (close(fd) != 0) {
+    const int err = errno;
+    unlink(temp.c_str());
+    throw platform::FailureFromErrno(err);
+  }
+  try {
+    CheckFault(faults, platform::FaultPlan::Op::kRename, path);
+  } catch (...) {
+    unlink(temp.c_str());
+    throw;
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     unlink(temp.c_str());
     throw platform::FailureFromErrno(err);
@@ -154,13 +187,14 @@ bool PatchRecord(std::string* image, std::string_view record) {
   return true;
 }
 
-bool WriteRecordBack(const std::string& host_path, std::string_view record) {
+bool WriteRecordBack(const std::string& host_path, std::string_view record,
+                     platform::FaultPlan* faults) {
   struct stat old;
-  std::string image = ReadWholeFile(host_path, &old);
+  std::string image = ReadWholeFile(host_path, &old, faults);
   // A write-protected executable keeps its record, as it would if it were patched in place.
   if (access(host_path.c_str(), W_OK) != 0) ThrowErrno();
   if (!PatchRecord(&image, record)) return false;
-  ReplaceFile(host_path, image, old);
+  ReplaceFile(host_path, image, old, faults);
   return true;
 }
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+struct FaultPlan;
+}  // namespace platform
+
 namespace shell {
 
 constexpr std::size_t kRecordWindowSize = 400;
@@ -30,7 +34,9 @@ bool PatchRecord(std::string* image, std::string_view record);
 // window: nothing is written. Every failure leaves the old file as it was and no new file
 // behind, and throws the failure: 53 for a missing file, 70 for a file without write
 // permission or a directory that cannot take the new file, 61 for a full disk, ...
-bool WriteRecordBack(const std::string& host_path, std::string_view record);
+// faults (tests only) may make the opening, reading, writing, closing and renaming fail.
+bool WriteRecordBack(const std::string& host_path, std::string_view record,
+                     platform::FaultPlan* faults = nullptr);
 
 }  // namespace shell
 

@@ -96,7 +96,9 @@ void ChooseDisks(Session& session) {
 
 void WriteBack(Session& session) {
   const std::string path = session.files.Resolve(ExecutablePath(session, session.executable_name));
-  if (!WriteRecordBack(path, session.config.record)) session.console.Beep();
+  if (!WriteRecordBack(path, session.config.record, &session.files.faults())) {
+    session.console.Beep();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+// Faults in the file layer, made by its test-only fault switch, while the whole program runs:
+// the main menu loop over a session in a temporary current directory holding a small
+// database, HELP.DOC and a copy of the built executable, with scripted keys and a printer that
+// keeps every write apart.
+//
+// For each operation (open, read, write, rename, close) and failure kind, the tests check the
+// recovery's outcome (repaired, or the fatal end with the standard message and status 1),
+// that the output file holds exactly the bytes emitted before the end, with its end mark
+// whenever the file can still take it, and that the executable is never left changed or
+// replaced by a partial copy.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/tables.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/scripted_terminal.h"
+#include "shell/config.h"
+#include "shell/menu_loop.h"
+#include "shell/session.h"
+
+namespace {
+
+using Op = platform::FaultPlan::Op;
+namespace fs = std::filesystem;
+
+constexpr char kEndMark = '\x1a';
+const char* const kExeName = "Quorbix.EXE";
+
+// A printer that keeps each write apart: every write reaches the output file as well, in the
+// same order, so the writes tell where the file's bytes would stop.
+class WritesPrinter : public platform::Printer {
+ public:
+  void Write(std::string_view bytes) override { writes.emplace_back(bytes); }
+  void EndJob() override {}
+  std::vector<std::string> writes;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The surname of the entry written into data file i.
+std::string SurnameOf(const database::Tables& tables, int i) { return tables.FileCode(i) + "QX"; }
+
+// Every tenth data file holds two entries recorded in France, the second one spread over two
+// records; the other files hold only their end mark.
+void WriteDatabase(const database::Tables& tables) {
+  for (int i = 0; i < database::kFileCount; ++i) {
+    std::string bytes;
+    if (i % 10 == 0) {
+      const std::string s = SurnameOf(tables, i);
+      bytes += s + ",ANNA,,FR4550GB6070,AB(12-15 20)AC(3)\r\n";
+      bytes += s + ",PAUL,J,IT7582FR8080,AD(1-9)*\r\n" + s + ",PAUL,J,,AE2/3/81()\r\n";
+    }
+    std::ofstream(tables.FileCode(i), std::ios::binary) << bytes << kEndMark;
+  }
+}
+
+struct Outcome {
+  int status = 0;
+  std::string last_screen;  // the rows of the last keyboard wait (or the final screen)
+};
+
+class FaultTest : public testing::Test {
+ protected:
+  FaultTest() {
+    std::string pattern = (fs::temp_directory_path() / "quorbix-faults-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+    WriteDatabase(database::Tables());
+    fs::copy_file(QUORBIX_HELP_DOC, dir_ / "HELP.DOC");
+    fs::copy_file(QUORBIX_EXE, dir_ / kExeName);
+    exe_bytes_ = ReadFile(dir_ / kExeName);
+  }
+  ~FaultTest() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  // Runs the program from the main menu until the keys run out, with the fault rules set.
+  Outcome Run(const std::string& keys, const std::vector<platform::FaultPlan::Rule>& rules) {
+    platform::ScriptedTerminal terminal(keys);
+    printer_ = WritesPrinter();
+    platform::Files files;
+    files.faults().rules = rules;
+    shell::Session session(terminal, printer_, files);
+    session.config.record = "ZXZXh BQuorbix ";
+    session.executable_dir = dir_.string();
+    Outcome outcome;
+    outcome.status = shell::RunMainMenu(session);
+    if (!terminal.waits().empty()) {
+      for (const std::string& row : terminal.waits().back()) outcome.last_screen += row + "\n";
+    }
+    return outcome;
+  }
+
+  std::string OutputFile() const { return ReadFile(dir_ / "OUT.TXT"); }
+  bool HasOutputFile() const { return fs::exists(dir_ / "OUT.TXT"); }
+  std::string Printed(std::size_t writes) const {
+    std::string bytes;
+    for (std::size_t i = 0; i < writes && i < printer_.writes.size(); ++i) bytes += printer_.writes[i];
+    return bytes;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The executable is the one copied in, under its name, and nothing was left beside it.
+  void ExpectExecutableUntouched() const {
+    EXPECT_TRUE(exe_bytes_ == ReadFile(dir_ / kExeName)) << "the executable changed";
+    for (const std::string& name : Names()) {
+      EXPECT_TRUE(name.find(".Quorbix") == std::string::npos && name != "ARCHIVE.EXE" &&
+                  name != "archive.EXE")
+          << "left behind: " << name;
+    }
+  }
+
+  fs::path dir_;
+  fs::path old_dir_;
+  std::string exe_bytes_;
+  WritesPrinter printer_;
+};
+
+// A country search for France to printer and output file; the " " and "X" end the chart and
+// the program.
+const std::string kCountrySearch = "CFP\rOUT.TXT\rFrance\r\r\r X\r";
+
+// The same search without faults: every write the file receives, ending with the end mark.
+TEST_F(FaultTest, WithoutFaultsTheOutputFileHoldsEveryWriteAndItsEndMark) {
+  const Outcome outcome = Run(kCountrySearch, {});
+  EXPECT_EQ(0, outcome.status);
+  const std::string all = Printed(printer_.writes.size());
+  EXPECT_EQ(all + kEndMark, OutputFile());
+  EXPECT_NE(std::string::npos, all.find(SurnameOf(database::Tables(), 150) + "  PAUL J"))
+      << "the search reaches the last files";
+}
+
+// A failing data file ends the program; the output file holds every line emitted before,
+// which are exactly the lines of the entries in the files before the failing one, and its end
+// mark.
+TEST_F(FaultTest, DataFileFailuresAreFatalAndKeepEveryEmittedLine) {
+  struct Case {
+    Op op;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Op::kOpen, 53, "File not found"},     {Op::kOpen, 70, "Permission denied"},
+      {Op::kOpen, 67, "Too many files"},     {Op::kOpen, 76, "Path not found"},
+      {Op::kRead, 57, "Device I/O error"},   {Op::kRead, 72, "Disk-media error"},
+      {Op::kRead, 71, "Disk not ready"},     {Op::kRead, 62, "Input past end of file"},
+  };
+  const database::Tables tables;
+  const int failing = 70;  // the data file that fails: its entries and all later ones are lost
+  Run(kCountrySearch, {});
+  const std::string all = Printed(printer_.writes.size());
+  const std::string expected = all.substr(0, all.find(SurnameOf(tables, failing))) + kEndMark;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op == Op::kOpen ? "open " : "read ") + c.message);
+    fs::remove(dir_ / "OUT.TXT");
+    const Outcome outcome = Run(kCountrySearch, {{c.op, tables.FileCode(failing), c.code}});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.last_screen.find(c.message)) << outcome.last_screen;
+    EXPECT_EQ(expected, OutputFile());
+  }
+}
+
+// A failing write to the output file ends the program. The file holds exactly the writes
+// before the failing one; the end mark follows when the file takes it again.
+TEST_F(FaultTest, OutputFileWriteFailuresKeepTheEarlierWrites) {
+  struct Case {
+    int code;
+    const char* message;
+    int after;  // writes that pass first
+    int times;  // 1: only the one write fails; 0: every later write fails too
+  };
+  const Case cases[] = {
+      {61, "Disk full", 0, 0},          {61, "Disk full", 5, 0},
+      {61, "Disk full", 17, 1},         {57, "Device I/O error", 40, 1},
+      {70, "Permission denied", 1, 0},  {72, "Disk-media error", 60, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.message) + " after " + std::to_string(c.after) + " writes" +
+                 (c.times == 0 ? ", for ever" : ", once"));
+    fs::remove(dir_ / "OUT.TXT");
+    const Outcome outcome = Run(kCountrySearch, {{Op::kWrite, "OUT.TXT", c.code, c.after, c.times}});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.last_screen.find(c.message)) << outcome.last_screen;
+    std::string expected = Printed(c.after);
+    if (c.times == 1) expected += kEndMark;
+    EXPECT_EQ(expected, OutputFile());
+  }
+}
+
+// Opening the output file: a missing path is repaired by asking for the name again; every
+// other failure is fatal and leaves no file.
+TEST_F(FaultTest, OutputFileOpenFailures) {
+  Run(kCountrySearch, {});
+  const std::string complete = OutputFile();
+  fs::remove(dir_ / "OUT.TXT");
+
+  // The name is asked for again, and the same answer then opens the file.
+  Outcome outcome = Run("CFP\rOUT.TXT\rOUT.TXT\rFrance\r\r\r X\r", {{Op::kOpen, "OUT.TXT", 76, 0, 1}});
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_EQ(complete, OutputFile());
+
+  struct Case {
+    int code;
+    const char* message;
+  };
+  for (const Case& c : {Case{53, "File not found"}, Case{70, "Permission denied"},
+                        Case{61, "Disk full"}, Case{67, "Too many files"},
+                        Case{75, "Path/File access error"}}) {
+    SCOPED_TRACE(c.message);
+    fs::remove(dir_ / "OUT.TXT");
+    outcome = Run(kCountrySearch, {{Op::kOpen, "OUT.TXT", c.code}});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.last_screen.find(c.message)) << outcome.last_screen;
+    EXPECT_FALSE(HasOutputFile());
+  }
+}
+
+// Closing the output file fails after its end mark went in: the file is whole either way.
+TEST_F(FaultTest, OutputFileCloseFailuresLeaveTheFileWhole) {
+  Run(kCountrySearch, {});
+  const std::string complete = OutputFile();
+
+  // At the end of the program.
+  fs::remove(dir_ / "OUT.TXT");
+  Outcome outcome = Run(kCountrySearch, {{Op::kClose, "OUT.TXT", 57}});
+  EXPECT_EQ(complete, OutputFile());
+
+  // When a second command chooses another output file: fatal, the first file whole.
+  fs::remove(dir_ / "OUT.TXT");
+  outcome = Run("CFP\rOUT.TXT\rFrance\r\r\r NF\rOTHER.TXT\rX\r", {{Op::kClose, "OUT.TXT", 57}});
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_NE(std::string::npos, outcome.last_screen.find("Device I/O error")) << outcome.last_screen;
+  EXPECT_EQ(complete, OutputFile());
+}
+
+// HELP.DOC: missing is repaired ("HELP.DOC not found " and the menu again); any other
+// failure in opening or reading it is fatal.
+TEST_F(FaultTest, HelpFileFailures) {
+  Outcome outcome = Run("H\r\rX\r", {{Op::kOpen, "HELP.DOC", 53}});
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_NE(std::string::npos, outcome.last_screen.find(" selection:")) << outcome.last_screen;
+
+  outcome = Run("H\r", {{Op::kOpen, "HELP.DOC", 53}});
+  EXPECT_NE(std::string::npos, outcome.last_screen.find("HELP.DOC not found")) << outcome.last_screen;
+
+  struct Case {
+    Op op;
+    int code;
+    const char* message;
+  };
+  for (const Case& c : {Case{Op::kOpen, 70, "Permission denied"}, Case{Op::kOpen, 76, "Path not found"},
+                        Case{Op::kRead, 57, "Device I/O error"}, Case{Op::kRead, 62, "Input past end of file"}}) {
+    SCOPED_TRACE(c.message);
+    outcome = Run("H\r\x1b\x1b\x1bX\r", {{c.op, "HELP.DOC", c.code}});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.last_screen.find(c.message)) << outcome.last_screen;
+  }
+}
+
+// Reconfiguration: a failure at the cover-name rename or anywhere in writing the record back
+// never leaves a changed, partial or renamed executable, nor the new file beside it. A missing
+// executable (53) is repaired; everything else is fatal.
+TEST_F(FaultTest, ExecutableFailuresNeverCorruptTheExecutable) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    platform::FaultPlan::Rule rule;
+    int status;
+    const char* message;
+  };
+  // "Y archive": a new cover name, renaming the file; "N": the name stays and only the record
+  // is written back.
+  const char* const kRename = "R\rY\rarchive\rN\r1\r\rX\r";
+  const char* const kWriteBack = "R\rN\rY\r1\r\rX\r";
+  const Case cases[] = {
+      {"rename, missing", kRename, {Op::kRename, kExeName, 53}, 0, "not found; configuration change not recorded"},
+      {"rename, denied", kRename, {Op::kRename, kExeName, 70}, 1, "Permission denied"},
+      {"rename, across disks", kRename, {Op::kRename, kExeName, 74}, 1, "Rename across disks"},
+      {"write-back open, missing", kWriteBack, {Op::kOpen, kExeName, 53}, 0, "not found; configuration change not recorded"},
+      {"write-back open, denied", kWriteBack, {Op::kOpen, kExeName, 70}, 1, "Permission denied"},
+      {"write-back new file, missing", kWriteBack, {Op::kOpen, kExeName, 53, 1}, 0, "not found; configuration change not recorded"},
+      {"write-back new file, full disk", kWriteBack, {Op::kOpen, kExeName, 61, 1}, 1, "Disk full"},
+      {"write-back read", kWriteBack, {Op::kRead, kExeName, 57}, 1, "Device I/O error"},
+      {"write-back write, full disk", kWriteBack, {Op::kWrite, kExeName, 61}, 1, "Disk full"},
+      {"write-back write, i/o", kWriteBack, {Op::kWrite, kExeName, 57}, 1, "Device I/O error"},
+      {"write-back close", kWriteBack, {Op::kClose, kExeName, 57}, 1, "Device I/O error"},
+      {"write-back rename, denied", kWriteBack, {Op::kRename, kExeName, 70}, 1, "Permission denied"},
+      {"write-back rename, across disks", kWriteBack, {Op::kRename, kExeName, 74}, 1, "Rename across disks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(c.keys, {c.rule});
+    EXPECT_EQ(c.status, outcome.status);
+    ExpectExecutableUntouched();
+    if (c.status == 1) {
+      EXPECT_NE(std::string::npos, outcome.last_screen.find(c.message)) << outcome.last_screen;
+    }
+  }
+  // The repaired cases show their message before the menu comes back.
+  const Outcome outcome = Run("R\rN\rY\r1\r", {{Op::kOpen, kExeName, 53}});
+  EXPECT_NE(std::string::npos,
+            outcome.last_screen.find("Quorbix.EXE not found; configuration change not recorded"))
+      << outcome.last_screen;
+}
+
+// Without faults the write-back replaces the executable with a copy that differs only in the
+// record and still runs: the real program, started afresh, shows the new setting.
+TEST_F(FaultTest, TheRewrittenExecutableStillRuns) {
+  const Outcome outcome = Run("R\rN\rY\r1\r\rX\r", {});
+  EXPECT_EQ(0, outcome.status);
+  const std::string after = ReadFile(dir_ / kExeName);
+  ASSERT_EQ(exe_bytes_.size(), after.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != exe_bytes_[i];
+  EXPECT_EQ(1u, differing) << "only the reverse-video letter of the record";
+  EXPECT_EQ(0, system((std::string("echo X | ./") + kExeName + " >/dev/null 2>&1").c_str()) >> 8);
+}
+
+}  // namespace
