@@ -1,7 +1,9 @@
 #include "database/record_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -126,6 +128,92 @@ bool ReadPlainField(platform::SequentialFile& file, std::string* out) {
   return true;
 }
 
+// Finds the stop bytes of the unquoted fields in order, sixteen bytes at a time: one mask of
+// stop positions serves every field that ends inside the same sixteen bytes.
+class StopFinder {
+ public:
+  StopFinder(const char* data, std::size_t size) : data_(data), size_(size) { Load(0); }
+  // The next stop after the ones already returned; size when none is left.
+  std::size_t Next() {
+    while (mask_ == 0) {
+      if (block_ + kBlock >= size_) return size_;
+      Load(block_ + kBlock);
+    }
+    const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctz(mask_));
+    mask_ &= mask_ - 1;
+    return at;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 16;
+  void Load(std::size_t block) {
+    block_ = block;
+    mask_ = 0;
+#if defined(__SSE2__)
+    if (block + kBlock <= size_) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + block));
+      const __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                    _mm_cmpeq_epi8(bytes, _mm_setzero_si128())),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(26))));
+      mask_ = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      return;
+    }
+#endif
+    const std::size_t last = std::min(size_, block + kBlock);
+    for (std::size_t i = block; i < last; ++i) {
+      if (kUnquotedStops[static_cast<uint8_t>(data_[i])]) mask_ |= 1u << (i - block);
+    }
+  }
+  const char* data_;
+  std::size_t size_;
+  std::size_t block_ = 0;
+  unsigned mask_ = 0;
+};
+
+// A whole record of five plain fields (no quotes, no blanks or tabs before a field, each closed
+// by a comma or a carriage return) lying entirely in the bytes read ahead: the common case,
+// read in one pass. False, with nothing taken, for any other record.
+bool ReadPlainRecord(platform::SequentialFile& file, Record* out) {
+  const std::string_view buf = file.Buffered();
+  const char* const data = buf.data();
+  const std::size_t size = buf.size();
+  std::string* const fields[] = {&out->surname, &out->next_name, &out->least_name,
+                                 &out->countries, &out->sources};
+  StopFinder stops(data, size);
+  std::size_t pos = 0;
+  for (std::string* field : fields) {
+    if (pos >= size) return false;
+    const char first = data[pos];
+    if (first == ' ' || first == '\t' || first == '\n' || first == '"') return false;
+    const std::size_t end = stops.Next();  // every stop before pos has been taken already
+    if (end >= size) return false;
+    std::size_t next;
+    if (data[end] == ',') {
+      next = end + 1;
+    } else if (data[end] == '\r' && end + 1 < size) {
+      next = end + 1;
+      if (data[next] == '\n') {
+        stops.Next();  // the line feed of the line end
+        ++next;
+      }
+    } else {
+      return false;  // a lone line feed, byte 0 or the end mark
+    }
+    std::size_t length = end - pos;
+    while (length > 0 && data[pos + length - 1] == ' ') --length;  // blanks only; tabs stay
+    // resize and copy cost a fraction of assign for these short fields, whose strings keep
+    // their capacity from record to record
+    field->resize(length);
+    std::memcpy(field->data(), data + pos, length);
+    pos = next;
+  }
+  file.Skip(pos);
+  return true;
+}
+
 void ReadField(platform::SequentialFile& file, std::string* out) {
   if (ReadPlainField(file, out)) return;
   out->clear();
@@ -213,6 +301,7 @@ bool DataChannel::AtEnd() { return file_ == nullptr || file_->AtEnd(); }
 
 void DataChannel::Read(Record* out) {
   if (file_ == nullptr) throw platform::Failure(kBadFileNumber, "Bad file number");
+  if (ReadPlainRecord(*file_, out)) return;
   ReadField(*file_, &out->surname);
   ReadField(*file_, &out->next_name);
   ReadField(*file_, &out->least_name);
