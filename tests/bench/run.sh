@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Runs every benchmark script of this directory against one build directory.
+# Whole-process benchmarks of the program beside grep over the same data files, on the demo
+# database and on one 100 times larger (generated once into BUILD_DIR/bench-db-100).
+# Usage: tests/bench/run.sh [BUILD_DIR] [--runs N] [--only demo|x100]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
-for script in "$here"/*_bench.sh; do
-  echo "== $(basename "$script")"
-  bash "$script" "$build"
-done
+shift || true
+# GNU time gives the peak memory of each run.
+if [ ! -x /usr/bin/time ]; then
+  echo "installing GNU time for the peak memory figures"
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends time >/dev/null ||
+    echo "no GNU time: peak memory shows as 0"
+fi
+exec python3 "$here/bench.py" "$build" "$@"

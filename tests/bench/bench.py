@@ -1,0 +1,184 @@
+"""Whole-process benchmarks of the program, headless, each beside the nearest peer doing the same
+work with grep over the same data files.
+
+    python3 tests/bench/bench.py BUILD_DIR [--runs N] [--only demo|x100]
+
+Works measured, on the demo database (BUILD_DIR/db) and on one 100 times larger
+(BUILD_DIR/bench-db-100, generated once by the demo database generator and kept):
+  start-up     the title screen and menu, then "X"        grep -c -F of a name in one data file
+  country      country search for France, output to file   grep -c FR over all 155 files
+  source       source extraction of source AB, to file     grep -c -F AB over all 155 files
+  phonetic S   phonetic search for SCARBET (code S...)     grep -c ^S over the files SAA to SZZ
+  99 names     name search of 99 names spread over the     grep -c -F -f NAMES over the files
+               database, output to file                    that hold them
+Each figure is the median wall time of several runs; peak memory is the largest resident set
+of one run (GNU time's %M, the ru_maxrss of its child).
+"""
+import argparse
+import bisect
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE_CODE = "AB"
+COUNTRY_NAME, COUNTRY_CODE = "France", "FR"
+PHONETIC_NAME = "SCARBET"
+
+
+GNU_TIME = "/usr/bin/time"
+
+
+def run_once(argv, cwd, keys: bytes):
+    """Wall seconds, peak resident KB and exit status of one process. Its standard output goes
+    to a real file: GNU grep stops at its first match when it writes to /dev/null. The peak
+    comes from GNU time, a small process whose child's ru_maxrss is the program's own (a child
+    started straight from this interpreter would count the interpreter's pages as well); 0
+    without GNU time."""
+    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
+            tempfile.NamedTemporaryFile("r") as report:
+        stdin.write(keys)
+        stdin.seek(0)
+        have_time = os.access(GNU_TIME, os.X_OK)
+        wrapper = [GNU_TIME, "-f", "%M", "-o", report.name] if have_time else []
+        start = time.perf_counter()
+        code = subprocess.call(wrapper + argv, cwd=cwd, stdin=stdin, stdout=stdout,
+                               stderr=subprocess.DEVNULL)
+        wall = time.perf_counter() - start
+        peak = int(report.read().split()[-1]) if have_time else 0
+        stdout.seek(0)
+        return wall, peak, code, stdout.read()
+
+
+def measure(argv, cwd, keys: bytes = b"", runs: int = 5, prepare=None, ok=(0,)):
+    walls, peak, out = [], 0, b""
+    for _ in range(runs):
+        if prepare:
+            prepare()
+        wall, rss, code, out = run_once(argv, cwd, keys)
+        if code not in ok:
+            sys.exit("%s ended with status %d" % (argv[0], code))
+        walls.append(wall)
+        peak = max(peak, rss)
+    return statistics.median(walls), peak, out
+
+
+def data_codes(db):
+    return sorted(n for n in os.listdir(db) if re.fullmatch(r"[A-Z]{3}", n))
+
+
+def surnames(path):
+    with open(path, "rb") as f:
+        for line in f:
+            s = line.split(b",", 1)[0].strip()
+            if s and s.isalpha():
+                yield s
+
+
+def ensure_big_db(build, source_dir):
+    big = os.path.join(build, "bench-db-100")
+    if os.path.isfile(os.path.join(big, "ZEH")):
+        return big
+    generator = os.path.join(build, "tools", "make_demo_db")
+    print("generating the database 100 times the demo's into %s (once)" % big, flush=True)
+    shutil.rmtree(big + ".tmp", ignore_errors=True)
+    subprocess.run([generator, big + ".tmp", "--scale", "100", "--sources",
+                    os.path.join(source_dir, "database", "sources.txt")],
+                   check=True, stdout=subprocess.DEVNULL)
+    shutil.rmtree(big, ignore_errors=True)
+    os.rename(big + ".tmp", big)
+    return big
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--runs", type=int, default=0, help="runs per figure (default 7, 5 on x100)")
+    ap.add_argument("--only", choices=["demo", "x100"])
+    args = ap.parse_args()
+    source_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    build = os.path.abspath(args.build)
+    exe = os.path.join(build, "Quorbix.EXE")
+    if not os.access(exe, os.X_OK):
+        sys.exit("no %s: build first" % exe)
+    with open(os.path.join(source_dir, "database", "sources.txt"), "rb") as f:
+        first_title = f.readline().rstrip(b"\r\n")  # source index 1, code AB
+
+    dbs = []
+    if args.only != "x100":
+        dbs.append(("demo", os.path.join(build, "db"), args.runs or 7))
+    if args.only != "demo":
+        dbs.append(("demo x100", ensure_big_db(build, source_dir), args.runs or 5))
+
+    print("%-10s %-10s %7s %11s %11s %7s %10s %10s" % (
+        "database", "work", "MB files", "ours ms", "grep ms", "ratio", "ours KB", "grep KB"))
+    rows = []
+    for label, db, runs in dbs:
+        codes = data_codes(db)
+        files = [os.path.join(db, c) for c in codes]
+        size = lambda fs: sum(os.path.getsize(f) for f in fs) / 1e6
+        tmp = tempfile.mkdtemp(prefix="quorbix-bench-")
+        out = os.path.join(tmp, "OUT.TXT")
+        out_b = out.encode()
+
+        def fresh():
+            if os.path.exists(out):
+                os.remove(out)
+
+        def row(work, ours, peer, mb):
+            ratio = ours[0] / peer[0] if peer[0] > 0 else float("inf")
+            rows.append((label, work, mb, ours[0], peer[0], ratio, ours[1], peer[1]))
+            print("%-10s %-10s %7.1f %11.1f %11.1f %7.2f %10d %10d" % (
+                label, work, mb, ours[0] * 1e3, peer[0] * 1e3, ratio, ours[1], peer[1]), flush=True)
+
+        # Start-up to the menu.
+        ours = measure([exe], db, b"X\r", runs)
+        peer = measure(["grep", "-c", "-F", "VARLOW", codes[0]], db, runs=runs, ok=(0, 1))
+        row("start-up", ours, peer, size(files[:1]))
+
+        # Country search and source extraction: every file, output to a file, no paging.
+        ours = measure([exe], db, b"CF\r" + out_b + b"\r" + COUNTRY_NAME.encode() + b"\r\r\r X\r",
+                       runs, prepare=fresh)
+        peer = measure(["grep", "-c", COUNTRY_CODE] + codes, db, runs=runs, ok=(0, 1))
+        row("country", ours, peer, size(files))
+        ours = measure([exe], db, b"EF\r" + out_b + b"\r" + first_title + b"\ry\r\r X\r", runs,
+                       prepare=fresh)
+        peer = measure(["grep", "-c", "-F", SOURCE_CODE] + codes, db, runs=runs, ok=(0, 1))
+        row("source", ours, peer, size(files))
+
+        # Phonetic search: screen only, a key for every " more " and for the end.
+        first = bisect.bisect_right(codes, "SAA") - 1
+        last = bisect.bisect_right(codes, "SZZ") - 1
+        s_codes = codes[first:last + 1]
+        probe = run_once([exe], db, b"P\r" + PHONETIC_NAME.encode() + b"\r" + b" " * 200000)[3]
+        pages = probe.count(b" more")  # row 25 without its trailing blanks
+        keys = b"P\r" + PHONETIC_NAME.encode() + b"\r" + b" " * (pages + 1) + b"X\r"
+        ours = measure([exe], db, keys, runs)
+        if b" search completed" not in ours[2]:
+            sys.exit("the phonetic search did not finish")
+        peer = measure(["grep", "-c", "^S"] + s_codes, db, runs=runs, ok=(0, 1))
+        row("phonetic S", ours, peer, size([os.path.join(db, c) for c in s_codes]))
+
+        # 99 names spread evenly over the sorted database.
+        every = sorted({s for f in files for s in surnames(f)})
+        names = every[::max(1, len(every) // 99)][:99]
+        name_files = sorted({codes[bisect.bisect_right(codes, n.decode("latin-1")) - 1]
+                             for n in names})
+        keys = b"NF\r" + out_b + b"\r" + b"".join(n + b"\r\r\r" for n in names) + b"x\rX\r"
+        ours = measure([exe], db, keys, runs, prepare=fresh)
+        names_file = os.path.join(tmp, "names.txt")
+        with open(names_file, "wb") as f:
+            f.write(b"".join(n + b"," + b"\n" for n in names))
+        peer = measure(["grep", "-c", "-F", "-f", names_file] + name_files, db, runs=runs,
+                       ok=(0, 1))
+        row("99 names", ours, peer, size([os.path.join(db, c) for c in name_files]))
+        shutil.rmtree(tmp)
+    return rows
+
+
+if __name__ == "__main__":
+    main()
