@@ -17,7 +17,8 @@
 namespace shell {
 namespace {
 
-// Reads the record storage's disk bookkeeping when a command is abandoned mid-output.
+// "N" at " more " and "Y" to the abort question first record the disk needed as the disk in
+// drive, as a finished scan would.
 void InstallAbandonHook(Session& session) {
   session.output.set_on_abandon([&session] { database::RecordDisk(session.disks); });
 }
