@@ -1,6 +1,6 @@
 """The real-terminal program under tmux while a country search scans a database 20 times the
 demo's: a resize below 80x25 and back, SIGINT, SIGTERM and SIGHUP at a prompt and in the middle
-of the scan, Ctrl-C typed during the scan. Each time the terminal is left as it was, and the
+of the scan, Ctrl-C typed during the scan; and cursor and function keys at the " more " wait. Each time the terminal is left as it was, and the
 output file is whole: CR LF line ends, one byte 26 at its end, and exactly the start of what
 the same search writes when nothing disturbs it.
 
@@ -161,6 +161,31 @@ class RobustnessTest(unittest.TestCase):
                 data = self.output()
                 check_intact(self, data, self.complete)
                 self.assertLess(len(data) - 1, len(self.complete), "the scan was cut short")
+
+    def test_cursor_and_function_keys_at_the_more_wait(self):
+        # Each of these keys is one key at a single-key wait: the next page follows, and nothing
+        # of its escape sequence is left over to be typed at the next prompt.
+        keys = ["Up", "F1", "F12", "Escape", "Home", "PPage", "DC", "IC", "C-z", "Left"]
+        with self.session() as s:
+            s.wait_for(PROMPT)
+            s.send("L", enter=True)
+            s.wait_for("leading letters of most significant name")
+            s.send("SCH", enter=True)
+            s.wait_for("leading letters of next name")
+            s.send("", enter=True)
+            for key in keys:
+                grid = s.wait_until(lambda g: "more" in g.rows[24], what="the more prompt")
+                before = grid.text()
+                s.key(key)
+                s.wait_until(lambda g: g.text() != before, what="the page after " + key)
+            s.wait_until(lambda g: "more" in g.rows[24], what="the more prompt")
+            s.send("n")
+            grid = s.wait_for(PROMPT)
+            self.assertEqual(PROMPT.rstrip(), grid.rows[grid.cursor[0] - 1].rstrip())
+            self.assertEqual(len(PROMPT) + 1, grid.cursor[1], "nothing was typed at the menu")
+            s.send("X", enter=True)
+            self.assertEqual(0, s.wait_exit())
+            self.assertTrue(s.terminal_restored(), s.pane_modes())
 
 
 if __name__ == "__main__":

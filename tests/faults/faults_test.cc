@@ -9,133 +9,46 @@
 // whenever the file can still take it, and that the executable is never left changed or
 // replaced by a partial copy.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "database/tables.h"
-#include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/printer.h"
-#include "platform/scripted_terminal.h"
-#include "shell/config.h"
-#include "shell/menu_loop.h"
-#include "shell/session.h"
+#include "tests/common/program_session.h"
 
 namespace {
 
 using Op = platform::FaultPlan::Op;
+using program_test::kEndMark;
+using program_test::kExeName;
+using program_test::Outcome;
+using program_test::ReadFile;
+using program_test::SurnameOf;
 namespace fs = std::filesystem;
-
-constexpr char kEndMark = '\x1a';
-const char* const kExeName = "Quorbix.EXE";
-
-// A printer that keeps each write apart: every write reaches the output file as well, in the
-// same order, so the writes tell where the file's bytes would stop.
-class WritesPrinter : public platform::Printer {
- public:
-  void Write(std::string_view bytes) override { writes.emplace_back(bytes); }
-  void EndJob() override {}
-  std::vector<std::string> writes;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The surname of the entry written into data file i.
-std::string SurnameOf(const database::Tables& tables, int i) { return tables.FileCode(i) + "QX"; }
-
-// Every tenth data file holds two entries recorded in France, the second one spread over two
-// records; the other files hold only their end mark.
-void WriteDatabase(const database::Tables& tables) {
-  for (int i = 0; i < database::kFileCount; ++i) {
-    std::string bytes;
-    if (i % 10 == 0) {
-      const std::string s = SurnameOf(tables, i);
-      bytes += s + ",ANNA,,FR4550GB6070,AB(12-15 20)AC(3)\r\n";
-      bytes += s + ",PAUL,J,IT7582FR8080,AD(1-9)*\r\n" + s + ",PAUL,J,,AE2/3/81()\r\n";
-    }
-    std::ofstream(tables.FileCode(i), std::ios::binary) << bytes << kEndMark;
-  }
-}
-
-struct Outcome {
-  int status = 0;
-  std::string last_screen;  // the rows of the last keyboard wait (or the final screen)
-};
 
 class FaultTest : public testing::Test {
  protected:
-  FaultTest() {
-    std::string pattern = (fs::temp_directory_path() / "quorbix-faults-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-    WriteDatabase(database::Tables());
-    fs::copy_file(QUORBIX_HELP_DOC, dir_ / "HELP.DOC");
-    fs::copy_file(QUORBIX_EXE, dir_ / kExeName);
-    exe_bytes_ = ReadFile(dir_ / kExeName);
-  }
-  ~FaultTest() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
-
-  // Runs the program from the main menu until the keys run out, with the fault rules set.
   Outcome Run(const std::string& keys, const std::vector<platform::FaultPlan::Rule>& rules) {
-    platform::ScriptedTerminal terminal(keys);
-    printer_ = WritesPrinter();
-    platform::Files files;
-    files.faults().rules = rules;
-    shell::Session session(terminal, printer_, files);
-    session.config.record = "ZXZXh BQuorbix ";
-    session.executable_dir = dir_.string();
-    Outcome outcome;
-    outcome.status = shell::RunMainMenu(session);
-    if (!terminal.waits().empty()) {
-      for (const std::string& row : terminal.waits().back()) outcome.last_screen += row + "\n";
-    }
-    return outcome;
+    return program_.Run(keys, rules);
   }
-
-  std::string OutputFile() const { return ReadFile(dir_ / "OUT.TXT"); }
-  bool HasOutputFile() const { return fs::exists(dir_ / "OUT.TXT"); }
-  std::string Printed(std::size_t writes) const {
-    std::string bytes;
-    for (std::size_t i = 0; i < writes && i < printer_.writes.size(); ++i) bytes += printer_.writes[i];
-    return bytes;
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string OutputFile() const { return program_.OutputFile(); }
+  bool HasOutputFile() const { return program_.HasOutputFile(); }
+  std::string Printed(std::size_t writes) const { return program_.Printed(writes); }
+  std::size_t Writes() const { return program_.printer().writes.size(); }
   // The executable is the one copied in, under its name, and nothing was left beside it.
   void ExpectExecutableUntouched() const {
-    EXPECT_TRUE(exe_bytes_ == ReadFile(dir_ / kExeName)) << "the executable changed";
-    for (const std::string& name : Names()) {
+    EXPECT_TRUE(program_.exe_bytes() == ReadFile(dir_ / kExeName)) << "the executable changed";
+    for (const std::string& name : program_.Names()) {
       EXPECT_TRUE(name.find(".Quorbix") == std::string::npos && name != "ARCHIVE.EXE" &&
                   name != "archive.EXE")
           << "left behind: " << name;
     }
   }
 
-  fs::path dir_;
-  fs::path old_dir_;
-  std::string exe_bytes_;
-  WritesPrinter printer_;
+  program_test::ProgramSession program_;
+  const fs::path& dir_ = program_.dir();
 };
 
 // A country search for France to printer and output file; the " " and "X" end the chart and
@@ -146,7 +59,7 @@ const std::string kCountrySearch = "CFP\rOUT.TXT\rFrance\r\r\r X\r";
 TEST_F(FaultTest, WithoutFaultsTheOutputFileHoldsEveryWriteAndItsEndMark) {
   const Outcome outcome = Run(kCountrySearch, {});
   EXPECT_EQ(0, outcome.status);
-  const std::string all = Printed(printer_.writes.size());
+  const std::string all = Printed(Writes());
   EXPECT_EQ(all + kEndMark, OutputFile());
   EXPECT_NE(std::string::npos, all.find(SurnameOf(database::Tables(), 150) + "  PAUL J"))
       << "the search reaches the last files";
@@ -170,7 +83,7 @@ TEST_F(FaultTest, DataFileFailuresAreFatalAndKeepEveryEmittedLine) {
   const database::Tables tables;
   const int failing = 70;  // the data file that fails: its entries and all later ones are lost
   Run(kCountrySearch, {});
-  const std::string all = Printed(printer_.writes.size());
+  const std::string all = Printed(Writes());
   const std::string expected = all.substr(0, all.find(SurnameOf(tables, failing))) + kEndMark;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.op == Op::kOpen ? "open " : "read ") + c.message);
@@ -331,9 +244,9 @@ TEST_F(FaultTest, TheRewrittenExecutableStillRuns) {
   const Outcome outcome = Run("R\rN\rY\r1\r\rX\r", {});
   EXPECT_EQ(0, outcome.status);
   const std::string after = ReadFile(dir_ / kExeName);
-  ASSERT_EQ(exe_bytes_.size(), after.size());
+  ASSERT_EQ(program_.exe_bytes().size(), after.size());
   std::size_t differing = 0;
-  for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != exe_bytes_[i];
+  for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != program_.exe_bytes()[i];
   EXPECT_EQ(1u, differing) << "only the reverse-video letter of the record";
   EXPECT_EQ(0, system((std::string("echo X | ./") + kExeName + " >/dev/null 2>&1").c_str()) >> 8);
 }
