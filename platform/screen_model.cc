@@ -37,13 +37,34 @@ void ScreenModel::Put(uint8_t ch) {
 }
 
 void ScreenModel::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    const uint8_t b = static_cast<uint8_t>(c);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
     if (b == 13 || b == 10) {
       LineEnd();
-    } else if (b != 0) {
-      Put(b);
+      ++i;
+      continue;
     }
+    if (b == 0) {
+      ++i;
+      continue;
+    }
+    if (col_ > kCols) {
+      if (row_ == kStatusRow) return;  // the status line never wraps: the rest is cut off
+      LineEnd();                       // the deferred wrap of a full row
+    }
+    // As many ordinary bytes as the row still has room for, in one go.
+    Cell* cell = &cells_[Index(row_, col_)];
+    const int room = kCols - col_ + 1;
+    int n = 0;
+    while (n < room && i < bytes.size()) {
+      const uint8_t c = static_cast<uint8_t>(bytes[i]);
+      if (c == 13 || c == 10 || c == 0) break;
+      cell[n++] = Cell{c, attr_};
+      ++i;
+    }
+    col_ += n;
+    ++version_;
   }
 }
 
