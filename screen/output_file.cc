@@ -6,10 +6,6 @@
 #include "platform/text.h"
 
 namespace screen {
-namespace {
-constexpr char kEndMark = 26;
-}  // namespace
-
 void CloseOutputFile(OutputFile& output_file, Output& output) {
   if (!output_file.open()) return;
   std::unique_ptr<platform::AppendFile> file = std::move(output_file.file);

@@ -131,20 +131,15 @@ int RunMainMenu(Session& session) {
   for (;;) {
     try {
       try {
-        if (!RunMenuPass(session)) {
-          EndProgram(session);
-          return 0;
-        }
+        if (!RunMenuPass(session)) return EndProgram(session, 0);
       } catch (const platform::ReturnToMenu&) {
       } catch (const platform::Failure& failure) {
         if (!RecoverFrom(failure, session)) return EndWithFailure(failure, session);
       }
     } catch (const platform::EndOfInput&) {
-      EndProgram(session);
-      return 0;
+      return EndProgram(session, 0);
     } catch (const platform::Interrupted& interrupted) {
-      EndProgram(session);
-      return 128 + interrupted.signal;
+      return EndProgram(session, 128 + interrupted.signal);
     } catch (const platform::Failure& failure) {
       // A failure while recovering from another one is not handled again.
       return EndWithFailure(failure, session);

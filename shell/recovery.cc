@@ -55,13 +55,15 @@ int EndWithFailure(const platform::Failure& failure, Session& session) {
   return 1;
 }
 
-void EndProgram(Session& session) {
+int EndProgram(Session& session, int status) {
   session.console.set_reverse_video(false);
   session.console.NormalColours();
   session.console.ClearAll();
   bool clean = true;
   CloseAllFiles(session, &clean);
-  if (!clean) std::fprintf(stderr, "Quorbix: the output could not be closed cleanly\n");
+  if (clean) return status;
+  std::fprintf(stderr, "Quorbix: the output could not be closed cleanly\n");
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace shell

@@ -14,8 +14,9 @@ bool RecoverFrom(const platform::Failure& failure, Session& session);
 // Closes every file (the output file with its end mark), shows the standard message and
 // returns the exit status for a fatal failure.
 int EndWithFailure(const platform::Failure& failure, Session& session);
-// The ordinary end: normal colours, cleared screen, the output file's end mark.
-void EndProgram(Session& session);
+// The ordinary end: normal colours, cleared screen, the output file's end mark. Returns the
+// exit status: status itself, or 1 when the output file or the print job could not be finished.
+int EndProgram(Session& session, int status);
 
 }  // namespace shell
 

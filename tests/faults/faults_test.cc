@@ -159,6 +159,7 @@ TEST_F(FaultTest, OutputFileCloseFailuresLeaveTheFileWhole) {
   fs::remove(dir_ / "OUT.TXT");
   Outcome outcome = Run(kCountrySearch, {{Op::kClose, "OUT.TXT", 57}});
   EXPECT_EQ(complete, OutputFile());
+  EXPECT_EQ(1, outcome.status) << "a file that could not be closed is not reported as success";
 
   // When a second command chooses another output file: fatal, the first file whole.
   fs::remove(dir_ / "OUT.TXT");
