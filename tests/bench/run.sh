@@ -7,10 +7,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
 shift || true
 # GNU time gives the peak memory of each run.
-if [ ! -x /usr/bin/time ]; then
-  echo "installing GNU time for the peak memory figures"
-  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends time >/dev/null ||
-    echo "no GNU time: peak memory shows as 0"
-fi
+bash "$here/../../scripts/install-deps.sh" time || echo "no GNU time: peak memory shows as 0"
 exec python3 "$here/bench.py" "$build" "$@"
