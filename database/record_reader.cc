@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -204,10 +203,10 @@ bool ReadPlainRecord(platform::SequentialFile& file, Record* out) {
     }
     std::size_t length = end - pos;
     while (length > 0 && data[pos + length - 1] == ' ') --length;  // blanks only; tabs stay
-    // resize and copy cost a fraction of assign for these short fields, whose strings keep
-    // their capacity from record to record
-    field->resize(length);
-    std::memcpy(field->data(), data + pos, length);
+    // clear and append: the strings keep their capacity from record to record, so this is a
+    // plain copy, without assign's general case or resize's zero fill
+    field->clear();
+    field->append(data + pos, length);
     pos = next;
   }
   file.Skip(pos);
