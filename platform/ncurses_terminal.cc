@@ -135,18 +135,7 @@ class NcursesTerminal : public Terminal {
       Render(screen, false);
       const std::optional<CursesInput> input = NextInput(kWaitSliceMs);
       if (!input) continue;  // a slice without a key, or a signal: the flag decides
-      switch (input->kind) {
-        case CursesInput::Kind::kResize:
-          Render(screen, true);
-          break;
-        case CursesInput::Kind::kInterrupt:
-          throw Interrupted{SIGINT};
-        case CursesInput::Kind::kIgnored:
-          break;
-        case CursesInput::Kind::kKey:
-          if (!TooSmall()) return input->key;  // no typing blind behind the notice
-          break;
-      }
+      if (const std::optional<Key> key = Take(*input, screen)) return *key;
     }
   }
 
@@ -160,19 +149,27 @@ class NcursesTerminal : public Terminal {
     for (;;) {
       const std::optional<CursesInput> input = NextInput(0);
       if (!input) return std::nullopt;
-      switch (input->kind) {
-        case CursesInput::Kind::kResize:
-          Render(screen, true);
-          break;
-        case CursesInput::Kind::kInterrupt:
-          throw Interrupted{SIGINT};
-        case CursesInput::Kind::kIgnored:
-          break;
-        case CursesInput::Kind::kKey:
-          if (TooSmall()) return std::nullopt;
-          return input->key;
-      }
+      const std::optional<Key> key = Take(*input, screen);
+      if (key || input->kind == CursesInput::Kind::kKey) return key;
     }
+  }
+
+  // What one input means for a wait: a key to deliver, or nothing (a resize repaints, and a
+  // key behind the small-screen notice is dropped rather than typed blind).
+  std::optional<Key> Take(const CursesInput& input, const ScreenModel& screen) {
+    switch (input.kind) {
+      case CursesInput::Kind::kResize:
+        Render(screen, true);
+        return std::nullopt;
+      case CursesInput::Kind::kInterrupt:
+        throw Interrupted{SIGINT};
+      case CursesInput::Kind::kIgnored:
+        return std::nullopt;
+      case CursesInput::Kind::kKey:
+        if (TooSmall()) return std::nullopt;
+        return input.key;
+    }
+    return std::nullopt;
   }
 
   void Beep() override { beep(); }
