@@ -94,6 +94,26 @@ def ensure_big_db(build, source_dir):
     return big
 
 
+def tmux_scan_seconds(exe, db, timeout=120.0):
+    """Wall seconds of a country search that prints nothing (Tibet, 1910 to 1911), in a real
+    terminal under tmux: from the last Enter of the request entry to the distribution table.
+    The same keys headless give the figure beside it, so the ratio is what the terminal adds."""
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+    from tmux_screen import TmuxSession
+    with TmuxSession([exe], cwd=db, timeout=timeout) as s:
+        s.wait_for(" selection: ")
+        s.send("C", enter=True)
+        s.wait_for("country: ")
+        s.send("Tibet", enter=True)
+        s.send("10", enter=True)
+        s.send("11", enter=True)
+        s.wait_for("ending year: 11")
+        start = time.perf_counter()
+        s.send("", enter=True)
+        s.wait_for("entry-years =", timeout)
+        return time.perf_counter() - start
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
@@ -176,6 +196,12 @@ def main():
         peer = measure(["grep", "-c", "-F", "-f", names_file] + name_files, db, runs=runs,
                        ok=(0, 1))
         row("99 names", ours, peer, size([os.path.join(db, c) for c in name_files]))
+
+        # The scan in a real terminal beside the same scan headless.
+        if shutil.which("tmux"):
+            tmux_runs = [tmux_scan_seconds(exe, db) for _ in range(3)]
+            headless = measure([exe], db, b"C\rTibet\r10\r11\r\r X\r", runs)
+            row("tmux scan", (statistics.median(tmux_runs), 0), headless, size(files))
         shutil.rmtree(tmp)
     return rows
 
