@@ -25,35 +25,38 @@ constexpr std::array<bool, 256> kUnquotedStops = [] {
   return stops;
 }();
 
-// The longest run at the start of buf that holds no stop byte.
-template <typename Stop>
-std::size_t PlainRun(std::string_view buf, Stop stop) {
-  std::size_t i = 0;
-  while (i < buf.size() && !stop(static_cast<uint8_t>(buf[i]))) ++i;
-  return i;
-}
-
-// The same for the unquoted stops, sixteen bytes at a time where the processor allows.
-std::size_t UnquotedRun(std::string_view buf) {
-  std::size_t i = 0;
+// Bit i set where data[block + i] is an unquoted stop, for the (up to) sixteen bytes from
+// block on; sixteen at once where the processor allows.
+unsigned StopMask(const char* data, std::size_t size, std::size_t block) {
 #if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i end_mark = _mm_set1_epi8(26);
-  for (; i + 16 <= buf.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf.data() + i));
+  if (block + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
     const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, zero)),
-                     _mm_cmpeq_epi8(bytes, end_mark)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                  _mm_cmpeq_epi8(bytes, _mm_setzero_si128())),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(26))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
   }
 #endif
-  return i + PlainRun(buf.substr(i), [](uint8_t b) { return kUnquotedStops[b]; });
+  unsigned mask = 0;
+  const std::size_t last = std::min(size, block + 16);
+  for (std::size_t i = block; i < last; ++i) {
+    if (kUnquotedStops[static_cast<uint8_t>(data[i])]) mask |= 1u << (i - block);
+  }
+  return mask;
 }
+
+// The longest run at the start of buf that holds no unquoted stop.
+std::size_t UnquotedRun(std::string_view buf) {
+  for (std::size_t block = 0; block < buf.size(); block += 16) {
+    const unsigned mask = StopMask(buf.data(), buf.size(), block);
+    if (mask != 0) return block + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return buf.size();
+}
+
 constexpr int kInputPastEnd = 62;
 constexpr int kBadFileNumber = 52;
 
@@ -99,34 +102,6 @@ void FinishQuotedField(platform::SequentialFile& file) {
   }
 }
 
-// The common field, read straight from the buffer: unquoted, not empty, and closed by a comma
-// or a carriage return inside the bytes read ahead. False (nothing taken) for every other
-// field, which the general reader below then takes byte by byte.
-bool ReadPlainField(platform::SequentialFile& file, std::string* out) {
-  const std::string_view buf = file.Buffered();
-  std::size_t start = 0;
-  while (start < buf.size() && (buf[start] == ' ' || buf[start] == '\t')) ++start;
-  if (start == buf.size() || buf[start] == '"' ||
-      kUnquotedStops[static_cast<uint8_t>(buf[start])]) {
-    return false;
-  }
-  const std::size_t end = start + UnquotedRun(buf.substr(start));
-  if (end == buf.size()) return false;
-  std::size_t taken;
-  if (buf[end] == ',') {
-    taken = end + 1;
-  } else if (buf[end] == '\r' && end + 1 < buf.size()) {
-    taken = buf[end + 1] == '\n' ? end + 2 : end + 1;
-  } else {
-    return false;  // a lone line feed, byte 0 or the end mark inside the field
-  }
-  std::size_t length = end - start;
-  while (length > 0 && buf[start + length - 1] == ' ') --length;  // blanks only; tabs stay
-  out->assign(buf.data() + start, length);
-  file.Skip(taken);
-  return true;
-}
-
 // Finds the stop bytes of the unquoted fields in order, sixteen bytes at a time: one mask of
 // stop positions serves every field that ends inside the same sixteen bytes.
 class StopFinder {
@@ -147,24 +122,7 @@ class StopFinder {
   static constexpr std::size_t kBlock = 16;
   void Load(std::size_t block) {
     block_ = block;
-    mask_ = 0;
-#if defined(__SSE2__)
-    if (block + kBlock <= size_) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + block));
-      const __m128i hits = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                    _mm_cmpeq_epi8(bytes, _mm_setzero_si128())),
-                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(26))));
-      mask_ = static_cast<unsigned>(_mm_movemask_epi8(hits));
-      return;
-    }
-#endif
-    const std::size_t last = std::min(size_, block + kBlock);
-    for (std::size_t i = block; i < last; ++i) {
-      if (kUnquotedStops[static_cast<uint8_t>(data_[i])]) mask_ |= 1u << (i - block);
-    }
+    mask_ = StopMask(data_, size_, block);
   }
   const char* data_;
   std::size_t size_;
@@ -214,7 +172,6 @@ bool ReadPlainRecord(platform::SequentialFile& file, Record* out) {
 }
 
 void ReadField(platform::SequentialFile& file, std::string* out) {
-  if (ReadPlainField(file, out)) return;
   out->clear();
   // Blanks, tabs and stray line feeds before the field.
   for (;;) {
@@ -241,8 +198,10 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
     file.Get();
     for (;;) {
       const std::string_view buf = file.Buffered();
-      const std::size_t run =
-          PlainRun(buf, [](uint8_t b) { return b == '"' || b == platform::SequentialFile::kEndMark; });
+      const std::size_t run = static_cast<std::size_t>(
+          std::find_if(buf.begin(), buf.end(),
+                       [](char b) { return b == '"' || b == platform::SequentialFile::kEndMark; }) -
+          buf.begin());
       out->append(buf.data(), run);
       file.Skip(run);
       const int c = Peek(file);
