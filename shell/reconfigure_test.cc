@@ -22,6 +22,7 @@
 #include "shell/config.h"
 #include "shell/executable_record.h"
 #include "shell/recovery.h"
+#include "shell/test_elf_image.h"
 #include "shell/session.h"
 
 namespace shell {
@@ -33,33 +34,7 @@ std::string DefaultRecord() { return std::string("ZX") + "ZXh BQuorbix "; }
 
 // An ELF64 image whose ".appcfg" section starts with `at_section`.
 std::string MakeImage(const std::string& at_section) {
-  std::string image(kSectionOffset, '\0');
-  image += at_section + std::string(600, '.');
-  const std::size_t names_offset = image.size();
-  const std::string names = std::string("\0.appcfg\0.shstrtab\0", 19);
-  image += names;
-  while (image.size() % 8 != 0) image += '\0';
-  const std::size_t table_offset = image.size();
-  Elf64_Shdr sections[3] = {};
-  sections[1].sh_name = 1;
-  sections[1].sh_type = SHT_PROGBITS;
-  sections[1].sh_offset = kSectionOffset;
-  sections[1].sh_size = 16;
-  sections[2].sh_name = 9;
-  sections[2].sh_type = SHT_STRTAB;
-  sections[2].sh_offset = names_offset;
-  sections[2].sh_size = names.size();
-  image.append(reinterpret_cast<const char*>(sections), sizeof sections);
-  Elf64_Ehdr header = {};
-  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = ELFCLASS64;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_shoff = table_offset;
-  header.e_shentsize = sizeof(Elf64_Shdr);
-  header.e_shnum = 3;
-  header.e_shstrndx = 2;
-  std::memcpy(image.data(), &header, sizeof header);
-  return image;
+  return MakeElfImage(kSectionOffset, at_section, 600);
 }
 
 class ReconfigureTest : public testing::Test {
