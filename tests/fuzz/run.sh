@@ -17,7 +17,7 @@ seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
 # clang and its sanitizer and fuzzer runtimes, installed when missing.
-bash "$source_dir/scripts/install-deps.sh" clang libclang-rt-14-dev
+bash "$source_dir/scripts/install-deps.sh" clang libclang-rt-dev
 
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
