@@ -1,13 +1,17 @@
-// The data channel: one data file at a time, read forwards through a 2048-byte buffer, five text
-// fields to a record. Commas and line ends separate fields alike, so records need not keep to
-// lines. Byte 26 ends a file; nothing after it is read.
+// The data channel: one data file at a time, read forwards in large blocks, five text fields to
+// a record. Commas and line ends separate fields alike, so records need not keep to lines.
+// Byte 26 ends a file; nothing after it is read.
 #ifndef QUORBIX_DATABASE_RECORD_READER_H_
 #define QUORBIX_DATABASE_RECORD_READER_H_
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
+class BytePairs;
 class Files;
 class SequentialFile;
 }  // namespace platform
@@ -23,6 +27,20 @@ struct Record {
   std::string sources;     // citations, then nothing or the continuation mark "*"
   // The entry goes on in the next record: the sources field ends with "*".
   bool Continues() const { return !sources.empty() && sources.back() == '*'; }
+};
+
+// A record that is one plain line: five fields between four commas, then the line end, with no
+// quote, byte 0, line feed or byte 26 before it. Its fields are views of the bytes read ahead,
+// by the rules Read applies (blanks and tabs before a field skipped, blanks after it removed),
+// valid until the channel is used again.
+struct LineRecord {
+  static constexpr int kFields = 5;
+  std::array<std::string_view, kFields> fields;  // in the order of Record's
+  std::size_t length = 0;                        // bytes, the line end included
+  bool pair = false;  // one of the pairs asked for occurs in the line (in any field)
+  std::string_view surname() const { return fields[0]; }
+  std::string_view countries() const { return fields[3]; }
+  bool Continues() const { return !fields[4].empty() && fields[4].back() == '*'; }
 };
 
 class DataChannel {
@@ -43,6 +61,11 @@ class DataChannel {
   // field should begin (inside a record, or after an empty line following the last record)
   // throws Failure(62) "Input past end of file". A closed channel throws Failure(52).
   void Read(Record* out);
+  // The next record as a LineRecord, looking for pairs in it, when it is one plain line lying
+  // whole in the bytes read ahead; false, with nothing taken, for any other record (Read then
+  // reads it). A caller that has seen enough of the line takes it with Skip.
+  bool PeekLine(const platform::BytePairs& pairs, LineRecord* out);
+  void Skip(const LineRecord& line);  // the record just peeked is read and passed over
   void Close();  // closing a closed channel does nothing
 
  private:

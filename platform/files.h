@@ -46,10 +46,12 @@ struct FaultPlan {
   void Check(Op op, const std::string& host_path);
 };
 
-// A file read forwards through a 2048-byte buffer (the data channel).
+// A file read forwards in large blocks (the data channel): each read from the disk fetches up
+// to kBufferSize bytes, so a scan costs few system calls. The old 2048-byte disk buffer was
+// never visible: every result and prompt is the same whatever the size.
 class SequentialFile {
  public:
-  static constexpr std::size_t kBufferSize = 2048;
+  static constexpr std::size_t kBufferSize = 64 * 1024;
   static constexpr uint8_t kEndMark = 26;  // Ctrl-Z ends a text file
   SequentialFile(int fd, std::string host_path, FaultPlan* faults);
   ~SequentialFile();
