@@ -214,13 +214,13 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
 
 }  // namespace
 
-DataChannel::DataChannel() = default;
+DataChannel::DataChannel() : block_size_(platform::SequentialFile::kBufferSize) {}
 DataChannel::~DataChannel() = default;
 
 void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
   Close();
   try {
-    file_ = files.OpenSequential(dos_name);
+    file_ = files.OpenSequential(dos_name, block_size_);
   } catch (platform::Failure& failure) {
     failure.operation = platform::Operation::kDataFileOpen;
     throw;

@@ -67,9 +67,13 @@ class DataChannel {
   bool PeekLine(const platform::BytePairs& pairs, LineRecord* out);
   void Skip(const LineRecord& line);  // the record just peeked is read and passed over
   void Close();  // closing a closed channel does nothing
+  // Test-only: the bytes of each read from the files opened from now on (small ones put the
+  // boundaries between reads anywhere in the records).
+  void SetBlockSize(std::size_t bytes) { block_size_ = bytes; }
 
  private:
   std::unique_ptr<platform::SequentialFile> file_;
+  std::size_t block_size_;
 };
 
 }  // namespace database

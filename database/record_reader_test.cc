@@ -23,12 +23,18 @@ Fields FieldsOf(const Record& r) {
   return {r.surname, r.next_name, r.least_name, r.countries, r.sources};
 }
 
-// Reads records while the file is not at its end, as every scan does; *failure gets the number
-// of a Failure that stopped the reading, or 0.
-std::vector<Fields> ReadAll(const std::string& bytes, int* failure) {
+constexpr std::size_t kBlock = platform::SequentialFile::kBufferSize;
+// Reads of the full size, and of a few bytes each, which put the boundaries between reads
+// inside fields, line ends and quotes.
+constexpr std::size_t kBlockSizes[] = {kBlock, 1, 2, 3, 7};
+
+// Reads records while the file is not at its end, as every scan does, block bytes a read;
+// *failure gets the number of a Failure that stopped the reading, or 0.
+std::vector<Fields> ReadAll(const std::string& bytes, int* failure, std::size_t block = kBlock) {
   DataDir dir;
   dir.Write("DATA", bytes);
   DataChannel channel;
+  channel.SetBlockSize(block);
   channel.Open(dir.files(), "T:DATA");
   std::vector<Fields> records;
   *failure = 0;
@@ -102,10 +108,12 @@ const ReadCase kReadCases[] = {
 };
 
 TEST(RecordReaderTest, FieldSyntaxAndEndOfFile) {
-  for (const ReadCase& c : kReadCases) {
-    int failure = -1;
-    EXPECT_EQ(c.records, ReadAll(c.bytes, &failure)) << c.name;
-    EXPECT_EQ(c.failure, failure) << c.name;
+  for (std::size_t block : kBlockSizes) {
+    for (const ReadCase& c : kReadCases) {
+      int failure = -1;
+      EXPECT_EQ(c.records, ReadAll(c.bytes, &failure, block)) << c.name << " block " << block;
+      EXPECT_EQ(c.failure, failure) << c.name << " block " << block;
+    }
   }
 }
 
@@ -113,10 +121,12 @@ TEST(RecordReaderTest, FieldSyntaxAndEndOfFile) {
 // the rest through Read. *peeked counts the lines taken so; *pairs_seen the peeked lines that
 // reported a pair.
 std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::BytePairs& pairs,
-                                   int* failure, int* peeked, int* pairs_seen) {
+                                   int* failure, int* peeked, int* pairs_seen,
+                                   std::size_t block = kBlock) {
   DataDir dir;
   dir.Write("DATA", bytes);
   DataChannel channel;
+  channel.SetBlockSize(block);
   channel.Open(dir.files(), "T:DATA");
   std::vector<Fields> records;
   *failure = *peeked = *pairs_seen = 0;
@@ -142,10 +152,13 @@ std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::Byt
 
 TEST(RecordReaderTest, PeekedLinesReadAsReadReadsThem) {
   platform::BytePairs none;
-  for (const ReadCase& c : kReadCases) {
-    int failure = -1, peeked = 0, pairs_seen = 0;
-    EXPECT_EQ(c.records, ReadAllPeeking(c.bytes, none, &failure, &peeked, &pairs_seen)) << c.name;
-    EXPECT_EQ(c.failure, failure) << c.name;
+  for (std::size_t block : kBlockSizes) {
+    for (const ReadCase& c : kReadCases) {
+      int failure = -1, peeked = 0, pairs_seen = 0;
+      EXPECT_EQ(c.records, ReadAllPeeking(c.bytes, none, &failure, &peeked, &pairs_seen, block))
+          << c.name << " block " << block;
+      EXPECT_EQ(c.failure, failure) << c.name << " block " << block;
+    }
   }
 }
 
@@ -210,11 +223,15 @@ TEST(RecordReaderTest, PeekingMatchesReadingOnRandomFiles) {
       if (random() % 4 == 0) line[random() % line.size()] = alphabet[random() % alphabet.size()];
       bytes += line + (random() % 8 == 0 ? "\r" : "\r\n");
     }
-    int failure = -1, peeked = 0, pairs_seen = 0, plain_failure = -1;
+    int plain_failure = -1;
     const std::vector<Fields> expected = ReadAll(bytes, &plain_failure);
-    EXPECT_EQ(expected, ReadAllPeeking(bytes, pairs, &failure, &peeked, &pairs_seen)) << bytes;
-    EXPECT_EQ(plain_failure, failure) << bytes;
-    peeked_total += peeked;
+    for (std::size_t block : {kBlock, std::size_t{1} + random() % 64}) {
+      int failure = -1, peeked = 0, pairs_seen = 0;
+      EXPECT_EQ(expected, ReadAllPeeking(bytes, pairs, &failure, &peeked, &pairs_seen, block))
+          << bytes << " block " << block;
+      EXPECT_EQ(plain_failure, failure) << bytes << " block " << block;
+      if (block == kBlock) peeked_total += peeked;
+    }
   }
   EXPECT_GT(peeked_total, 1000);  // the peek did decide most lines
 }
@@ -240,7 +257,6 @@ TEST(RecordReaderTest, FileEndingInsideARecordGivesInputPastEnd) {
 TEST(RecordReaderTest, FieldsOfAnyLengthCrossTheBuffer) {
   // Line ends and quotes falling on either side of a boundary between two blocks read (of the
   // old 2048 bytes and of the present size), and a 1 MB field.
-  constexpr std::size_t kBlock = platform::SequentialFile::kBufferSize;
   for (std::size_t length : {std::size_t{2045}, std::size_t{2046}, std::size_t{2047},
                              std::size_t{2048}, std::size_t{2049}, std::size_t{4095}, kBlock - 3,
                              kBlock - 2, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock - 1,
