@@ -22,13 +22,6 @@ std::size_t UnquotedRun(std::string_view buf) {
   return buf.size();
 }
 
-// A field of a plain line: blanks and tabs before it skipped, blanks after it removed.
-std::string_view TrimmedField(const char* begin, const char* end) {
-  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-  while (end > begin && end[-1] == ' ') --end;
-  return std::string_view(begin, static_cast<std::size_t>(end - begin));
-}
-
 constexpr int kInputPastEnd = 62;
 constexpr int kBadFileNumber = 52;
 
@@ -242,18 +235,11 @@ void DataChannel::Read(Record* out) {
 bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out) {
   if (file_ == nullptr) return false;
   const std::string_view buf = file_->Buffered();
-  platform::LineFacts facts;
-  if (!platform::ScanLine(buf, pairs, &facts)) return false;
-  if (facts.end + 1 >= buf.size()) return false;  // a line feed may follow in the next block
-  const char* const data = buf.data();
-  const char* begin = data;
-  for (int i = 0; i < platform::LineFacts::kCommas; ++i) {
-    out->fields[i] = TrimmedField(begin, data + facts.commas[i]);
-    begin = data + facts.commas[i] + 1;
-  }
-  out->fields[LineRecord::kFields - 1] = TrimmedField(begin, data + facts.end);
-  out->length = facts.end + (data[facts.end + 1] == '\n' ? 2 : 1);
-  out->pair = facts.pair;
+  if (!platform::ScanLine(buf, pairs, &out->facts)) return false;
+  const std::size_t end = out->facts.end;
+  if (end + 1 >= buf.size()) return false;  // a line feed may follow in the next block
+  out->bytes = buf.data();
+  out->length = end + (buf[end + 1] == '\n' ? 2 : 1);
   return true;
 }
 

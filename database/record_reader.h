@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_scan.h"
+
 namespace platform {
-class BytePairs;
 class Files;
 class SequentialFile;
 }  // namespace platform
@@ -32,15 +33,33 @@ struct Record {
 // A record that is one plain line: five fields between four commas, then the line end, with no
 // quote, byte 0, line feed or byte 26 before it. Its fields are views of the bytes read ahead,
 // by the rules Read applies (blanks and tabs before a field skipped, blanks after it removed),
-// valid until the channel is used again.
+// valid until the channel is used again; each is cut out only when asked for.
 struct LineRecord {
   static constexpr int kFields = 5;
-  std::array<std::string_view, kFields> fields;  // in the order of Record's
-  std::size_t length = 0;                        // bytes, the line end included
-  bool pair = false;  // one of the pairs asked for occurs in the line (in any field)
-  std::string_view surname() const { return fields[0]; }
-  std::string_view countries() const { return fields[3]; }
-  bool Continues() const { return !fields[4].empty() && fields[4].back() == '*'; }
+  const char* bytes = nullptr;  // the line's first byte
+  platform::LineFacts facts;    // where its commas and its carriage return lie
+  std::size_t length = 0;       // bytes, the line end included
+
+  // One of the pairs asked for occurs in the line (in any field, or across fields' blanks).
+  bool pair() const { return facts.pair; }
+  // Field i in the order of Record's: 0 surname, 1 next name, 2 least name, 3 countries,
+  // 4 sources.
+  std::string_view field(int i) const {
+    const char* begin = i == 0 ? bytes : bytes + facts.commas[i - 1] + 1;
+    const char* end = bytes + (i < kFields - 1 ? facts.commas[i] : facts.end);
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+  }
+  std::string_view surname() const { return field(0); }
+  std::string_view countries() const { return field(3); }
+  // The sources field ends with the continuation mark "*".
+  bool Continues() const {
+    const char* end = bytes + facts.end;
+    const char* const start = bytes + facts.commas[kFields - 2] + 1;
+    while (end > start && end[-1] == ' ') --end;
+    return end > start && end[-1] == '*';
+  }
 };
 
 class DataChannel {

@@ -135,9 +135,12 @@ std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::Byt
     LineRecord line;
     while (!channel.AtEnd()) {
       if (channel.PeekLine(pairs, &line)) {
-        records.push_back(Fields(line.fields.begin(), line.fields.end()));
+        Fields fields;
+        for (int i = 0; i < LineRecord::kFields; ++i) fields.emplace_back(line.field(i));
+        EXPECT_EQ(!fields[4].empty() && fields[4].back() == '*', line.Continues()) << bytes;
+        records.push_back(fields);
         ++*peeked;
-        if (line.pair) ++*pairs_seen;
+        if (line.pair()) ++*pairs_seen;
         channel.Skip(line);
       } else {
         channel.Read(&record);

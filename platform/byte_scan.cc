@@ -6,6 +6,9 @@
 namespace platform {
 
 bool BytePairs::Add(char first, char second) {
+  for (int i = 0; i < count_; ++i) {
+    if (first_[i] == first && second_[i] == second) return true;
+  }
   if (count_ == kMax || first == '\r' || second == '\r') return false;
   first_[count_] = first;
   second_[count_] = second;

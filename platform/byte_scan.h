@@ -20,8 +20,9 @@ namespace platform {
 class BytePairs {
  public:
   static constexpr int kMax = 4;
-  // Adds a pair; false when the set is full or a byte is a carriage return (a pair must lie
-  // inside a line). A set that refused a pair cannot answer "none of them occurs".
+  // Adds a pair (one already held counts as added); false when the set is full or a byte is a
+  // carriage return (a pair must lie inside a line). A set that refused a pair cannot answer
+  // "none of them occurs".
   bool Add(char first, char second);
   int count() const { return count_; }
   char first(int i) const { return first_[i]; }

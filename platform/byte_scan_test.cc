@@ -88,6 +88,7 @@ TEST(ByteScanTest, PairsRefusedAndWithout) {
   BytePairs full;
   for (char c : {'A', 'B', 'C', 'D'}) EXPECT_TRUE(full.Add(c, c));
   EXPECT_FALSE(full.Add('E', 'E'));
+  EXPECT_TRUE(full.Add('B', 'B'));  // held already
   EXPECT_EQ(BytePairs::kMax, full.count());
   BytePairs with_return;
   EXPECT_FALSE(with_return.Add('\r', 'A'));

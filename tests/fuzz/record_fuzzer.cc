@@ -210,11 +210,12 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
     }
     if (!expected) Finding("a line was peeked where the plain reader failed", n);
     const database::Record& want = *expected;
-    if (line.fields[0] != want.surname || line.fields[1] != want.next_name ||
-        line.fields[2] != want.least_name || line.fields[3] != want.countries ||
-        line.fields[4] != want.sources) {
+    if (line.field(0) != want.surname || line.field(1) != want.next_name ||
+        line.field(2) != want.least_name || line.field(3) != want.countries ||
+        line.field(4) != want.sources) {
       Finding("a peeked line gives other fields", n);
     }
+    if (line.Continues() != want.Continues()) Finding("a peeked line is wrong about continuing", n);
     if (line.length != plain.pos() - start) Finding("a peeked line has another length", n);
     const std::string_view raw = bytes.substr(start, line.length);
     const std::string_view text = raw.substr(0, raw.find('\r'));
@@ -224,7 +225,7 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
         pair = true;
       }
     }
-    if (pair != line.pair) Finding("a peeked line is wrong about its pairs", n);
+    if (pair != line.pair()) Finding("a peeked line is wrong about its pairs", n);
     data.Skip(line);
   }
 }
