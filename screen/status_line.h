@@ -24,9 +24,9 @@ class StatusLine {
   void ShowProgress(int file_index);
   // Erases both indicators, shows " search completed " and waits for a key.
   void FinishSearch();
-  // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" returns
-  // to the main menu (after the abandon hook), anything else continues. The terminal is asked
-  // only before every so many records (its key test stride); the checks between cost a count.
+  // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" abandons
+  // the command, anything else continues. The terminal is asked only before every so many
+  // records (its key test stride); the checks between cost a count.
   void AbortCheck() {
     if (--quiet_checks_ > 0) return;
     AbortCheckNow();
@@ -40,15 +40,12 @@ class StatusLine {
     return true;
   }
 
-  // The status message the searches keep (the name search uses it as its found flag).
-  std::string& message() { return message_; }
   int previous_length() const { return previous_length_; }
 
  private:
   void AbortCheckNow();
 
   Output& output_;
-  std::string message_;
   int previous_length_ = 0;
   int quiet_checks_ = 1;  // abort checks left until the one that asks the terminal
 };

@@ -266,17 +266,17 @@ void PrintEveryEntry(Bench& bench) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // libFuzzer calls this function again and again in one process; the directory and tables
-  // are made once for the whole run.
-  static Bench* bench = new Bench;
+  // are made once for the whole run, and the directory goes when the process exits.
+  static Bench bench;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  bench->dir.Write("DATA", bytes);
+  bench.dir.Write("DATA", bytes);
   // Full reads, and reads of a few bytes chosen by the input, which put the boundaries between
   // reads anywhere.
   const std::size_t small = bytes.empty() ? 1 : 1 + static_cast<uint8_t>(bytes.back()) % 61;
   for (std::size_t block : {platform::SequentialFile::kBufferSize, small}) {
-    ComparePlainReader(*bench, bytes, block);
-    ComparePeekedLines(*bench, bytes, block);
+    ComparePlainReader(bench, bytes, block);
+    ComparePeekedLines(bench, bytes, block);
   }
-  PrintEveryEntry(*bench);
+  PrintEveryEntry(bench);
   return 0;
 }
