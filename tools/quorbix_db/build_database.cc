@@ -56,6 +56,9 @@ void CheckRow(const database::Tables& tables, const Entry& entry,
     if (fields[c].find('"') != std::string::npos) {
       fault(c, "a double quote cannot stand in a data file");
     }
+  }
+  // The sources are split between records as they need; every other field stands whole in one.
+  for (int c = 0; c < kColumns - 1; ++c) {
     breaches.clear();
     CheckLength("field", fields[c], &breaches);
     for (const std::string& b : breaches) fault(c, b);
