@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "database/tables.h"
+#include "tools/quorbix_db/build_database.h"
 #include "tools/quorbix_db/floppy_disks.h"
 
 #ifndef QUORBIX_DEFAULT_SOURCES
@@ -673,17 +674,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
-  }
-  fs::rename(tmp, path);
-}
-
 int Run(const Options& o) {
   Random rng(o.seed);
   const std::vector<Flavour> flavours = MakeFlavours();
@@ -722,7 +712,7 @@ int Run(const Options& o) {
     entries += files[i].size();
     sizes[i] = text.size();
     total += text.size();
-    WriteFile(o.out / kFileCodes[i], text);
+    dbtools::WriteWholeFile((o.out / kFileCodes[i]).string(), text);
   }
 
   std::cout << "make_demo_db: " << entries << " entries, " << records << " records, " << total

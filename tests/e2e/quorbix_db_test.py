@@ -260,6 +260,15 @@ def peak_kb(argv):
     return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
 
 
+def sanitized_build() -> bool:
+    try:
+        with open(os.path.join(headless.build_dir(), "CMakeCache.txt"), encoding="utf-8") as f:
+            return "QUORBIX_SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False
+
+
+@unittest.skipIf(sanitized_build(), "a sanitizer's own bookkeeping says nothing of the tool's memory")
 class LargeDatabaseTest(unittest.TestCase):
     def large_database(self):
         """The benchmarks' database 100 times the demo's, generated once into the build

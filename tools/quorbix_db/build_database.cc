@@ -82,18 +82,17 @@ void CheckRow(const database::Tables& tables, const Entry& entry,
   }
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::path tmp = path;
-  tmp += ".tmp";
+}  // namespace
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
+    if (!out.flush()) throw std::runtime_error("cannot write " + tmp);
   }
   fs::rename(tmp, path);
 }
-
-}  // namespace
 
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
                  char32_t* code_point) {
@@ -195,7 +194,7 @@ void WriteDatabase(const database::Tables& tables, std::vector<Entry> entries,
     files[*tables.FileLookup(entry.surname)] += EntryRecords(entry);
   }
   for (int i = 0; i < database::kFileCount; ++i) {
-    WriteFile(fs::path(dir) / tables.FileCode(i), files[i]);
+    WriteWholeFile((fs::path(dir) / tables.FileCode(i)).string(), files[i]);
   }
 }
 

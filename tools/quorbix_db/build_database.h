@@ -30,6 +30,10 @@ std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_vi
 bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
                  char32_t* code_point);
 
+// Writes bytes into the file at path through a temporary file beside it, renamed over it when
+// whole. Throws std::runtime_error (or std::filesystem::filesystem_error) on a failure.
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
 // Sorts the entries by surname in byte order (equal surnames keep their order) and writes the
 // 155 data files into dir, which must exist: every file is written, an empty one for a range
 // without entries. Throws std::runtime_error when a file cannot be written.
