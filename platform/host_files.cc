@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/unique_fd.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -311,17 +312,7 @@ void AppendFile::Flush() {
   WriteOut(bytes);
 }
 
-void AppendFile::WriteOut(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(FailureCodeFromErrno(errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
+void AppendFile::WriteOut(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 void AppendFile::Close(bool end_mark) {
   if (fd_ < 0) return;
