@@ -146,7 +146,6 @@ class Files {
   // given inside its existing directory. Throws Failure(76) when the directory is missing,
   // Failure(75) when the name is taken by a directory or another file that is not regular.
   std::string ResolveForCreate(std::string_view dos_name) const;
-  bool Exists(std::string_view dos_name) const;
 
   std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name);
   std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);  // creates a missing file

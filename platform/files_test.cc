@@ -147,7 +147,7 @@ TEST(FilesResolveTest, DriveWithoutDirectoryIsAnEmptyDrive) {
   Files files(drives);
   EXPECT_EQ(53, FailureCode([&] { files.Resolve("A:ABA"); }));  // the disk prompt can ask again
   EXPECT_EQ(76, FailureCode([&] { files.ResolveForCreate("a:OUT.TXT"); }));
-  EXPECT_FALSE(files.Exists("A:ABA"));
+  EXPECT_EQ(53, FailureCode([&] { files.Resolve("A:ABA"); }));
 }
 
 TEST(FilesResolveTest, DefaultDrivesLiveUnderDrivesInStartDirectory) {
@@ -308,7 +308,7 @@ TEST(FilesRenameTest, RefusesMissingSourceAndTakenTarget) {
   EXPECT_EQ(76, FailureCode([&] { files.Rename("B:QUORBIX.EXE", "B:NOSUCH\\NEW.EXE"); }));
   files.Rename("B:QUORBIX.EXE", "B:NEW.EXE");
   EXPECT_EQ("1", dir.Get("NEW.EXE"));
-  EXPECT_FALSE(files.Exists("B:QUORBIX.EXE"));
+  EXPECT_EQ(53, FailureCode([&] { files.Resolve("B:QUORBIX.EXE"); }));
 }
 
 // ---- Planned faults

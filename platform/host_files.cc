@@ -385,16 +385,6 @@ std::string Files::ResolveForCreate(std::string_view dos_name) const {
   return Join(dir, split.last);
 }
 
-bool Files::Exists(std::string_view dos_name) const {
-  try {
-    Resolve(dos_name);
-    return true;
-  } catch (const Failure& f) {
-    if (f.code == 53 || f.code == 76) return false;
-    throw;
-  }
-}
-
 std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name) {
   std::string path = Resolve(dos_name);
   int fd = OpenOrThrow(path, O_RDONLY, faults_);

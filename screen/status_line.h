@@ -28,8 +28,6 @@ class StatusLine {
   // the command, anything else continues.
   void AbortCheck();
 
-  int previous_length() const { return previous_length_; }
-
  private:
   Output& output_;
   int previous_length_ = 0;
