@@ -343,6 +343,7 @@ TEST(FailureTest, CarriesTheStandardMessage) {
   EXPECT_STREQ("Path/File access error", Failure(75).what());
   EXPECT_STREQ("Disk-media error", StandardMessage(72));
   EXPECT_STREQ("Unprintable error", StandardMessage(1));
+  EXPECT_STREQ("Bad file number", Failure(kBadFileNumber).what());  // a closed channel read
   EXPECT_EQ(Operation::kDataFileOpen, Failure(53, Operation::kDataFileOpen).operation);
   EXPECT_EQ(53, FailureCodeFromErrno(ENOENT));
   EXPECT_EQ(61, FailureCodeFromErrno(ENOSPC));

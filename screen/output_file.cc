@@ -53,7 +53,7 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
     try {
       output_file.file = files.OpenAppend(answer);
     } catch (platform::Failure& f) {
-      if (f.code == 76) {  // the directory does not exist: ask again
+      if (f.code == platform::kPathNotFound) {  // the directory does not exist: ask again
         output_file.name.clear();
         console.Write("path not found");
         console.LineEnd();
