@@ -12,7 +12,7 @@ namespace {
 void CloseAllFiles(Session& session, bool* clean) {
   session.data.Close();
   try {
-    screen::CloseOutputFile(session.output_file, session.output);
+    session.output.CloseFile();
   } catch (const platform::Failure&) {
     *clean = false;
   }
