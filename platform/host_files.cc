@@ -237,8 +237,13 @@ void FaultPlan::Check(Op op, const std::string& host_path) {
 
 // ---- SequentialFile
 
-SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults)
-    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {}
+SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults,
+                               std::size_t block)
+    : fd_(fd),
+      host_path_(std::move(host_path)),
+      faults_(faults),
+      block_(block),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(block)) {}
 
 SequentialFile::~SequentialFile() {
   if (fd_ >= 0) close(fd_);
@@ -249,7 +254,7 @@ bool SequentialFile::Fill() {
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
   ssize_t n;
   do {
-    n = read(fd_, buffer_, kBufferSize);
+    n = read(fd_, buffer_.get(), block_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) throw Failure(kDeviceIoError);
   pos_ = 0;
@@ -385,10 +390,21 @@ std::string Files::ResolveForCreate(std::string_view dos_name) const {
   return Join(dir, split.last);
 }
 
-std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name) {
+bool Files::Exists(std::string_view dos_name) const {
+  try {
+    Resolve(dos_name);
+    return true;
+  } catch (const Failure& f) {
+    if (f.code == kFileNotFound || f.code == kPathNotFound) return false;
+    throw;
+  }
+}
+
+std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
+                                                      std::size_t block) {
   std::string path = Resolve(dos_name);
   int fd = OpenOrThrow(path, O_RDONLY, faults_);
-  return std::make_unique<SequentialFile>(fd, std::move(path), &faults_);
+  return std::make_unique<SequentialFile>(fd, std::move(path), &faults_, block);
 }
 
 std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
