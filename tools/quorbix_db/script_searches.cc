@@ -104,8 +104,7 @@ class HeadlessSearch {
     if (fd < 0) throw std::runtime_error("cannot make a temporary file");
     close(fd);
     lines_.path = pattern;
-    file_ = files_.OpenAppend(pattern);
-    output_.set_file(file_.get());
+    output_.OpenFile("", files_.OpenAppend(pattern));
     output_.switches().file = true;
   }
 
@@ -115,8 +114,9 @@ class HeadlessSearch {
     return {tables_, data_, record_, output_, status_, console_};
   }
 
-  // Runs the search, then closes the output file without its end mark and hands its lines
-  // over. found tells from the lines whether something was listed.
+  // Runs the search, then hands over the lines of the output file, which is closed without its
+  // end mark when the search's parts go. found tells from the lines whether something was
+  // listed.
   SearchLines Run(const std::function<void(const searches::SearchContext&)>& search,
                   const std::function<bool(const std::string&)>& found) {
     try {
@@ -127,9 +127,7 @@ class HeadlessSearch {
       throw std::runtime_error("the search asked for more than the request held");
     }
     data_.Close();
-    output_.set_file(nullptr);
-    file_->Close(/*end_mark=*/false);
-    file_.reset();
+    output_.FlushFile();
     std::ifstream in(lines_.path, std::ios::binary);
     std::string line;
     while (!lines_.found && std::getline(in, line)) lines_.found = found(line);
@@ -154,7 +152,6 @@ class HeadlessSearch {
   database::Tables tables_;
   database::DataFiles data_;
   database::Record record_;
-  std::unique_ptr<platform::AppendFile> file_;
   SearchLines lines_;
 };
 
