@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "shell/config.h"
 #include "shell/menu_loop.h"
 #include "shell/session.h"
+#include "shell/usage.h"
 
 namespace {
 
@@ -29,6 +31,13 @@ std::string ExecutableDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<std::string> text = shell::InformationRequested(argc, argv)) {
+    if (std::fputs(text->c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::perror("Quorbix: standard output");
+      return 1;
+    }
+    return 0;
+  }
   std::unique_ptr<platform::Terminal> terminal = platform::OpenTerminal();
   if (!terminal) return 2;
   std::unique_ptr<platform::Printer> printer = platform::MakeSpoolerPrinter();
