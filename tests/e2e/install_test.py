@@ -17,8 +17,8 @@ EXE = os.path.join(headless.db_dir(), "Quorbix.EXE")
 PREFIX = "/usr"
 SHARE = "usr/share/quorbix"
 # Everything installed but the demo database's 155 data files.
-INSTALLED = ["usr/bin/quorbix", "usr/lib/quorbix/Quorbix.EXE", "usr/share/man/man1/quorbix.1.gz",
-             "usr/share/quorbix/HELP.DOC"]
+INSTALLED = ["usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE",
+             "usr/share/man/man1/quorbix.1.gz", "usr/share/quorbix/HELP.DOC"]
 
 
 def data_files(directory: str):
@@ -82,16 +82,18 @@ class InstallTest(unittest.TestCase):
         with open(os.path.join(demo, "BES"), "rb") as a, \
                 open(os.path.join(headless.db_dir(), "BES"), "rb") as b:
             self.assertEqual(b.read(), a.read())
-        for path in ("usr/bin/quorbix", "usr/lib/quorbix/Quorbix.EXE"):
+        for path in ("usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE"):
             self.assertTrue(os.stat(os.path.join(self.root, path)).st_mode & stat.S_IXOTH, path)
 
-    def test_the_installed_program_is_stripped_and_keeps_its_settings_record(self):
-        built = elf_sections(os.path.join(BUILD, "Quorbix.EXE"))
-        installed = elf_sections(os.path.join(self.root, "usr/lib/quorbix/Quorbix.EXE"))
-        self.assertIn(".symtab", built)
-        self.assertNotIn(".symtab", installed)
-        self.assertFalse(any(s.startswith(".debug") for s in installed), installed)
-        self.assertIn(".appcfg", installed)
+    def test_the_installed_programs_are_stripped_the_program_keeps_its_settings_record(self):
+        for built, path in (("Quorbix.EXE", "usr/lib/quorbix/Quorbix.EXE"),
+                            ("quorbix-db", "usr/bin/quorbix-db")):
+            with self.subTest(path):
+                self.assertIn(".symtab", elf_sections(os.path.join(BUILD, built)))
+                installed = elf_sections(os.path.join(self.root, path))
+                self.assertNotIn(".symtab", installed)
+                self.assertFalse(any(s.startswith(".debug") for s in installed), installed)
+        self.assertIn(".appcfg", elf_sections(os.path.join(self.root, "usr/lib/quorbix/Quorbix.EXE")))
 
     def test_help_and_version_outside_a_database(self):
         cwd = self.work_dir()
