@@ -36,8 +36,6 @@ class StatusLine {
   int QuietChecks() const { return quiet_checks_ - 1; }
   void TakeQuietChecks(int n) { quiet_checks_ -= n; }  // n no more than QuietChecks()
 
-  int previous_length() const { return previous_length_; }
-
  private:
   void AbortCheckNow();
 
