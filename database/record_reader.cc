@@ -220,7 +220,6 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
   }
 }
 
-bool DataChannel::AtEnd() { return file_ == nullptr || file_->AtEnd(); }
 
 void DataChannel::Read(Record* out) {
   if (file_ == nullptr) throw platform::Failure(kBadFileNumber, "Bad file number");
@@ -246,7 +245,6 @@ bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out,
   return true;
 }
 
-void DataChannel::Skip(const LineRecord& line) { file_->Skip(line.length); }
 
 std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::size_t most) {
   if (file_ == nullptr) return 0;

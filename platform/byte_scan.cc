@@ -64,6 +64,7 @@ namespace {
 // popcnt) is asked for at run time.
 ByteScanForm Widest() {
 #if defined(__x86_64__)
+  __builtin_cpu_init();  // this may run before the run-time library has asked the processor
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
     return {"avx2", ScanLineAvx2, PassLinesAvx2};
   }
@@ -75,20 +76,18 @@ ByteScanForm Widest() {
 #endif
 }
 
-const ByteScanForm& Chosen() {
-  static const ByteScanForm chosen = Widest();
-  return chosen;
-}
+// Chosen when the program is loaded, before anything scans; never changed afterwards.
+const ByteScanForm kChosen = Widest();
 
 }  // namespace
 
 bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
-  return Chosen().scan_line(bytes, pairs, out);
+  return kChosen.scan_line(bytes, pairs, out);
 }
 
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                       std::size_t* lines) {
-  return Chosen().pass_lines(bytes, pairs, most, lines);
+  return kChosen.pass_lines(bytes, pairs, most, lines);
 }
 
 std::array<ByteScanForm, 3> ByteScanForms() {
