@@ -81,6 +81,9 @@ class DataChannel {
   // reads it). A caller that has seen enough of the line takes it with Skip. With an offset,
   // the record that begins that many bytes on (after lines peeked before it) is looked at.
   bool PeekLine(const platform::BytePairs& pairs, LineRecord* out, std::size_t offset = 0);
+  // PeekLine for up to most records in a row (as many as are plain lines lying whole in the
+  // bytes read ahead), in one pass; returns how many, out[0] being the next record.
+  std::size_t PeekLines(const platform::BytePairs& pairs, LineRecord* out, std::size_t most);
   // The record just peeked is read and passed over, with the lines after it that line.length
   // was made to cover.
   void Skip(const LineRecord& line) { file_->Skip(line.length); }
