@@ -6,6 +6,7 @@ import signal
 import unittest
 
 from headless import db_dir
+from headless import temp_dir as headless_temp_dir
 from tmux_screen import TmuxSession
 
 EXE = os.path.join(db_dir(), "Quorbix.EXE")
@@ -60,6 +61,41 @@ class TerminalTest(unittest.TestCase):
             s.key("End", "Escape")
             grid = s.wait_until(lambda g: g.rows[row - 1].rstrip() + " " == PROMPT, what="cleared")
             self.assertEqual((row, col), grid.cursor)
+
+    def test_command_line_name_is_converted_like_typed_text(self):
+        with TmuxSession(["./Quorbix.EXE", "m\u00fcller"], cwd=db_dir()) as s:
+            s.wait_for(" search completed")
+            grid = s.wait_for("not found: M\u00fcLLER")
+            self.assertNotIn("\u251c", grid.text())  # no UTF-8 bytes taken for glyphs
+            s.send("x")
+            s.wait_for(PROMPT)
+            s.send("X", enter=True)
+            self.assertEqual(0, s.wait_exit())
+
+    def test_typed_text_in_a_locale_that_is_not_utf8(self):
+        # LANG=C on a UTF-8 terminal: the terminal's UTF-8 arrives whole, a byte that begins no
+        # UTF-8 sequence stays that byte, and nothing after them is lost.
+        with headless_temp_dir() as tmp:
+            out = os.path.join(tmp, "OUT.TXT")
+            with TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                             env={"LANG": "C", "LC_ALL": "C"}) as s:
+                s.wait_for(PROMPT)
+                s.send("NF", enter=True)
+                s.wait_for("name for output file:")
+                s.send(out, enter=True)
+                s.wait_for("most significant name:")
+                s.send("M\u00fcller\u20acx")
+                s.key("-H", "e9")  # a lone byte, as a terminal in another encoding sends it
+                s.send("z", enter=True)
+                s.key("Enter", "Enter", "Enter")
+                s.wait_for(" search completed")
+                s.send("x")
+                s.wait_for(PROMPT)
+                s.send("X", enter=True)
+                self.assertEqual(0, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+            with open(out, "rb") as f:
+                self.assertIn(b"not found: M\x81LLERX\xe9Z", f.read())
 
 
 if __name__ == "__main__":
