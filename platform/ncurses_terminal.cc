@@ -185,6 +185,15 @@ class NcursesTerminal : public Terminal {
 
   void Beep() override { beep(); }
 
+  void Leave(const ScreenModel& screen) override {
+    if (TooSmall()) {
+      werase(stdscr);  // not the notice: the program is gone
+      wrefresh(stdscr);
+      return;
+    }
+    Render(screen, true);
+  }
+
   void Final(const ScreenModel& screen) override {
     Render(screen, true);
     final_rows_.clear();
@@ -244,6 +253,8 @@ class NcursesTerminal : public Terminal {
         werase(stdscr);
         curs_set(0);
         mvwaddstr(stdscr, 0, 0, SmallScreenNotice(COLS, LINES).c_str());
+        waddstr(stdscr, "\n");
+        waddstr(stdscr, kSmallScreenAdvice);
         wrefresh(stdscr);
         notice_shown_ = true;
       }
@@ -353,11 +364,16 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   // The character type only: the program's numbers and comparisons never follow the locale.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  if (!TerminalCanMoveCursor()) {
+    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" cannot move the cursor (check TERM)\n",
+                 term ? term : "");
+    return nullptr;
+  }
   ArmTerminalRestore(STDOUT_FILENO);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     DisarmTerminalRestore();
-    const char* term = std::getenv("TERM");
     std::fprintf(stderr, "Quorbix: the terminal type \"%s\" cannot be used (check TERM)\n",
                  term ? term : "");
     return nullptr;

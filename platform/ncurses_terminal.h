@@ -38,8 +38,17 @@ struct CursesLook {
 };
 CursesLook LookOfAttr(uint8_t attr, bool colours);
 
-// The notice shown instead of the screen while the terminal is too small.
+// The notice shown instead of the screen while the terminal is too small: what is wrong, then
+// on the lines below how to go on and how to leave. The program goes on by itself as soon as
+// the terminal is big enough.
 std::string SmallScreenNotice(int columns, int lines);
+constexpr char kSmallScreenAdvice[] =
+    "Make the window at least 80x25 to go on,\nor press Ctrl-C to leave.";
+
+// False when TERM names a known terminal type that cannot move its cursor (TERM=dumb): the
+// screen would reach it as one stream of characters. True for every other type, unknown ones
+// included (opening the terminal tells those apart).
+bool TerminalCanMoveCursor();
 
 // nullptr, after a message on standard error, when ncurses cannot take the terminal.
 std::unique_ptr<Terminal> OpenNcursesTerminal();

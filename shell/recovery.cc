@@ -59,6 +59,7 @@ int EndProgram(Session& session, int status) {
   session.console.set_reverse_video(false);
   session.console.NormalColours();
   session.console.ClearAll();
+  session.terminal.Leave(session.screen);
   bool clean = true;
   CloseAllFiles(session, &clean);
   if (clean) return status;

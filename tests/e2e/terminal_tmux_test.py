@@ -38,6 +38,16 @@ class TerminalTest(unittest.TestCase):
                 self.assertTrue(s.terminal_restored(), s.pane_modes())
                 self.assertNotIn(PROMPT, s.capture().text())
 
+    def test_terminals_without_an_alternate_screen_are_left_cleared(self):
+        for term in ("linux", "vt100", "vt220"):
+            with self.subTest(term), TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                                                 env={"TERM": term}) as s:
+                s.wait_for(PROMPT)
+                s.send("X", enter=True)
+                self.assertEqual(0, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+                self.assertEqual("", s.capture().text().strip())
+
     def test_small_screen_shows_a_notice_until_resized(self):
         with self.session() as s:
             s.wait_for(PROMPT)
@@ -49,6 +59,41 @@ class TerminalTest(unittest.TestCase):
             grid = s.wait_for(PROMPT)
             self.assertEqual(PROMPT, grid.rows[grid.cursor[0] - 1].rstrip() + " ")
             self.assertIsNone(s.exited())
+
+    def test_small_screen_notice_says_how_to_go_on_and_how_to_leave(self):
+        # The usual default window of 80x24, from the start.
+        for leave in ("resize", "Ctrl-C"):
+            with self.subTest(leave), TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                                                  width=80, height=24) as s:
+                grid = s.wait_for("Quorbix needs an 80x25 screen, this one is 80x24")
+                self.assertEqual(["Quorbix needs an 80x25 screen, this one is 80x24",
+                                  "Make the window at least 80x25 to go on,",
+                                  "or press Ctrl-C to leave."],
+                                 [r.rstrip() for r in grid.rows[:3]])
+                s.send("X", enter=True)  # dropped, not typed blind
+                if leave == "resize":
+                    s.resize(80, 25)
+                    grid = s.wait_for(PROMPT)
+                    self.assertEqual(PROMPT, grid.rows[grid.cursor[0] - 1].rstrip() + " ")
+                    s.send("X", enter=True)
+                    self.assertEqual(0, s.wait_exit())
+                else:
+                    s.key("C-c")
+                    self.assertEqual(128 + signal.SIGINT, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+
+    def test_terminal_that_cannot_move_its_cursor_is_refused(self):
+        for term, message in (
+                ("dumb", 'Quorbix: the terminal type "dumb" cannot move the cursor (check TERM)'),
+                ("no-such-terminal",
+                 'Quorbix: the terminal type "no-such-terminal" cannot be used (check TERM)')):
+            with self.subTest(term), TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                                                 env={"TERM": term}) as s:
+                self.assertEqual(2, s.wait_exit())
+                text = s.capture().text()
+                self.assertEqual(message, text.strip())
+                self.assertNotIn("select from", text)
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
 
     def test_typed_glyphs_echo_and_edit(self):
         with self.session() as s:
