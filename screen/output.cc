@@ -17,10 +17,11 @@ constexpr std::string_view kLineEnd = "\r\n";  // printer and file
 Output::Output(Console& console, platform::Printer& printer)
     : console_(console), printer_(printer) {}
 
-void Output::Abandon() {
-  if (on_abandon_) on_abandon_();
-  throw platform::ReturnToMenu{};
-}
+void Output::Abandon() { throw platform::ReturnToMenu{.abandoned = true}; }
+
+void Output::StartPage() { paging_.line_counter = 0; }
+
+void Output::PromptAfterNextLine() { paging_.line_counter = kPageLines - 1; }
 
 void Output::CopyToPrinterAndFile(std::string_view text) {
   if (switches_.printer) printer_.Write(text);
@@ -60,7 +61,7 @@ void Output::CountLine() {
 }
 
 void Output::ForcePageBreak() {
-  paging_.line_counter = kPageLines - 1;
+  PromptAfterNextLine();
   paging_.force = true;
   try {
     CountLine();

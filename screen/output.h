@@ -4,7 +4,6 @@
 #ifndef QUORBIX_SCREEN_OUTPUT_H_
 #define QUORBIX_SCREEN_OUTPUT_H_
 
-#include <functional>
 #include <string_view>
 
 #include "screen/console.h"
@@ -22,8 +21,7 @@ struct OutputSwitches {
   bool file = false;
 };
 
-// Counted screen lines since the counter was last set; 19 makes the next counted line end a
-// page, 0 starts a new one.
+// Counted screen lines since the page began; every 20th counted line ends a page.
 struct Paging {
   int line_counter = 0;
   bool force = false;  // pages even while printer or file output is on
@@ -35,13 +33,17 @@ class Output {
 
   Console& console() { return console_; }
   OutputSwitches& switches() { return switches_; }
-  Paging& paging() { return paging_; }
+  const Paging& paging() const { return paging_; }
   // The open output file, or nullptr; owned by the output file selection.
   void set_file(platform::AppendFile* file) { file_ = file; }
-  // Runs before "N" at " more " (or "Y" to the abort question) returns to the main menu:
-  // it records the disk needed as the disk in drive.
-  void set_on_abandon(std::function<void()> hook) { on_abandon_ = std::move(hook); }
-  void Abandon();  // runs the hook, then throws platform::ReturnToMenu
+  // The user abandons the command: throws platform::ReturnToMenu marked as abandoned, which
+  // the main menu loop answers by recording the disk needed as the disk in drive.
+  [[noreturn]] void Abandon();
+
+  // Paging: a new page begins with the next counted line (after a disk was changed, before a
+  // table); or the next counted line ends the page with the " more " prompt.
+  void StartPage();
+  void PromptAfterNextLine();
 
   // Screen, then printer, then file; no line end, nothing counted.
   void EmitText(std::string_view text);
@@ -60,7 +62,6 @@ class Output {
   platform::AppendFile* file_ = nullptr;
   OutputSwitches switches_;
   Paging paging_;
-  std::function<void()> on_abandon_;
 };
 
 }  // namespace screen

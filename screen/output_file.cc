@@ -28,8 +28,7 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       if (!output_file.name.empty()) break;  // the open file is used again
       console.LineEnd();
       output.switches().file = false;
-      status.message().clear();
-      status.ShowIndicator(StatusLine::Indicator::kFile, status.message());
+      status.ShowIndicator(StatusLine::Indicator::kFile, "");
       return;
     }
     answer = platform::ToCapitals(answer);

@@ -68,11 +68,9 @@ void StatusLine::ShowProgress(int file_index) {
 }
 
 void StatusLine::FinishSearch() {
-  message_.clear();
-  ShowIndicator(Indicator::kPrinter, message_);
-  ShowIndicator(Indicator::kFile, message_);
-  message_ = " search completed ";
-  ShowMessage(message_);
+  ShowIndicator(Indicator::kPrinter, "");
+  ShowIndicator(Indicator::kFile, "");
+  ShowMessage(" search completed ");
   output_.console().WaitKey();
 }
 

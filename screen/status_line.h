@@ -24,17 +24,14 @@ class StatusLine {
   void ShowProgress(int file_index);
   // Erases both indicators, shows " search completed " and waits for a key.
   void FinishSearch();
-  // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" returns
-  // to the main menu (after the abandon hook), anything else continues.
+  // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" abandons
+  // the command, anything else continues.
   void AbortCheck();
 
-  // The status message the searches keep (the name search uses it as its found flag).
-  std::string& message() { return message_; }
   int previous_length() const { return previous_length_; }
 
  private:
   Output& output_;
-  std::string message_;
   int previous_length_ = 0;
 };
 

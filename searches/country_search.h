@@ -7,14 +7,12 @@
 #include <string_view>
 
 #include "searches/country_state.h"
-
-namespace shell {
-struct Session;
-}
+#include "searches/search_context.h"
 
 namespace searches {
 
-void RunCountrySearch(shell::Session& session);
+// The requests into state, the scan, the grand total and the entry-year distribution.
+void RunCountrySearch(const SearchContext& context, CountryState& state);
 
 // One record against the requests, in request order. The first group carrying a request's code
 // gives the years compared; the first request's group also counts the record in the entry count

@@ -29,7 +29,7 @@ bool RecoverFrom(const platform::Failure& failure, Session& session) {
   using platform::Operation;
   screen::Console& console = session.console;
   if (failure.code == 53 && failure.operation == Operation::kHelpOpen) {
-    session.help_open = false;
+    session.help.open = false;
     console.PlainPrompt("HELP.DOC not found ");
     return true;
   }

@@ -5,9 +5,12 @@ output file is whole: CR LF line ends, one byte 26 at its end, and exactly the s
 the same search writes when nothing disturbs it.
 
 To act in the middle of the scan the test waits for " percent completed: " on the status line
-and stops the program there (SIGSTOP), does what the case asks, and lets it go on (SIGCONT).
+and stops the program there (SIGSTOP), does what the case asks, and lets it go on (SIGCONT);
+where the scan must be cut short, a stop that came after the first half is tried again.
 """
+import contextlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -97,6 +100,22 @@ class RobustnessTest(unittest.TestCase):
         os.kill(pid, signal.SIGSTOP)
         return pid
 
+    @contextlib.contextmanager
+    def stopped_early_in_scan(self):
+        """A session whose program is stopped in the first half of its scan, and its pid: the
+        scan takes a fraction of a second, so a stop that came later is tried again afresh."""
+        for attempt in range(10):
+            with self.session() as s:
+                if os.path.exists(self.out):
+                    os.remove(self.out)
+                self.start_search(s)
+                pid = self.stop_in_scan(s)
+                shown = re.search(r"percent completed: *([0-9.]+)", s.capture().rows[24])
+                if (shown and float(shown.group(1)) < 50) or attempt == 9:
+                    yield s, pid
+                    return
+                os.kill(pid, signal.SIGKILL)
+
     def finish_after_scan(self, s: TmuxSession):
         """Keys for the " more " prompt, the chart and the menu until the program ends."""
         for _ in range(10):
@@ -145,11 +164,7 @@ class RobustnessTest(unittest.TestCase):
                  (("SIGINT", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP))]
         cases.append(("Ctrl-C", None))
         for name, sig in cases:
-            with self.subTest(name), self.session() as s:
-                if os.path.exists(self.out):
-                    os.remove(self.out)
-                self.start_search(s)
-                pid = self.stop_in_scan(s)
+            with self.subTest(name), self.stopped_early_in_scan() as (s, pid):
                 if sig is None:
                     s.key("C-c")  # waits for the key test in the terminal's input
                     sig = signal.SIGINT

@@ -23,7 +23,8 @@ colours), 'R' = black on grey (112, also reverse video), 'B' = 112 blinking (240
 The command runs as `sh -c 'stty -g >before; (<cmd>); echo $? >status; stty -g >after; exec sleep'`
 inside the pane, so the pane stays open after the program ends: capture() then shows the
 terminal as the program left it. The tmux server (own -L socket, -f /dev/null, escape-time 0,
-status off) is killed when the with block ends.
+status off, its socket in the session's own temporary directory) is killed when the with
+block ends.
 """
 import itertools
 import os
@@ -172,6 +173,10 @@ class TmuxSession:
     def __enter__(self) -> "TmuxSession":
         self._dir = tempfile.TemporaryDirectory(prefix="tmux_screen_")
         d = self._dir.name
+        # The server's socket directory lives in the session's own directory, so nothing of
+        # the server stays behind in the temporary directory.
+        self._tmux_env = dict(os.environ, TMUX_TMPDIR=d)
+        self._tmux_env.pop("TMUX", None)
         self.status_file = os.path.join(d, "status")
         env = {"TERM": "tmux-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         env.update(self.env)
@@ -189,13 +194,14 @@ class TmuxSession:
         return self
 
     def __exit__(self, *exc):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True,
+                       env=self._tmux_env)
         self._dir.cleanup()
         return False
 
     def _tmux(self, *args: str) -> str:
         proc = subprocess.run(["tmux", "-f", "/dev/null", "-L", self.socket] + list(args),
-                              capture_output=True, text=True)
+                              capture_output=True, text=True, env=self._tmux_env)
         if proc.returncode != 0:
             raise RuntimeError("tmux %s: %s" % (" ".join(args), proc.stderr.strip()))
         return proc.stdout

@@ -215,11 +215,11 @@ void PrintEveryEntry(Bench& bench) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // libFuzzer calls this function again and again in one process; the directory and tables
-  // are made once for the whole run.
-  static Bench* bench = new Bench;
+  // are made once for the whole run, and the directory goes when the process exits.
+  static Bench bench;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  bench->dir.Write("DATA", bytes);
-  ComparePlainReader(*bench, bytes);
-  PrintEveryEntry(*bench);
+  bench.dir.Write("DATA", bytes);
+  ComparePlainReader(bench, bytes);
+  PrintEveryEntry(bench);
   return 0;
 }

@@ -1,0 +1,48 @@
+// The scan of a range of data files that the phonetic search, the country search and the
+// source extraction share: each file in file-code order is opened (its disk asked for in a
+// floppy configuration), shown on the status line, and read record by record to its end, a
+// pressed key bringing the abort question before each record; then its disk is recorded as in
+// the drive and the channel closed.
+#ifndef QUORBIX_SEARCHES_FILE_SCAN_H_
+#define QUORBIX_SEARCHES_FILE_SCAN_H_
+
+#include <string>
+
+#include "database/data_files.h"
+#include "database/record_reader.h"
+#include "database/tables.h"
+#include "screen/status_line.h"
+#include "searches/search_context.h"
+
+namespace searches {
+
+// What the status line shows for each file of a scan.
+enum class ScanDisplay {
+  kProgress,  // " percent completed: ##.# " of all the files
+  kFileCode,  // " searching file XXX "
+};
+
+void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file_index);
+
+// Calls on_record(record) for every record of the files first to last (indices into the file
+// codes), the record read into the context's record storage. on_record may read on through the
+// rest of an entry from context.data; the scan goes on after the last record it read.
+template <typename OnRecord>
+void ForEachRecord(const SearchContext& context, int first, int last, ScanDisplay display,
+                   OnRecord&& on_record) {
+  for (int index = first; index <= last; ++index) {
+    context.data.Open(context.tables.FileCode(index));
+    ShowScannedFile(context, display, index);
+    while (!context.data.AtEnd()) {
+      context.status.AbortCheck();
+      context.data.Read(&context.record);
+      on_record(context.record);
+    }
+    context.data.RecordDisk();
+    context.data.Close();
+  }
+}
+
+}  // namespace searches
+
+#endif  // QUORBIX_SEARCHES_FILE_SCAN_H_
