@@ -154,7 +154,7 @@ TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
                "FINA,,,FR0000,AB(-12)\r\nFINB,,,FR0005,AB(-234 5)\r\nFINC,,,FR4545,AB(1-.5)\r\n");
   PrinterOn();
   terminal_.Type("France\r\r\r ");
-  RunCountrySearch(session());
+  RunCountrySearch(session().context(), session().country);
   const std::string all = printer_.all();
   EXPECT_NE(std::string::npos, all.find("FINA   \r\n  France 1900\r\n    ")) << all;
   std::vector<std::string> totals;
@@ -180,7 +180,7 @@ TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
   for (const YearsCase& c : cases) {
     const std::size_t from = printer_.all().size();
     terminal_.Type(std::string("France\r") + c.beginning + "\r" + c.ending + "\r\r ");
-    RunCountrySearch(session());
+    RunCountrySearch(session().context(), session().country);
     const std::string printed = printer_.all().substr(from);
     std::string surnames;
     for (const char* name : {"FINA", "FINB", "FINC"}) {
