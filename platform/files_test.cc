@@ -180,7 +180,7 @@ std::string ReadAll(SequentialFile& file) {
 TEST(SequentialFileTest, ReadsAcrossBufferBoundaries) {
   TempDir dir;
   std::string bytes;
-  for (int i = 0; i < 3 * 2048 + 5; ++i) bytes += static_cast<char>('A' + i % 23);
+  for (std::size_t i = 0; i < 3 * SequentialFile::kBufferSize + 5; ++i) bytes += static_cast<char>('A' + i % 23);
   dir.Put("ABA", bytes);
   Files files = FilesOn(dir);
   auto file = files.OpenSequential("B:ABA");
@@ -195,7 +195,7 @@ TEST(SequentialFileTest, EndMarkEndsTheTextEvenAtTheBufferBoundary) {
     std::string bytes;
     std::string text;
   };
-  const std::string full(2048, 'x');
+  const std::string full(SequentialFile::kBufferSize, 'x');
   const Case cases[] = {
       {"mark in middle", std::string("AB\x1a" "CD", 5), "AB"},
       {"mark first", std::string("\x1a" "CD", 3), ""},

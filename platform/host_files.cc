@@ -261,8 +261,13 @@ void FaultPlan::Check(Op op, const std::string& host_path) {
 
 // ---- SequentialFile
 
-SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults)
-    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {}
+SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults,
+                               std::size_t block)
+    : fd_(fd),
+      host_path_(std::move(host_path)),
+      faults_(faults),
+      block_(block),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(block)) {}
 
 SequentialFile::~SequentialFile() {
   if (fd_ >= 0) close(fd_);
@@ -274,7 +279,7 @@ bool SequentialFile::Fill() {
   try {
     if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
     do {
-      n = read(fd_, buffer_, kBufferSize);
+      n = read(fd_, buffer_.get(), block_);
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw Failure(57);
   } catch (Failure& failure) {
@@ -434,11 +439,12 @@ bool Files::Exists(std::string_view dos_name) const {
   }
 }
 
-std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name) {
+std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
+                                                      std::size_t block) {
   return Placed(drives_, dos_name, [&] {
     std::string path = Resolve(dos_name);
     int fd = OpenOrThrow(path, O_RDONLY, faults_);
-    return std::make_unique<SequentialFile>(fd, std::move(path), &faults_);
+    return std::make_unique<SequentialFile>(fd, std::move(path), &faults_, block);
   });
 }
 

@@ -34,10 +34,10 @@ constexpr uint32_t kCtrlC = 3;
 constexpr int kWaitSliceMs = 100;  // a blocked wait looks at the signal flag this often
 constexpr auto kPollRenderEvery = std::chrono::milliseconds(50);
 // A scan asks for a waiting key before every record, and asking the terminal costs system calls
-// (and curses' own refresh): only every kPollStride-th question looks at the clock, and the
-// terminal is asked at most every kPollInputEvery. A key pressed during a scan is still taken
-// within a few milliseconds.
-constexpr unsigned kPollStride = 64;
+// (and curses' own refresh): only every kPollStride-th question reaches PollKey and looks at the
+// clock, and the terminal is asked at most every kPollInputEvery. A key pressed during a scan is
+// still taken within a few milliseconds.
+constexpr int kPollStride = 64;
 constexpr auto kPollInputEvery = std::chrono::milliseconds(5);
 // The bytes of one character arrive together; a lead byte waits this long for the rest.
 constexpr int kSequenceWaitMs = 50;
@@ -147,9 +147,10 @@ class NcursesTerminal : public Terminal {
     }
   }
 
+  int KeyTestStride() const override { return kPollStride; }
+
   std::optional<Key> PollKey(const ScreenModel& screen) override {
     ThrowIfInterrupted();
-    if (++polls_ % kPollStride != 0) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_poll_render_ >= kPollRenderEvery) {
       last_poll_render_ = now;
@@ -299,7 +300,6 @@ class NcursesTerminal : public Terminal {
   bool notice_shown_ = false;
   std::chrono::steady_clock::time_point last_poll_render_{};
   std::chrono::steady_clock::time_point last_poll_input_{};
-  unsigned polls_ = 0;
   std::vector<std::string> final_rows_;
 };
 

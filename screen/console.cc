@@ -161,4 +161,6 @@ uint8_t Console::WaitKey() {
 
 bool Console::TakeWaitingKey() { return terminal_.PollKey(screen_).has_value(); }
 
+int Console::KeyTestStride() const { return terminal_.KeyTestStride(); }
+
 }  // namespace screen

@@ -64,6 +64,7 @@ class Console {
 
   uint8_t WaitKey();        // single-key wait, no echo; extended keys give 0
   bool TakeWaitingKey();    // key test: true when a key was waiting, which is discarded
+  int KeyTestStride() const;  // a scan makes the key test before every so many records
   void Beep() { terminal_.Beep(); }
 
  private:

@@ -74,8 +74,9 @@ void StatusLine::FinishSearch() {
   output_.console().WaitKey();
 }
 
-void StatusLine::AbortCheck() {
+void StatusLine::AbortCheckNow() {
   Console& console = output_.console();
+  quiet_checks_ = console.KeyTestStride();
   if (!console.TakeWaitingKey()) return;
   const std::string answer = console.QuestionPrompt("abort(Y/N)");
   if (platform::ToCapitals(answer) == "Y") output_.Abandon();

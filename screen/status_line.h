@@ -25,14 +25,29 @@ class StatusLine {
   // Erases both indicators, shows " search completed " and waits for a key.
   void FinishSearch();
   // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" abandons
-  // the command, anything else continues.
-  void AbortCheck();
+  // the command, anything else continues. The terminal is asked only before every so many
+  // records (its key test stride); the checks between cost a count.
+  void AbortCheck() {
+    if (--quiet_checks_ > 0) return;
+    AbortCheckNow();
+  }
+  // The abort check of a record that a scan passes over without returning to its loop: true
+  // when it was one of the checks that ask nothing; false, with nothing done, when this check
+  // must ask the terminal (the scan then makes it with AbortCheck).
+  bool TakeQuietCheck() {
+    if (quiet_checks_ <= 1) return false;
+    --quiet_checks_;
+    return true;
+  }
 
   int previous_length() const { return previous_length_; }
 
  private:
+  void AbortCheckNow();
+
   Output& output_;
   int previous_length_ = 0;
+  int quiet_checks_ = 1;  // abort checks left until the one that asks the terminal
 };
 
 // The progress text for a file index, exactly as written (25 characters).

@@ -1,6 +1,6 @@
-"""The real-terminal program under tmux while a country search scans a database 20 times the
-demo's: a resize below 80x25 and back, SIGINT, SIGTERM and SIGHUP at a prompt and in the middle
-of the scan, Ctrl-C typed during the scan; and cursor and function keys at the " more " wait. Each time the terminal is left as it was, and the
+"""The real-terminal program under tmux while a country search scans a database 100 times the
+demo's (large enough that the scan still runs when the test has seen it start and stops it): a
+resize below 80x25 and back, SIGINT, SIGTERM and SIGHUP at a prompt and in the middle of the scan, Ctrl-C typed during the scan; and cursor and function keys at the " more " wait. Each time the terminal is left as it was, and the
 output file is whole: CR LF line ends, one byte 26 at its end, and exactly the start of what
 the same search writes when nothing disturbs it.
 
@@ -23,7 +23,7 @@ from tmux_screen import TmuxSession
 BUILD = headless.build_dir()
 EXE = os.path.join(headless.db_dir(), "Quorbix.EXE")
 GENERATOR = os.path.join(BUILD, "tools", "make_demo_db")
-SCALE = 20
+SCALE = 100
 PROMPT = " selection: "
 SEARCH_KEYS = b"CF\r%s\rFrance\r\r\r"  # country, all years, no second request: the scan starts
 
