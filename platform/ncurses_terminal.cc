@@ -365,17 +365,23 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* term = std::getenv("TERM");
-  if (!TerminalCanMoveCursor()) {
-    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" cannot move the cursor (check TERM)\n",
-                 term ? term : "");
-    return nullptr;
+  const char* refusal = "cannot be used";
+  SCREEN* screen = nullptr;
+  switch (TerminalTypeOfTerm()) {
+    case TerminalType::kUnknown:
+      break;
+    case TerminalType::kNoCursor:
+      refusal = "cannot move the cursor";
+      break;
+    case TerminalType::kUsable:
+      ArmTerminalRestore(STDOUT_FILENO);
+      screen = newterm(nullptr, stdout, stdin);
+      if (screen == nullptr) DisarmTerminalRestore();
+      break;
   }
-  ArmTerminalRestore(STDOUT_FILENO);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    DisarmTerminalRestore();
-    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" cannot be used (check TERM)\n",
-                 term ? term : "");
+    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" %s (check TERM)\n", term ? term : "",
+                 refusal);
     return nullptr;
   }
   set_term(screen);

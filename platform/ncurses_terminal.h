@@ -45,10 +45,13 @@ std::string SmallScreenNotice(int columns, int lines);
 constexpr char kSmallScreenAdvice[] =
     "Make the window at least 80x25 to go on,\nor press Ctrl-C to leave.";
 
-// False when TERM names a known terminal type that cannot move its cursor (TERM=dumb): the
-// screen would reach it as one stream of characters. True for every other type, unknown ones
-// included (opening the terminal tells those apart).
-bool TerminalCanMoveCursor();
+// What the terminal type in TERM is, from its description, before curses takes the terminal.
+enum class TerminalType {
+  kUnknown,   // no description (or no TERM)
+  kNoCursor,  // it cannot move its cursor (TERM=dumb): the screen would reach it as one stream
+  kUsable,
+};
+TerminalType TerminalTypeOfTerm();
 
 // nullptr, after a message on standard error, when ncurses cannot take the terminal.
 std::unique_ptr<Terminal> OpenNcursesTerminal();

@@ -8,13 +8,13 @@
 
 namespace platform {
 
-bool TerminalCanMoveCursor() {
+TerminalType TerminalTypeOfTerm() {
   int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return true;  // unknown: newterm says so
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return TerminalType::kUnknown;
   char* cup = tigetstr("cup");  // cursor addressing
   const bool moves = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
-  return moves;
+  return moves ? TerminalType::kUsable : TerminalType::kNoCursor;
 }
 
 }  // namespace platform
