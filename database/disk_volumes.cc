@@ -43,7 +43,9 @@ void SelectDisk(DiskState& state, int disk_type, char drive_letter, std::string_
   state.floppy_flag = 1;
   state.drive_prefix = std::string(1, drive_letter) + ":";
   state.disk_needed = disk;
-  if (state.disk_needed != state.disk_in_drive) prompter.AskForDisk(state.disk_needed, drive_letter);
+  if (state.disk_needed != state.disk_in_drive) {
+    prompter.AskForDisk(state.disk_needed, drive_letter);
+  }
 }
 
 void RecordDisk(DiskState& state) { state.disk_in_drive = state.disk_needed; }

@@ -47,11 +47,11 @@ bool SplitLines(const std::string& text, std::vector<std::string>* lines) {
 TEST(HelpDocTest, SectionsLieAtTheOffsetsAndEachFitsOneScreen) {
   const std::string doc = ReadAll(ShippedHelpDoc());
   const database::Tables tables;
-  ASSERT_GE(static_cast<int>(doc.size()), tables.help_offsets().back() - 1);
+  ASSERT_GE(static_cast<int>(doc.size()), database::kHelpOffsets.back() - 1);
   for (int n = 0; n < database::kHelpSections; ++n) {
     SCOPED_TRACE("section " + std::to_string(n));
-    EXPECT_EQ(tables.help_offsets()[n], tables.HelpSectionStart(n));
-    EXPECT_EQ(tables.help_offsets()[n + 1] - tables.help_offsets()[n], tables.HelpSectionLength(n));
+    EXPECT_EQ(database::kHelpOffsets[n], tables.HelpSectionStart(n));
+    EXPECT_EQ(database::kHelpOffsets[n + 1] - database::kHelpOffsets[n], tables.HelpSectionLength(n));
     const std::string text =
         doc.substr(tables.HelpSectionStart(n) - 1, tables.HelpSectionLength(n));
     std::vector<std::string> lines;

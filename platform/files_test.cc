@@ -147,7 +147,7 @@ TEST(FilesResolveTest, DriveWithoutDirectoryIsAnEmptyDrive) {
   Files files(drives);
   EXPECT_EQ(53, FailureCode([&] { files.Resolve("A:ABA"); }));  // the disk prompt can ask again
   EXPECT_EQ(76, FailureCode([&] { files.ResolveForCreate("a:OUT.TXT"); }));
-  EXPECT_FALSE(files.Exists("A:ABA"));
+  EXPECT_EQ(53, FailureCode([&] { files.Resolve("A:ABA"); }));
 }
 
 TEST(FilesResolveTest, DefaultDrivesLiveUnderDrivesInStartDirectory) {
@@ -308,7 +308,7 @@ TEST(FilesRenameTest, RefusesMissingSourceAndTakenTarget) {
   EXPECT_EQ(76, FailureCode([&] { files.Rename("B:QUORBIX.EXE", "B:NOSUCH\\NEW.EXE"); }));
   files.Rename("B:QUORBIX.EXE", "B:NEW.EXE");
   EXPECT_EQ("1", dir.Get("NEW.EXE"));
-  EXPECT_FALSE(files.Exists("B:QUORBIX.EXE"));
+  EXPECT_EQ(53, FailureCode([&] { files.Resolve("B:QUORBIX.EXE"); }));
 }
 
 // ---- Planned faults
@@ -343,6 +343,7 @@ TEST(FailureTest, CarriesTheStandardMessage) {
   EXPECT_STREQ("Path/File access error", Failure(75).what());
   EXPECT_STREQ("Disk-media error", StandardMessage(72));
   EXPECT_STREQ("Unprintable error", StandardMessage(1));
+  EXPECT_STREQ("Bad file number", Failure(kBadFileNumber).what());  // a closed channel read
   EXPECT_EQ(Operation::kDataFileOpen, Failure(53, Operation::kDataFileOpen).operation);
   EXPECT_EQ(53, FailureCodeFromErrno(ENOENT));
   EXPECT_EQ(61, FailureCodeFromErrno(ENOSPC));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/unique_fd.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -64,7 +65,7 @@ std::vector<Match> Candidates(const std::string& dir, const std::string& name) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
     int err = errno;
-    if (err == ENOENT || err == ENOTDIR) throw Failure(76);
+    if (err == ENOENT || err == ENOTDIR) throw Failure(kPathNotFound);
     throw FailureFromErrno(err);
   }
   std::vector<std::string> names;
@@ -74,7 +75,7 @@ std::vector<Match> Candidates(const std::string& dir, const std::string& name) {
   }
   int read_err = errno;
   closedir(d);
-  if (read_err != 0) throw Failure(57);
+  if (read_err != 0) throw Failure(kDeviceIoError);
   std::sort(names.begin(), names.end(), [&name](const std::string& a, const std::string& b) {
     bool a_exact = a == name;
     bool b_exact = b == name;
@@ -107,12 +108,12 @@ struct SplitName {
 };
 
 SplitName Split(const DriveMap& drives, std::string_view dos_name) {
-  if (dos_name.find('\0') != std::string_view::npos) throw Failure(64);
+  if (dos_name.find('\0') != std::string_view::npos) throw Failure(kBadFileName);
   SplitName split;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     std::optional<std::string> dir = drives.HostDir(rest[0]);
-    if (!dir) throw Failure(64);
+    if (!dir) throw Failure(kBadFileName);
     split.start = *dir;
     split.on_drive = true;
     rest.remove_prefix(2);
@@ -137,7 +138,7 @@ SplitName Split(const DriveMap& drives, std::string_view dos_name) {
   split.last = parts.back();
   parts.pop_back();
   split.dirs = std::move(parts);
-  if (split.last.empty() || split.last == "." || split.last == "..") throw Failure(64);
+  if (split.last.empty() || split.last == "." || split.last == "..") throw Failure(kBadFileName);
   return split;
 }
 
@@ -148,7 +149,7 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   if (split.on_drive && !IsDirectory(dir)) throw Failure(drive_missing_code);
   for (const std::string& part : split.dirs) {
     std::optional<std::string> next = FirstOfKind(Candidates(dir, part), Kind::kDirectory);
-    if (!next) throw Failure(76);
+    if (!next) throw Failure(kPathNotFound);
     dir = *next;
   }
   return dir;
@@ -171,7 +172,7 @@ std::size_t PreadAll(int fd, char* out, std::size_t count, off_t offset) {
     ssize_t n = pread(fd, out + done, count - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(57);
+      throw Failure(kDeviceIoError);
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -281,7 +282,7 @@ bool SequentialFile::Fill() {
     do {
       n = read(fd_, buffer_.get(), block_);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) throw Failure(57);
+    if (n < 0) throw Failure(kDeviceIoError);
   } catch (Failure& failure) {
     failure.where = host_path_;
     throw;
@@ -333,7 +334,7 @@ AppendFile::~AppendFile() {
 }
 
 void AppendFile::Write(std::string_view bytes) {
-  if (fd_ < 0) throw Failure(75);  // closed already
+  if (fd_ < 0) throw Failure(kPathFileAccessError);  // closed already
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
   pending_ += bytes;
   if (pending_.size() >= kWriteBuffer) Flush();
@@ -346,17 +347,7 @@ void AppendFile::Flush() {
   WriteOut(bytes);
 }
 
-void AppendFile::WriteOut(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(FailureCodeFromErrno(errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
+void AppendFile::WriteOut(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 void AppendFile::Close(bool end_mark) {
   if (fd_ < 0) return;
@@ -380,16 +371,16 @@ RandomFile::~RandomFile() {
 
 std::string RandomFile::Read(int64_t position, std::size_t count) {
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
-  if (position < 1) throw Failure(62);  // there is nothing before the first byte either
+  if (position < 1) throw Failure(kInputPastEnd);  // there is nothing before the first byte either
   std::string out(count, '\0');
   std::size_t got = PreadAll(fd_, out.data(), count, static_cast<off_t>(position - 1));
-  if (got < count) throw Failure(62);
+  if (got < count) throw Failure(kInputPastEnd);
   return out;
 }
 
 void RandomFile::Write(int64_t position, std::string_view bytes) {
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
-  if (position < 1) throw Failure(62);
+  if (position < 1) throw Failure(kInputPastEnd);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -416,7 +407,7 @@ std::string Files::Resolve(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
   std::string dir = WalkDirectories(split, 53);
   std::optional<std::string> path = FirstOfKind(Candidates(dir, split.last), Kind::kRegular);
-  if (!path) throw Failure(53);
+  if (!path) throw Failure(kFileNotFound);
   return *path;
 }
 
@@ -425,7 +416,7 @@ std::string Files::ResolveForCreate(std::string_view dos_name) const {
   std::string dir = WalkDirectories(split, 76);
   std::vector<Match> matches = Candidates(dir, split.last);
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kRegular)) return *path;
-  if (!matches.empty()) throw Failure(75);  // a directory, device or pipe has the name
+  if (!matches.empty()) throw Failure(kPathFileAccessError);  // a directory, device or pipe has the name
   return Join(dir, split.last);
 }
 
@@ -434,7 +425,7 @@ bool Files::Exists(std::string_view dos_name) const {
     Resolve(dos_name);
     return true;
   } catch (const Failure& f) {
-    if (f.code == 53 || f.code == 76) return false;
+    if (f.code == kFileNotFound || f.code == kPathNotFound) return false;
     throw;
   }
 }
@@ -474,10 +465,10 @@ void Files::RenameHere(std::string_view from, std::string_view to) {
   try {
     to_path = ResolveForCreate(to);
   } catch (const Failure& f) {
-    if (f.code == 75) throw Failure(58);  // a directory has the new name
+    if (f.code == kPathFileAccessError) throw Failure(kFileAlreadyExists);  // a directory has the new name
     throw;
   }
-  if (KindOf(to_path) != Kind::kMissing) throw Failure(58);  // in any case of its letters
+  if (KindOf(to_path) != Kind::kMissing) throw Failure(kFileAlreadyExists);  // in any case of its letters
   faults_.Check(FaultPlan::Op::kRename, from_path);
   if (rename(from_path.c_str(), to_path.c_str()) != 0) {
     int err = errno;

@@ -66,7 +66,6 @@ void InstallTerminationHandlers() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-int PendingSignal() { return pending_signal; }
 
 void ThrowIfInterrupted() {
   const int signal = pending_signal;

@@ -20,8 +20,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr int kDeviceFault = 25;        // the spooler refused the job or died
-constexpr int kDeviceUnavailable = 68;  // no spooler to start
 
 // lp's own messages ("lp: Error - No default destination.") go here, never to the screen.
 std::string LogPath() {

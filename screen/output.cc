@@ -17,6 +17,24 @@ constexpr std::string_view kLineEnd = "\r\n";  // printer and file
 Output::Output(Console& console, platform::Printer& printer)
     : console_(console), printer_(printer) {}
 
+Output::~Output() = default;
+
+void Output::OpenFile(std::string name, std::unique_ptr<platform::AppendFile> file) {
+  file_name_ = std::move(name);
+  file_ = std::move(file);
+}
+
+void Output::CloseFile() {
+  file_name_.clear();
+  if (file_ == nullptr) return;
+  std::unique_ptr<platform::AppendFile> file = std::move(file_);
+  file->Close(/*end_mark=*/true);
+}
+
+void Output::FlushFile() {
+  if (file_ != nullptr) file_->Flush();
+}
+
 void Output::Abandon() { throw platform::ReturnToMenu{.abandoned = true}; }
 
 void Output::StartPage() { paging_.line_counter = 0; }

@@ -1,9 +1,12 @@
 // Result lines: every line a command produces goes to the screen and, while the command's
 // selection asked for it, to the printer and the output file. The screen copy is paged with a
-// blinking " more " prompt after every 20th counted line.
+// blinking " more " prompt after every 20th counted line. The output holds the one open output
+// file, from its selection until another file is chosen or the program ends.
 #ifndef QUORBIX_SCREEN_OUTPUT_H_
 #define QUORBIX_SCREEN_OUTPUT_H_
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "screen/console.h"
@@ -30,12 +33,21 @@ struct Paging {
 class Output {
  public:
   Output(Console& console, platform::Printer& printer);
+  ~Output();  // an output file still open is flushed and closed without its end mark
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
   Console& console() { return console_; }
   OutputSwitches& switches() { return switches_; }
   const Paging& paging() const { return paging_; }
-  // The open output file, or nullptr; owned by the output file selection.
-  void set_file(platform::AppendFile* file) { file_ = file; }
+  // The output file: name (in capitals, the "last filename") and file opened for appending.
+  void OpenFile(std::string name, std::unique_ptr<platform::AppendFile> file);
+  // Writes the end mark and closes the open file, if one is open; its name is forgotten.
+  void CloseFile();
+  void FlushFile();  // the lines written so far reach the open file
+  bool file_open() const { return file_ != nullptr; }
+  const std::string& file_name() const { return file_name_; }
+  const platform::AppendFile* file() const { return file_.get(); }
   // The user abandons the command: throws platform::ReturnToMenu marked as abandoned, which
   // the main menu loop answers by recording the disk needed as the disk in drive.
   [[noreturn]] void Abandon();
@@ -59,7 +71,8 @@ class Output {
  private:
   Console& console_;
   platform::Printer& printer_;
-  platform::AppendFile* file_ = nullptr;
+  std::unique_ptr<platform::AppendFile> file_;
+  std::string file_name_;
   OutputSwitches switches_;
   Paging paging_;
 };

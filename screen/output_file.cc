@@ -6,16 +6,8 @@
 #include "platform/text.h"
 
 namespace screen {
-void CloseOutputFile(OutputFile& output_file, Output& output) {
-  if (!output_file.open()) return;
-  std::unique_ptr<platform::AppendFile> file = std::move(output_file.file);
-  output.set_file(nullptr);
-  file->Close(/*end_mark=*/true);
-}
-
-void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& status,
-                      platform::Files& files, int disk_type, char drive_letter,
-                      const std::vector<std::string>& reserved_names) {
+void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files, int disk_type,
+                      char drive_letter, const std::vector<std::string>& reserved_names) {
   Console& console = output.console();
   for (;;) {
     console.LineEnd();
@@ -25,7 +17,7 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
     std::string answer = console.SameLinePrompt("name for output file: ");
     console.Write(std::string(8, ' '));
     if (answer.empty()) {
-      if (!output_file.name.empty()) break;  // the open file is used again
+      if (!output.file_name().empty()) break;  // the open file is used again
       console.LineEnd();
       output.switches().file = false;
       status.ShowIndicator(StatusLine::Indicator::kFile, "");
@@ -37,7 +29,7 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       console.LineEnd();
       continue;
     }
-    if (answer == output_file.name) break;  // already open
+    if (answer == output.file_name()) break;  // already open
     if (answer.find(' ') != std::string::npos) {
       console.Write("no spaces allowed");
       console.LineEnd();
@@ -48,25 +40,21 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       console.LineEnd();
       continue;
     }
-    output_file.name = answer;
-    CloseOutputFile(output_file, output);
+    output.CloseFile();
     try {
-      output_file.file = files.OpenAppend(answer);
+      output.OpenFile(answer, files.OpenAppend(answer));
     } catch (platform::Failure& f) {
-      if (f.code == 76) {  // the directory does not exist: ask again
-        output_file.name.clear();
+      if (f.code == platform::kPathNotFound) {  // the directory does not exist: ask again
         console.Write("path not found");
         console.LineEnd();
         continue;
       }
-      output_file.name.clear();
       f.operation = platform::Operation::kOutputFileOpen;
       throw;
     }
-    output.set_file(output_file.file.get());
     break;
   }
-  console.Write(output_file.name + " opened for append");
+  console.Write(output.file_name() + " opened for append");
   console.LineEnd();
 }
 

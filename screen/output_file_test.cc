@@ -38,8 +38,7 @@ class OutputFileTest : public testing::Test {
     files_ = std::make_unique<platform::Files>();  // drives A and B from here
   }
   ~OutputFileTest() override {
-    output_.set_file(nullptr);
-    output_file_.file.reset();
+    output_.CloseFile();
     std::filesystem::current_path(old_dir_);
     std::filesystem::remove_all(dir_);
   }
@@ -50,7 +49,7 @@ class OutputFileTest : public testing::Test {
     console_.ClearAll();
     output_.switches().file = true;
     status_.ShowIndicator(StatusLine::Indicator::kFile, " FILE ON ");
-    SelectOutputFile(output_file_, output_, status_, *files_, disk_type, 'B', kReserved);
+    SelectOutputFile(output_, status_, *files_, disk_type, 'B', kReserved);
   }
   // The rows of the screen from the first "(RETURN" line on, without trailing blanks.
   std::vector<std::string> Dialogue() const {
@@ -72,7 +71,6 @@ class OutputFileTest : public testing::Test {
   Console console_{screen_, terminal_};
   Output output_{console_, printer_};
   StatusLine status_{output_};
-  OutputFile output_file_;
   std::unique_ptr<platform::Files> files_;
 
  private:
@@ -122,8 +120,7 @@ const NameCase kNameCases[] = {
 TEST_F(OutputFileTest, NameChecks) {
   for (const NameCase& c : kNameCases) {
     SCOPED_TRACE(c.name);
-    output_.set_file(nullptr);
-    output_file_ = OutputFile{};
+    output_.CloseFile();
     try {
       Select(c.keys, c.disk_type);
     } catch (const platform::Failure& failure) {
@@ -132,8 +129,8 @@ TEST_F(OutputFileTest, NameChecks) {
       ADD_FAILURE() << "asked once more than expected";
     }
     EXPECT_EQ(c.dialogue, Dialogue());
-    EXPECT_EQ(c.open_name, output_file_.name);
-    EXPECT_EQ(*c.open_name != '\0', output_file_.open());
+    EXPECT_EQ(c.open_name, output_.file_name());
+    EXPECT_EQ(*c.open_name != '\0', output_.file_open());
     EXPECT_EQ(*c.open_name != '\0', output_.switches().file);
     const std::string status = screen_.RowText(25);
     EXPECT_EQ(*c.open_name != '\0', status.find(" FILE ON ") != std::string::npos) << status;
@@ -145,18 +142,18 @@ TEST_F(OutputFileTest, NameChecks) {
 
 TEST_F(OutputFileTest, EmptyAnswerReusesTheOpenFileAndAnotherNameClosesIt) {
   Select("first.txt\r");
-  platform::AppendFile* first = output_file_.file.get();
+  const platform::AppendFile* first = output_.file();
   output_.EmitLine("one");
   Select("\r");
-  EXPECT_EQ(first, output_file_.file.get()) << "not opened again";
+  EXPECT_EQ(first, output_.file()) << "not opened again";
   EXPECT_EQ("name for output file:         FIRST.TXT opened for append", Dialogue()[1]);
   Select("FIRST.TXT\r");
-  EXPECT_EQ(first, output_file_.file.get()) << "the name of the open file";
+  EXPECT_EQ(first, output_.file()) << "the name of the open file";
   output_.EmitLine("two");
   Select("second.txt\r");
   EXPECT_EQ("one\r\ntwo\r\n\x1a", ReadAll("FIRST.TXT")) << "closed with its end mark";
   output_.EmitLine("three");
-  CloseOutputFile(output_file_, output_);
+  output_.CloseFile();
   EXPECT_EQ("three\r\n\x1a", ReadAll("SECOND.TXT"));
 }
 
@@ -164,7 +161,7 @@ TEST_F(OutputFileTest, AppendingContinuesOverTheEndMark) {
   std::ofstream("old.txt", std::ios::binary) << "earlier\r\n\x1a";
   Select("old.txt\r");
   output_.EmitLine("later");
-  CloseOutputFile(output_file_, output_);
+  output_.CloseFile();
   EXPECT_EQ("earlier\r\nlater\r\n\x1a", ReadAll("old.txt")) << "found in any case, one end mark";
 }
 
@@ -178,8 +175,8 @@ TEST_F(OutputFileTest, ADirectoryAsTheNameIsAFatalOpenFailure) {
     EXPECT_EQ(75, failure.code);
     EXPECT_EQ(platform::Operation::kOutputFileOpen, failure.operation);
   }
-  EXPECT_FALSE(output_file_.open());
-  EXPECT_EQ("", output_file_.name) << "no file claimed open";
+  EXPECT_FALSE(output_.file_open());
+  EXPECT_EQ("", output_.file_name()) << "no file claimed open";
   EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
   EXPECT_TRUE(std::filesystem::is_directory("adir"));
 }

@@ -40,8 +40,6 @@ class StatusLine {
     return true;
   }
 
-  int previous_length() const { return previous_length_; }
-
  private:
   void AbortCheckNow();
 

@@ -42,7 +42,10 @@ TEST_F(StatusLineTest, ShorterMessageBlanksTheTailOfTheLongerOne) {
 
 TEST_F(StatusLineTest, EmptyMessageErasesTheProgressText) {
   status_.ShowProgress(0);
-  EXPECT_EQ(25, status_.previous_length());
+  // The progress text counts as a message 25 characters long: a shorter one blanks the rest.
+  status_.ShowMessage("x");
+  EXPECT_EQ("x" + std::string(79, ' '), Row25());
+  EXPECT_EQ(7, screen_.At(25, 25).attr);  // the progress text's last blank is blanked too
   status_.ShowMessage("");
   EXPECT_EQ(std::string(80, ' '), Row25());
 }

@@ -24,11 +24,6 @@ constexpr std::size_t kYearDigits = 2;
 // A typed year or a year of a country group: the number its digits begin with.
 int YearOf(std::string_view text) { return static_cast<int>(platform::LeadingNumber(text)); }
 
-// Up to length bytes from pos; empty past the end of the text.
-std::string_view Slice(std::string_view text, std::size_t pos, std::size_t length) {
-  return pos <= text.size() ? text.substr(pos, length) : std::string_view();
-}
-
 // The list of valid countries, on the screen only; its second page always follows a " more "
 // prompt, even while printer or file output is on.
 void ShowCountryList(const SearchContext& context) {
@@ -115,8 +110,8 @@ bool TestRecord(CountryState& state, std::string_view countries) {
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
-    const int first = YearOf(Slice(countries, p + 2, 2));
-    const int last = YearOf(Slice(countries, p + 4, 2));
+    const int first = YearOf(platform::Slice(countries, static_cast<long>(p) + 2, 2));
+    const int last = YearOf(platform::Slice(countries, static_cast<long>(p) + 4, 2));
     if (e == 1) {
       ++state.entry_count;
       for (int j = 0; j < kYearSlots; ++j) {

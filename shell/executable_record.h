@@ -27,12 +27,9 @@ std::optional<std::size_t> RecordWindowStart(std::string_view image);
 // Throws Failure(62) when the image ends inside the window or inside the record.
 bool PatchRecord(std::string* image, std::string_view record);
 
-// Rewrites the executable at host_path with the record patched in. A running executable cannot
-// be opened for writing, and a half-written one would destroy the program, so the patched
-// image goes to a new file in the same directory, which takes the old file's mode bits, is
-// flushed to the disk and then renamed over the old file. False when the marker is not in the
-// window: nothing is written. Every failure leaves the old file as it was and no new file
-// behind, and throws the failure: 53 for a missing file, 70 for a file without write
+// Rewrites the executable at host_path with the record patched in, replacing the file whole
+// (platform::ReplaceFile). False when the marker is not in the window: nothing is written.
+// Every failure leaves the old file as it was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file without write
 // permission or a directory that cannot take the new file, 61 for a full disk, ...
 // faults (tests only) may make the opening, reading, writing, closing and renaming fail.
 bool WriteRecordBack(const std::string& host_path, std::string_view record,

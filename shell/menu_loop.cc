@@ -27,7 +27,7 @@ std::vector<std::string> FileCodes(const database::Tables& tables) {
 void ResetForCommand(Session& session) {
   session.data.Close();
   session.printer.EndJob();  // one print job per command
-  if (session.output_file.open()) session.output_file.file->Flush();  // a command's lines reach the file
+  session.output.FlushFile();  // a command's lines reach the file
   session.output.StartPage();
   session.output.switches() = screen::OutputSwitches{};
   Decode(&session.config);
@@ -74,7 +74,7 @@ bool RunMenuPass(Session& session) {
   if (switches.file) {
     session.output.switches().file = true;
     session.status.ShowIndicator(screen::StatusLine::Indicator::kFile, " FILE ON ");
-    screen::SelectOutputFile(session.output_file, session.output, session.status, session.files,
+    screen::SelectOutputFile(session.output, session.status, session.files,
                              session.config.disk_type, session.config.drive_letter,
                              FileCodes(session.tables));
   }

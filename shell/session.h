@@ -18,7 +18,6 @@
 #include "screen/console.h"
 #include "screen/disk_prompter.h"
 #include "screen/output.h"
-#include "screen/output_file.h"
 #include "screen/status_line.h"
 #include "searches/country_state.h"
 #include "searches/name_list.h"
@@ -53,9 +52,8 @@ struct Session {
   // Screen and output.
   platform::ScreenModel screen;
   screen::Console console;
-  screen::Output output;  // switches, paging, the output file channel
+  screen::Output output;  // switches, paging, the output file
   screen::StatusLine status;
-  screen::OutputFile output_file;
   screen::ConsoleDiskPrompter disk_prompter;
 
   // Shell.

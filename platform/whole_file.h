@@ -1,0 +1,41 @@
+// A host file read whole and replaced whole, the way the program rewrites its own executable:
+// a running executable cannot be opened for writing, and a half-written one would destroy the
+// program.
+#ifndef QUORBIX_PLATFORM_WHOLE_FILE_H_
+#define QUORBIX_PLATFORM_WHOLE_FILE_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FaultPlan;
+
+// The owner and the mode bits of a file as it was read.
+struct FileOwnership {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+};
+
+// Every byte of the file at host_path. A missing file throws 53, a read error 57.
+std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership,
+                          FaultPlan* faults = nullptr);
+
+// Throws the failure of a file the process may not write (70 "Permission denied", ...).
+void RequireWritable(const std::string& host_path);
+
+// Puts bytes in place of the file at host_path in one step: they go to a new file in the same
+// directory, which takes the old file's mode bits (and its owner, for the superuser), is
+// flushed to the disk and then renamed over the old file; the directory is flushed last. Every
+// failure leaves the old file as it was and no new file behind, and throws the failure: 70 for
+// a directory that cannot take the new file, 61 for a full disk, ...
+// faults (tests only) may make the opening, writing, closing and renaming fail.
+void ReplaceFile(const std::string& host_path, std::string_view bytes,
+                 const FileOwnership& ownership, FaultPlan* faults = nullptr);
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_WHOLE_FILE_H_
