@@ -146,6 +146,24 @@ class WithProgramTest(unittest.TestCase):
             self.assertIn("total pages: 4", shown)
 
 
+    def test_the_installed_tool_takes_the_installed_program_and_help_file(self):
+        import install_test
+        with headless.temp_dir() as tmp:
+            root = os.path.join(tmp, "root")
+            install_test.install_into(root)
+            usr = os.path.join(root, install_test.PREFIX.lstrip("/"))
+            csv = os.path.join(tmp, "people.csv")
+            write(csv, HEADER + "SMITH,JOHN,,,\r\n")
+            out_dir = os.path.join(tmp, "db")
+            proc = subprocess.run([os.path.join(usr, "bin", "quorbix-db"), "build",
+                                   "--with-program", csv, out_dir], capture_output=True, timeout=60)
+            self.assertEqual(0, proc.returncode, proc.stderr)
+            self.assertEqual(read(os.path.join(usr, "lib", "quorbix", "Quorbix.EXE")),
+                             read(os.path.join(out_dir, "Quorbix.EXE")))
+            self.assertEqual(read(os.path.join(usr, "share", "quorbix", "HELP.DOC")),
+                             read(os.path.join(out_dir, "HELP.DOC")))
+
+
 class CheckTest(unittest.TestCase):
     def test_clean_and_broken_databases(self):
         status, out, err = run_tool("check", "--disks", "360", headless.db_dir())

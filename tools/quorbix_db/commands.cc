@@ -139,8 +139,11 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   std::optional<fs::path> help_doc;
   if (a.Has("--with-program")) {
     const fs::path here = host.executable_dir;
-    program = a.Value("--program") ? fs::path(*a.Value("--program"))
-                                   : FirstExisting({here / kProgramName});
+    // Beside the tool in the build directory; under lib/quorbix and share/quorbix of the
+    // prefix the tool is installed in.
+    program = a.Value("--program")
+                  ? fs::path(*a.Value("--program"))
+                  : FirstExisting({here / kProgramName, here / ".." / "lib" / "quorbix" / kProgramName});
     help_doc = a.Value("--help-doc")
                    ? fs::path(*a.Value("--help-doc"))
                    : FirstExisting({here / kHelpDoc, here / "db" / kHelpDoc,
