@@ -49,7 +49,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // The rules of one row; the fields are already code page 437.
-void CheckRow(const database::Tables& tables, const Entry& entry,
+void CheckRow(const database::Tables& tables, const CountryRules& country_rules, const Entry& entry,
               const std::array<std::string, kColumns>& fields, const auto& fault) {
   std::vector<std::string> breaches;
   for (int c = 0; c < kColumns; ++c) {
@@ -69,7 +69,7 @@ void CheckRow(const database::Tables& tables, const Entry& entry,
     fault(0, "surname sorts before AAA, the first file code");
   }
   breaches.clear();
-  CheckCountries(tables, entry.countries, &breaches);
+  country_rules.Check(entry.countries, &breaches);
   for (const std::string& b : breaches) fault(3, b);
   const ParsedSources sources = ParseSources(entry.sources, /*allow_mark=*/false);
   for (const std::string& b : sources.breaches) fault(4, b);
@@ -127,6 +127,7 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
     }
     return text;
   };
+  const CountryRules country_rules(tables);
   std::vector<CsvFault> csv_faults;
   bool header_seen = false;
   ForEachCsvRow(csv, &csv_faults, [&](const CsvRow& row) {
@@ -181,7 +182,7 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
     entry.countries = fields[3];
     entry.sources = fields[4];
     const std::size_t before = faults->size();
-    CheckRow(tables, entry, fields, fault);
+    CheckRow(tables, country_rules, entry, fields, fault);
     if (faults->size() == before) on_entry(std::move(entry));
   });
   // Faults of the text after its last row.
