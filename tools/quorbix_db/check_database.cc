@@ -14,9 +14,6 @@
 namespace dbtools {
 namespace {
 
-constexpr int kInputPastEnd = 62;
-constexpr int kFileNotFound = 53;
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The breaches of one record that need nothing but the record and the file it lies in.
@@ -69,7 +66,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
     try {
       db.Open(code);
     } catch (const platform::Failure& failure) {
-      breach(code, failure.code == kFileNotFound ? "data file missing"
+      breach(code, failure.code == platform::kFileNotFound ? "data file missing"
                                                  : "cannot be read: " + failure.message);
       continue;
     }
@@ -83,7 +80,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
         data.Read(&record);
       } catch (const platform::Failure& failure) {
         breach(code + " record " + std::to_string(number + 1),
-               failure.code == kInputPastEnd ? "the file ends inside a record"
+               failure.code == platform::kInputPastEnd ? "the file ends inside a record"
                                              : "cannot be read: " + failure.message);
         break;
       }
