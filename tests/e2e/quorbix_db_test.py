@@ -57,6 +57,24 @@ class RoundTripTest(unittest.TestCase):
             self.assertEqual(0, run_tool("export", rebuilt, again)[0])
             self.assertEqual(read(csv), read(again))
 
+    def test_a_database_that_cannot_be_read_whole_is_not_exported(self):
+        with headless.temp_dir() as tmp:
+            db = os.path.join(tmp, "db")
+            os.mkdir(db)
+            for code in os.listdir(headless.db_dir()):
+                if len(code) == 3 and code.isupper():
+                    write(os.path.join(db, code), "")
+            write(os.path.join(db, "SKM"), "SMITH,,,,AB(1)\r\nSMITH,,,,AB(2)*\r\n")
+            csv = os.path.join(tmp, "people.csv")
+            status, out, err = run_tool("export", db, csv)
+            self.assertEqual(1, status)
+            self.assertEqual("quorbix-db: SKM after record 1: Input past end of file (quorbix-db "
+                             "check tells more), nothing written\n", err)
+            self.assertEqual([], [n for n in os.listdir(tmp) if n != "db"])
+            status, out, err = run_tool("stats", db)
+            self.assertEqual(1, status)
+            self.assertIn("SKM after record 1: Input past end of file", err)
+
     def test_rebuilt_files_use_continuation_records_only_where_a_field_needs_them(self):
         with headless.temp_dir() as tmp:
             csv = os.path.join(tmp, "people.csv")
