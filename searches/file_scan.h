@@ -60,7 +60,11 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
       }
       // The next lines, as many as the coming quiet checks allow, tested one by one; each
       // passed over brings the channel to the next (or to the one after the entry it ended).
-      const std::size_t most = std::min<std::size_t>(kAtOnce, 1 + context.status.QuietChecks());
+      // With pairs, the runs of lines without them went above: here one line at a time, the
+      // next run being as likely as not to follow it.
+      const std::size_t most =
+          pairs.count() > 0 ? 1
+                            : std::min<std::size_t>(kAtOnce, 1 + context.status.QuietChecks());
       const std::size_t peeked = channel.PeekLines(pairs, lines.data(), most);
       std::size_t passed = 0;
       const char* at = peeked > 0 ? lines[0].bytes : nullptr;
