@@ -34,12 +34,14 @@ class BytePairs {
   std::array<char, kMax> second_{};
 };
 
-// What one pass found from the start of some bytes to their first carriage return.
+// What one pass found from the start of some bytes to their first carriage return. Plain data
+// that the scans fill in (nothing is set before, so that a pass over many lines costs no
+// clearing of its results).
 struct LineFacts {
   static constexpr int kCommas = 4;
-  std::size_t end = 0;                       // position of the carriage return
-  std::array<std::size_t, kCommas> commas{};  // positions of the four commas, in order
-  bool pair = false;                          // one of the pairs lies wholly before end
+  std::size_t end;                         // position of the carriage return
+  std::array<std::size_t, kCommas> commas;  // positions of the four commas, in order
+  bool pair;                               // one of the pairs lies wholly before end
 };
 
 // True when the bytes hold a carriage return, exactly four commas before it, and none of the
@@ -55,9 +57,9 @@ bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* ou
 // A line found by ScanLines: where it starts in the bytes, its facts (positions from its own
 // start) and its length with the line feed after its carriage return, if any.
 struct LineSpan {
-  std::size_t start = 0;
+  std::size_t start;
   LineFacts facts;
-  std::size_t length = 0;
+  std::size_t length;
 };
 
 // ScanLine for up to most lines in a row, in one pass: stops at the first line ScanLine would
