@@ -21,8 +21,8 @@ bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* ou
 }
 
 std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                           std::size_t* lines) {
-  return PassLinesRest(bytes, 0, 0, pairs, most, lines);
+                           bool entries, std::size_t* lines) {
+  return PassLinesRest(bytes, 0, 0, 0, pairs, most, entries, lines);
 }
 
 std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -58,8 +58,8 @@ bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out
 }
 
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines) {
-  return PassLinesWide<Sse2>(bytes, pairs, most, lines);
+                          bool entries, std::size_t* lines) {
+  return PassLinesWide<Sse2>(bytes, pairs, most, entries, lines);
 }
 
 std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -96,8 +96,8 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
 }
 
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      std::size_t* lines) {
-  return kChosen.pass_lines(bytes, pairs, most, lines);
+                      bool entries, std::size_t* lines) {
+  return kChosen.pass_lines(bytes, pairs, most, entries, lines);
 }
 
 std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
