@@ -1,5 +1,5 @@
-// Byte scanning for the data files' hot loops, sixteen or thirty-two bytes at a time where the
-// processor allows. The wide forms are chosen once, at run time, from the features the
+// Byte scanning for the data files' hot loops, sixteen, thirty-two or sixty-four bytes at a time
+// where the processor allows. The wide forms are chosen once, at run time, from the features the
 // processor reports; every form gives the same answers as the plain byte-at-a-time one.
 #ifndef QUORBIX_PLATFORM_BYTE_SCAN_H_
 #define QUORBIX_PLATFORM_BYTE_SCAN_H_
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,7 +84,8 @@ std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_
 std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                            bool entries, std::size_t* lines);
 
-// Every form this processor can run, the plain one first; for tests.
+// Every form this processor can run, the plain one first and the one the scans use last; for
+// tests.
 using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
 using LinePasser =
     std::size_t (*)(std::string_view, const BytePairs&, std::size_t, bool, std::size_t*);
@@ -94,7 +96,7 @@ struct ByteScanForm {
   LinePasser pass_lines;
   LinesScanner scan_lines;
 };
-std::array<ByteScanForm, 3> ByteScanForms();
+std::vector<ByteScanForm> ByteScanForms();
 
 // The stop bytes of an unquoted field: the comma, both line-end bytes, byte 0 and byte 26.
 // Bit i is set where data[block + i] is one, for the (up to) sixteen bytes from block on.

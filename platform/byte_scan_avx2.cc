@@ -1,4 +1,4 @@
-// The thirty-two-byte form of the line scan, for processors with AVX2 and popcnt; its functions
+// The thirty-two-byte form of the line scans, for processors with AVX2 and popcnt; its functions
 // alone are built for those features, and it runs only where the processor reports them.
 #include "platform/byte_scan.h"
 

@@ -1,4 +1,5 @@
-// The line scan over blocks of sixteen or thirty-two bytes, written once for both widths. Each
+// The line scans over blocks of sixteen, thirty-two or sixty-four bytes, written once for every
+// width. Each
 // translation unit that includes this file defines QUORBIX_SCAN_TARGET first (empty, or a
 // function attribute naming the processor features its form is built for) and instantiates
 // the scan for its own vector width. Everything here has internal linkage, and only functions
@@ -29,6 +30,11 @@ std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::s
                           LineSpan* out);
 std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                           LineSpan* out);
+bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
+std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            LineSpan* out);
+std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            bool entries, std::size_t* lines);
 
 namespace {
 
