@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fault_plan.h"
 #include "platform/unique_fd.h"
 
 namespace platform {

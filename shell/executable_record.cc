@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/whole_file.h"
+#include "platform/files.h"
 
 namespace shell {
 namespace {
@@ -69,14 +69,14 @@ bool PatchRecord(std::string* image, std::string_view record) {
   return true;
 }
 
-bool WriteRecordBack(const std::string& host_path, std::string_view record,
-                     platform::FaultPlan* faults) {
+bool WriteRecordBack(platform::Files& files, const std::string& host_path,
+                     std::string_view record) {
   platform::FileOwnership ownership;
-  std::string image = platform::ReadWholeFile(host_path, &ownership, faults);
+  std::string image = files.ReadWhole(host_path, &ownership);
   // A write-protected executable keeps its record, as it would if it were patched in place.
   platform::RequireWritable(host_path);
   if (!PatchRecord(&image, record)) return false;
-  platform::ReplaceFile(host_path, image, ownership, faults);
+  files.ReplaceWhole(host_path, image, ownership);
   return true;
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace platform {
-struct FaultPlan;
+class Files;
 }  // namespace platform
 
 namespace shell {
@@ -29,11 +29,11 @@ bool PatchRecord(std::string* image, std::string_view record);
 
 // Rewrites the executable at host_path with the record patched in, replacing the file whole
 // (platform::ReplaceFile). False when the marker is not in the window: nothing is written.
-// Every failure leaves the old file as it was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file without write
-// permission or a directory that cannot take the new file, 61 for a full disk, ...
-// faults (tests only) may make the opening, reading, writing, closing and renaming fail.
-bool WriteRecordBack(const std::string& host_path, std::string_view record,
-                     platform::FaultPlan* faults = nullptr);
+// Every failure leaves the old file as it was and no new file behind, and throws the failure:
+// 53 for a missing file, 70 for a file without write permission or a directory that cannot
+// take the new file, 61 for a full disk, ... The file is read and replaced through files.
+bool WriteRecordBack(platform::Files& files, const std::string& host_path,
+                     std::string_view record);
 
 }  // namespace shell
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "shell/test_elf_image.h"
 
 namespace shell {
@@ -121,6 +122,7 @@ class WriteBackTest : public testing::Test {
 
   std::filesystem::path dir_;
   std::string path_;
+  platform::Files files_;
 };
 
 TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
@@ -128,7 +130,7 @@ TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
   Write(image, 0751);
   struct stat before;
   stat(path_.c_str(), &before);
-  ASSERT_TRUE(WriteRecordBack(path_, kNewRecord));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
   std::string expected = image;
   expected.replace(kSectionOffset, 15, kNewRecord);
   EXPECT_TRUE(expected == Read());
@@ -144,7 +146,7 @@ TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
   Write(image, 0755);
   struct stat before;
   stat(path_.c_str(), &before);
-  EXPECT_FALSE(WriteRecordBack(path_, kNewRecord));
+  EXPECT_FALSE(WriteRecordBack(files_, path_, kNewRecord));
   struct stat after;
   stat(path_.c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);
@@ -154,7 +156,7 @@ TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
 
 TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
   try {
-    WriteRecordBack(path_, kNewRecord);
+    WriteRecordBack(files_, path_, kNewRecord);
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(53, failure.code);
@@ -167,7 +169,8 @@ TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
 int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path& dir) {
   auto attempt = [&path] {
     try {
-      return WriteRecordBack(path, kNewRecord) ? 0 : 1;
+      platform::Files files;
+      return WriteRecordBack(files, path, kNewRecord) ? 0 : 1;
     } catch (const platform::Failure& failure) {
       return failure.code;
     }
