@@ -1,6 +1,7 @@
 # make        installs missing Debian packages, builds, lays out the demo database in build/db
 # make run    the same, then starts the program in build/db
 # make test   the same, then runs every test through CTest
+# make package  the same, then writes the Debian package build/quorbix_VERSION_ARCH.deb
 # make bench  whole-process benchmarks against grep (see README)
 # make fuzz   runs each fuzzer for a bounded time (FUZZ_SECONDS, default 60; make test: 15)
 BUILD ?= build
@@ -8,7 +9,7 @@ JOBS ?= $(shell nproc)
 # The builds below are make runs of their own: no "Entering directory" lines from them.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test package bench fuzz clean
 
 all: build
 
@@ -21,8 +22,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The build's quorbix command finds the program in build/db whatever cover name "R" gave it.
 run: build
-	@cd $(BUILD)/db && ./Quorbix.EXE
+	@cd $(BUILD)/db && ../quorbix
+
+package: build
+	@cmake --build $(BUILD) --target package
 
 # The tests run twice: in the ordinary build, then in a second build under AddressSanitizer
 # and UndefinedBehaviorSanitizer (its own db directory, and the end-to-end tests drive its

@@ -232,9 +232,12 @@ void DataChannel::Read(Record* out) {
   ReadField(*file_, &out->sources);
 }
 
-bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out) {
+bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out,
+                           std::size_t offset) {
   if (file_ == nullptr) return false;
-  const std::string_view buf = file_->Buffered();
+  std::string_view buf = file_->Buffered();
+  if (offset >= buf.size()) return false;
+  buf.remove_prefix(offset);
   if (!platform::ScanLine(buf, pairs, &out->facts)) return false;
   const std::size_t end = out->facts.end;
   if (end + 1 >= buf.size()) return false;  // a line feed may follow in the next block
@@ -244,6 +247,13 @@ bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out) {
 }
 
 void DataChannel::Skip(const LineRecord& line) { file_->Skip(line.length); }
+
+std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::size_t most) {
+  if (file_ == nullptr) return 0;
+  std::size_t lines = 0;
+  file_->Skip(platform::PassLines(file_->Buffered(), pairs, most, &lines));
+  return lines;
+}
 
 void DataChannel::Close() { file_.reset(); }
 

@@ -82,9 +82,16 @@ class DataChannel {
   void Read(Record* out);
   // The next record as a LineRecord, looking for pairs in it, when it is one plain line lying
   // whole in the bytes read ahead; false, with nothing taken, for any other record (Read then
-  // reads it). A caller that has seen enough of the line takes it with Skip.
-  bool PeekLine(const platform::BytePairs& pairs, LineRecord* out);
-  void Skip(const LineRecord& line);  // the record just peeked is read and passed over
+  // reads it). A caller that has seen enough of the line takes it with Skip. With an offset,
+  // the record that begins that many bytes on (after lines peeked before it) is looked at.
+  bool PeekLine(const platform::BytePairs& pairs, LineRecord* out, std::size_t offset = 0);
+  // The record just peeked is read and passed over, with the lines after it that line.length
+  // was made to cover.
+  void Skip(const LineRecord& line);
+  // Passes over up to most records that are plain one-line records lying whole in the bytes
+  // read ahead, hold none of the pairs and do not end in "*" (platform::PassLines); returns
+  // how many. A record it stops at is left to PeekLine and Read.
+  std::size_t PassLines(const platform::BytePairs& pairs, std::size_t most);
   void Close();  // closing a closed channel does nothing
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).

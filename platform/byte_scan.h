@@ -52,9 +52,26 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 // The same, byte by byte: the reference the wide forms are tested against.
 bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 
-// Every form of ScanLine this processor can run, the plain one first; for tests.
+// Passes over whole lines from the start of the bytes, up to most of them, as long as each is a
+// line ScanLine accepts, holds none of the pairs, does not end in '*' or a blank before its
+// carriage return (it cannot go on into the next line as the rest of an entry), and has a byte
+// after its carriage return within the bytes (a line feed there belongs to the line). Returns the
+// bytes passed over, the line feeds included; *lines gets the number of lines. Meant for a set of
+// pairs that holds something: with none, every plain line is passed over.
+std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      std::size_t* lines);
+std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           std::size_t* lines);
+
+// Every form this processor can run, the plain one first; for tests.
 using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
-std::array<LineScanner, 3> LineScanners();
+using LinePasser = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, std::size_t*);
+struct ByteScanForm {
+  const char* name;
+  LineScanner scan_line;
+  LinePasser pass_lines;
+};
+std::array<ByteScanForm, 3> ByteScanForms();
 
 // The stop bytes of an unquoted field: the comma, both line-end bytes, byte 0 and byte 26.
 // Bit i is set where data[block + i] is one, for the (up to) sixteen bytes from block on.

@@ -1,11 +1,11 @@
-// The thirty-two-byte form of the line scan, for processors with AVX2; its functions alone are
-// built for that feature, and it runs only where the processor reports it.
+// The thirty-two-byte form of the line scan, for processors with AVX2 and popcnt; its functions
+// alone are built for those features, and it runs only where the processor reports them.
 #include "platform/byte_scan.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#define QUORBIX_SCAN_TARGET __attribute__((target("avx2")))
+#define QUORBIX_SCAN_TARGET __attribute__((target("avx2,popcnt")))
 #include "platform/byte_scan_wide.h"
 
 namespace platform {
@@ -26,6 +26,7 @@ struct Avx2 {
   QUORBIX_SCAN_TARGET static uint64_t Mask(Block a) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(a));
   }
+  QUORBIX_SCAN_TARGET static int Count(uint64_t x) { return __builtin_popcountll(x); }
 };
 
 }  // namespace
@@ -33,6 +34,11 @@ struct Avx2 {
 QUORBIX_SCAN_TARGET bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs,
                                       LineFacts* out) {
   return ScanLineWide<Avx2>(bytes, pairs, out);
+}
+
+QUORBIX_SCAN_TARGET std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs,
+                                              std::size_t most, std::size_t* lines) {
+  return PassLinesWide<Avx2>(bytes, pairs, most, lines);
 }
 
 }  // namespace platform

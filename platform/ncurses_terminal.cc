@@ -308,6 +308,8 @@ CursesLook LookOfAttr(uint8_t attr, bool colours) {
   return look;
 }
 
+bool NoColourAsked(const char* no_color) { return no_color != nullptr && *no_color != '\0'; }
+
 std::string SmallScreenNotice(int columns, int lines) {
   return "Quorbix needs an 80x25 screen, this one is " + std::to_string(columns) + "x" +
          std::to_string(lines);
@@ -337,7 +339,7 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   intrflush(stdscr, FALSE);
   set_escdelay(25);  // a lone Esc is the key, not the start of a sequence, after 25 ms
   bool colours = false;
-  if (has_colors() && start_color() == OK) {
+  if (!NoColourAsked(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     init_pair(kPairNormal, COLOR_WHITE, COLOR_BLACK);
     init_pair(kPairInverse, COLOR_BLACK, COLOR_WHITE);
     colours = true;

@@ -31,14 +31,10 @@ class StatusLine {
     if (--quiet_checks_ > 0) return;
     AbortCheckNow();
   }
-  // The abort check of a record that a scan passes over without returning to its loop: true
-  // when it was one of the checks that ask nothing; false, with nothing done, when this check
-  // must ask the terminal (the scan then makes it with AbortCheck).
-  bool TakeQuietCheck() {
-    if (quiet_checks_ <= 1) return false;
-    --quiet_checks_;
-    return true;
-  }
+  // How many of the coming abort checks ask nothing of the terminal: a scan may pass over as
+  // many records after the one just checked, and then takes their checks with TakeQuietChecks.
+  int QuietChecks() const { return quiet_checks_ - 1; }
+  void TakeQuietChecks(int n) { quiet_checks_ -= n; }  // n no more than QuietChecks()
 
  private:
   void AbortCheckNow();

@@ -6,6 +6,7 @@
 
 #include "database/entry_printer.h"
 #include "database/tables.h"
+#include "platform/byte_scan.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
@@ -98,6 +99,28 @@ void EnterRequests(const SearchContext& context, CountryState& state) {
   state.requests[state.count + 1].header.clear();
 }
 
+// The requested codes as the line scan's pairs; none when they do not all fit (every line is
+// then tested with HoldsNoCode).
+platform::BytePairs CodePairs(const CountryState& state) {
+  platform::BytePairs pairs;
+  for (int e = 1; e <= state.count; ++e) {
+    const std::string& code = state.requests[e].code;
+    if (code.empty()) continue;  // never tested
+    if (code.size() < 2 || !pairs.Add(code[0], code[1])) return platform::BytePairs();
+  }
+  return pairs;
+}
+
+// A record whose countries field holds none of the requested codes neither matches nor counts.
+bool HoldsNoCode(const CountryState& state, std::string_view countries) {
+  if (countries.empty()) return true;
+  for (int e = 1; e <= state.count; ++e) {
+    const std::string& code = state.requests[e].code;
+    if (!code.empty() && countries.find(code) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int YearValue(std::string_view text) {
@@ -149,8 +172,14 @@ void RunCountrySearch(const SearchContext& context, CountryState& state) {
   state.slots.fill(0);
   state.entry_count = 0;
   long grand_total = 0;
-  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress,
-                [&](database::Record& record) {
+  // A line whose countries field holds none of the codes is passed over unsplit; most lines
+  // hold none of their first two bytes anywhere.
+  const platform::BytePairs pairs = CodePairs(state);
+  const auto cannot_matter = [&](const database::LineRecord& line) {
+    return HoldsNoCode(state, line.countries());
+  };
+  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, pairs,
+                cannot_matter, [&](database::Record& record) {
                   if (record.countries.empty()) return;
                   if (TestRecord(state, record.countries)) {
                     grand_total += database::PrintEntry(context.output, context.tables,

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/byte_scan.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
@@ -32,9 +33,20 @@ void RunPhoneticSearch(const SearchContext& context) {
   // The last coded surname and its code, carried from record to record and from file to file.
   std::string remembered;
   std::string code;
+  // A plain line is coded from its bytes as a record read whole is (the remembered surname
+  // included); it matters only when it is listed.
+  const auto cannot_matter = [&](const database::LineRecord& line) {
+    const std::string_view surname = line.surname();
+    if (surname.empty() || surname[0] != first) return true;
+    if (surname != remembered) {
+      code = PhoneticCode(surname, target);
+      remembered.assign(surname);
+    }
+    return code != target || line.Continues();
+  };
   // Lists the last record of every entry whose surname has the first character and the code.
-  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode,
-                [&](const database::Record& record) {
+  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, platform::BytePairs(),
+                cannot_matter, [&](const database::Record& record) {
                   if (record.surname.empty() || record.surname[0] != first) return;
                   if (record.surname != remembered) code = PhoneticCode(record.surname, target);
                   if (code == target && !record.Continues()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/tables.h"
+#include "platform/byte_scan.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
@@ -94,9 +95,30 @@ void RunSourceExtraction(const SearchContext& context) {
   std::string first_text;
   std::string second_text;
   std::string line;
+  // An entry whose sources fields lack a key it needs is not listed; a line that holds neither
+  // key's first two bytes anywhere (most lines) lacks them. An entry of plain lines lying whole
+  // in the bytes read ahead is tested on all of them and passed over whole.
+  platform::BytePairs pairs;
+  pairs.Add(first_key[0], first_key[1]);
+  if (second_key != nullptr) pairs.Add((*second_key)[0], (*second_key)[1]);
+  database::DataChannel& channel = context.data.channel();
+  const auto cannot_matter = [&](database::LineRecord& line) {
+    bool first_found = false;
+    bool second_found = second_key == nullptr;
+    database::LineRecord record = line;
+    for (;;) {
+      const std::string_view sources = record.field(4);
+      first_found = first_found || sources.find(first_key) != std::string_view::npos;
+      second_found = second_found || sources.find(*second_key) != std::string_view::npos;
+      if (first_found && second_found) return false;
+      if (!record.Continues()) return true;
+      if (!channel.PeekLine(pairs, &record, line.length)) return false;
+      line.length += record.length;
+    }
+  };
   // Every entry, its records read to the last: one line when each key has citations in it.
-  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress,
-                [&](database::Record& record) {
+  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, pairs,
+                cannot_matter, [&](database::Record& record) {
                   first_text.clear();
                   second_text.clear();
                   for (;;) {

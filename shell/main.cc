@@ -1,5 +1,8 @@
 // The program's entry: start-up in order, then the main menu loop.
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/executable_path.h"
 #include "platform/files.h"
@@ -9,8 +12,16 @@
 #include "shell/config.h"
 #include "shell/menu_loop.h"
 #include "shell/session.h"
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<std::string> text = shell::InformationRequested(argc, argv)) {
+    if (std::fputs(text->c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::perror("Quorbix: standard output");
+      return 1;
+    }
+    return 0;
+  }
   std::unique_ptr<platform::Terminal> terminal = platform::OpenTerminal();
   if (!terminal) return 2;
   std::unique_ptr<platform::Printer> printer = platform::MakeSpoolerPrinter();

@@ -235,6 +235,98 @@ class DisksTest(unittest.TestCase):
                              r"^360k-1: 30 files, \d+ bytes, \d+ of 362496 bytes of the disk$")
 
 
+def titles():
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "database", "sources.txt"),
+              encoding="ascii") as f:
+        return [""] + f.read().splitlines()
+
+
+class ScriptSearchTest(unittest.TestCase):
+    """The searches for scripts print exactly what the program's output file gets for the same
+    search typed at its menu (without the file's end mark)."""
+    maxDiff = None
+
+    def menu_output_file(self, keys: bytes) -> bytes:
+        with headless.temp_dir() as tmp:
+            out = os.path.join(tmp, "OUT.TXT")
+            run = headless.run(keys[:2] + b"\r" + out.encode() + b"\r" + keys[2:], timeout=300)
+            self.assertEqual(0, run.status, run.stderr)
+            data = read(out)
+        self.assertTrue(data.endswith(b"\x1a"))
+        return data[:-1]
+
+    def tool_output(self, *args, status=0) -> bytes:
+        proc = subprocess.run([tool()] + list(args), capture_output=True, timeout=300)
+        self.assertEqual(status, proc.returncode, proc.stderr)
+        return proc.stdout
+
+    def assert_same_as_menu(self, menu_keys: bytes, command, *request):
+        expected = self.menu_output_file(menu_keys)
+        self.assertGreater(len(expected), 0)
+        raw = self.tool_output(command, "--cp437", headless.db_dir(), *request)
+        self.assertEqual(expected, raw)
+        self.assertNotIn(b"\x1a", raw)
+        text = self.tool_output(command, headless.db_dir(), *request)
+        self.assertEqual(expected.decode("cp437").replace("\r\n", "\n"), text.decode("utf-8"))
+        return raw
+
+    def test_names_with_initials_prefixes_and_names_not_found(self):
+        names = [("VARLOW", "T", ""), ("KORV?", "", ""), ("BESKIN", "ANNA", ""),
+                 ("NOBODYX", "", ""), ("VARLOW", "TAVIN", "J"), ("SMITH", "J", "A")]
+        keys = b"NF" + b"".join(("%s\r%s\r%s\r" % n).encode() for n in names) + b"\r"
+        raw = self.assert_same_as_menu(keys, "find", *(",".join(n) for n in names))
+        self.assertIn(b"not found: NOBODYX", raw)
+        self.assertIn(b"KORVEN  ANNA M\r\n", raw)
+
+    def test_countries_with_and_without_years(self):
+        keys = b"CF" + b"France\r45\r99\rsri lanka\r\rItaly\r80\r85\r\r"
+        raw = self.assert_same_as_menu(keys, "country", "France", "45", "99", "sri lanka",
+                                       "Italy", "80", "85")
+        self.assertTrue(raw.startswith(b"\r\nsearch for France 1945-99, all years\r\n"), raw[:80])
+        self.assertIn(b"distribution of entry-years for France", raw)
+
+    def test_one_source_and_one_issue_of_it(self):
+        all_titles = titles()
+        # An issue is typed in small letters; one with a comma goes in quotes at the menu.
+        for code, issue in (("AB", ""), ("BC", ""), ("EU", "autumn 19"), ("AX", "MARCH 11, 19")):
+            index = (ord(code[0]) - 65) * 26 + ord(code[1]) - 65
+            title = all_titles[index]
+            declined = sum(1 for i in range(1, index)
+                           if all_titles[i].upper().startswith(title.upper()))
+            typed = '"%s"' % issue if "," in issue else issue
+            keys = (b"EF" + title.encode() + b"\r" + b"n\r" * declined + b"y\r" + typed.encode() +
+                    b"\r")
+            raw = self.assert_same_as_menu(keys, "source", code, *([issue] if issue else []))
+            heading = (title + " " + issue.upper()).encode()
+            self.assertTrue(raw.startswith(b"\r\n" + heading + b"\r\n\r\n"), code)
+            self.assertGreater(raw.count(b"\r\n"), 3, code)  # some entry is listed
+
+    def test_exit_status_tells_found_nothing_and_errors_apart(self):
+        db = headless.db_dir()
+        self.assertEqual(0, run_tool("find", db, "VARLOW")[0])
+        status, out, err = run_tool("find", db, "NOBODYX,A")
+        self.assertEqual((1, "                    not found: NOBODYX  A  \n"), (status, out))
+        self.assertEqual(1, run_tool("source", db, "AB", "NO SUCH ISSUE")[0])
+        for args in (["find", db, "A"], ["find", db, "AB?"], ["find", db, "1ABC"],
+                     ["find", db, "A,B,C,D"], ["find", db] + ["SMITH"] * 100,
+                     ["country", db, "Narnia"], ["country", db, "France", "45"],
+                     ["source", db, "AA"], ["source", db, "MH"], ["source", db, "AB", "A", "B"],
+                     ["find", "/nonexistent/db", "SMITH"]):
+            status, out, err = run_tool(*args)
+            self.assertEqual(2, status, args)
+            self.assertEqual("", out, args)
+            self.assertTrue(err.startswith("quorbix-db: "), err)
+
+    def test_a_missing_data_file_is_an_error(self):
+        with headless.temp_dir() as tmp:
+            db = os.path.join(tmp, "db")
+            shutil.copytree(headless.db_dir(), db, ignore=shutil.ignore_patterns("disks"))
+            os.remove(os.path.join(db, "VAN"))
+            status, out, err = run_tool("find", db, "VARLOW")
+            self.assertEqual(2, status)
+            self.assertIn("File not found", err)
+
+
 GNU_TIME = "/usr/bin/time"
 
 

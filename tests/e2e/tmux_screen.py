@@ -7,6 +7,7 @@
         grid.rows[0]                           # 25 text rows of 80 characters (0-based list)
         grid.attrs[3]                          # 25 rows of 80 attribute letters, see below
         grid.cursor                            # (row, col), 1-based
+        s.sgr_codes()                          # the SGR parameters the pane holds, e.g. {0, 7}
         s.send("X", enter=True)                # literal text, then the Enter key
         s.key("Escape")                        # tmux key names: Escape BSpace Left Home F1 C-c
         s.resize(60, 20)                       # resize-window -x 60 -y 20
@@ -228,6 +229,13 @@ class TmuxSession:
         rows, attrs = parse_capture(text, self.width, self.height)
         x, y = self._tmux("display", "-p", "-t", self.target, "#{cursor_x} #{cursor_y}").split()
         return Grid(rows, attrs, (int(y) + 1, int(x) + 1))
+
+    def sgr_codes(self) -> set:
+        """Every SGR parameter in the pane's content as capture-pane -e gives it: 7 for reverse
+        video, 5 blink, 30-37 and 40-47 colours, ..."""
+        text = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.target)
+        return {int(p) if p.isdigit() else 0
+                for m in _SGR.finditer(text) for p in re.split("[;:]", m.group(1) or "0")}
 
     def wait_until(self, predicate, timeout: Optional[float] = None, what: str = "") -> Grid:
         deadline = time.monotonic() + (timeout or self.timeout)

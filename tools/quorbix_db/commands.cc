@@ -12,11 +12,13 @@
 
 #include "database/tables.h"
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "tools/quorbix_db/build_database.h"
 #include "tools/quorbix_db/check_database.h"
 #include "tools/quorbix_db/database_stats.h"
 #include "tools/quorbix_db/export_database.h"
 #include "tools/quorbix_db/floppy_disks.h"
+#include "tools/quorbix_db/script_searches.h"
 
 namespace dbtools {
 namespace {
@@ -29,7 +31,12 @@ constexpr std::string_view kUsage =
     "  check [--disks 360|720] DIR\n"
     "  export DIR PEOPLE.csv\n"
     "  disks DIR OUT\n"
-    "  stats DIR\n";
+    "  stats DIR\n"
+    "  find [--cp437] DIR SURNAME[,NEXT[,LEAST]]...\n"
+    "  country [--cp437] DIR NAME [FROM TO]...\n"
+    "  source [--cp437] DIR CODE [ISSUE]\n"
+    "The searches print the lines the output file would get (UTF-8 with LF, or with --cp437\n"
+    "its own bytes) and end with status 0 when something was found, 1 when nothing was.\n";
 constexpr std::string_view kProgramName = "Quorbix.EXE";
 constexpr std::string_view kHelpDoc = "HELP.DOC";
 constexpr int kBarWidth = 40;
@@ -259,6 +266,41 @@ int Stats(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   return kExitOk;
 }
 
+// Hands the lines on: as they are with --cp437, else each in UTF-8 with LF.
+int PrintLines(const SearchLines& lines, bool cp437, std::ostream& out) {
+  std::ifstream in(lines.path, std::ios::binary);
+  if (cp437) {
+    out << in.rdbuf();
+  } else {
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out << platform::Cp437ToUtf8(line) << '\n';
+    }
+  }
+  return lines.found ? kExitOk : kExitFaults;
+}
+
+int Search(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments a(args, {"--cp437"}, {});
+  const std::vector<std::string>& operands = a.operands();
+  if (operands.size() < 2) throw UsageError("a search needs DIR and what to search for");
+  RequireDirectory(operands[0]);
+  const std::vector<std::string> request(operands.begin() + 1, operands.end());
+  try {
+    if (args[0] == "find") return PrintLines(FindNames(operands[0], request), a.Has("--cp437"), out);
+    if (args[0] == "country") {
+      return PrintLines(FindCountries(operands[0], request), a.Has("--cp437"), out);
+    }
+    if (request.size() > 2) throw UsageError("source takes CODE and at most one ISSUE");
+    return PrintLines(ExtractSource(operands[0], request[0], request.size() > 1 ? request[1] : ""),
+                      a.Has("--cp437"), out);
+  } catch (const platform::Failure& e) {
+    throw std::runtime_error(std::string(e.what()) + " (quorbix-db check " + operands[0] +
+                             " tells more)");
+  }
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::ostream& out,
@@ -270,6 +312,7 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     if (command == "export") return Export(args, out, err);
     if (command == "disks") return Disks(args, out);
     if (command == "stats") return Stats(args, host, out, err);
+    if (command == "find" || command == "country" || command == "source") return Search(args, out);
     if (command == "--help" || command == "help") {
       out << kUsage;
       return kExitOk;
