@@ -71,26 +71,27 @@ class FaultyRandomFile : public RandomFile {
 
 }  // namespace
 
-std::unique_ptr<SequentialFile> FaultyFiles::OpenSequential(std::string_view dos_name,
-                                                            std::size_t block) {
-  plan_.Check(Op::kOpen, Resolve(dos_name));
-  return std::make_unique<FaultySequentialFile>(Files::OpenSequential(dos_name, block), plan_,
-                                                block);
+std::unique_ptr<SequentialFile> FaultyFiles::OpenHostSequential(std::string host_path,
+                                                                std::size_t block) {
+  plan_.Check(Op::kOpen, host_path);
+  return std::make_unique<FaultySequentialFile>(
+      Files::OpenHostSequential(std::move(host_path), block), plan_, block);
 }
 
-std::unique_ptr<AppendFile> FaultyFiles::OpenAppend(std::string_view dos_name) {
-  plan_.Check(Op::kOpen, ResolveForCreate(dos_name));
-  return std::make_unique<FaultyAppendFile>(Files::OpenAppend(dos_name), plan_);
+std::unique_ptr<AppendFile> FaultyFiles::OpenHostAppend(std::string host_path) {
+  plan_.Check(Op::kOpen, host_path);
+  return std::make_unique<FaultyAppendFile>(Files::OpenHostAppend(std::move(host_path)), plan_);
 }
 
-std::unique_ptr<RandomFile> FaultyFiles::OpenRandom(std::string_view dos_name, bool writable) {
-  plan_.Check(Op::kOpen, Resolve(dos_name));
-  return std::make_unique<FaultyRandomFile>(Files::OpenRandom(dos_name, writable), plan_);
+std::unique_ptr<RandomFile> FaultyFiles::OpenHostRandom(std::string host_path, bool writable) {
+  plan_.Check(Op::kOpen, host_path);
+  return std::make_unique<FaultyRandomFile>(
+      Files::OpenHostRandom(std::move(host_path), writable), plan_);
 }
 
-void FaultyFiles::Rename(std::string_view from, std::string_view to) {
-  plan_.Check(Op::kRename, RenamePaths(from, to).first);
-  Files::Rename(from, to);
+void FaultyFiles::RenameHost(const std::string& from_path, const std::string& to_path) {
+  plan_.Check(Op::kRename, from_path);
+  Files::RenameHost(from_path, to_path);
 }
 
 std::string FaultyFiles::ReadWhole(const std::string& host_path, FileOwnership* ownership) {

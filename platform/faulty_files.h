@@ -14,14 +14,16 @@ class FaultyFiles : public Files {
   using Files::Files;
   FaultPlan& faults() { return plan_; }  // read at every checked operation, rules may change
 
-  std::unique_ptr<SequentialFile> OpenSequential(
-      std::string_view dos_name, std::size_t block = SequentialFile::kBufferSize) override;
-  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name) override;
-  std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable) override;
-  void Rename(std::string_view from, std::string_view to) override;
   std::string ReadWhole(const std::string& host_path, FileOwnership* ownership) override;
   void ReplaceWhole(const std::string& host_path, std::string_view bytes,
                     const FileOwnership& ownership) override;
+
+ protected:
+  std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,
+                                                     std::size_t block) override;
+  std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path) override;
+  std::unique_ptr<RandomFile> OpenHostRandom(std::string host_path, bool writable) override;
+  void RenameHost(const std::string& from_path, const std::string& to_path) override;
 
  private:
   FaultPlan plan_;

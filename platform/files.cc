@@ -153,6 +153,31 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   return dir;
 }
 
+// Where a name is looked for, for the fatal report: the name as given and the directory it is
+// looked up from ("KOO in /home/x/db"); a name from the host's root says it by itself.
+std::string PlaceOf(const DriveMap& drives, std::string_view dos_name) {
+  std::string place(dos_name);
+  if (dos_name.size() >= 2 && dos_name[1] == ':') {
+    const std::optional<std::string> dir = drives.HostDir(dos_name[0]);
+    return dir ? place + " in " + *dir : place;
+  }
+  if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) return place;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? place + " in " + cwd : place;
+}
+
+// Runs one operation on a named file; a failure that does not say where yet names the file.
+template <typename Operation>
+auto Placed(const DriveMap& drives, std::string_view dos_name, Operation operation)
+    -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (Failure& failure) {
+    if (failure.where.empty()) failure.where = PlaceOf(drives, dos_name);
+    throw;
+  }
+}
+
 int OpenOrThrow(const std::string& path, int flags) {
   int fd;
   do {
@@ -235,41 +260,52 @@ bool Files::Exists(std::string_view dos_name) const {
 
 std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
                                                       std::size_t block) {
-  std::string path = Resolve(dos_name);
-  const int fd = OpenOrThrow(path, O_RDONLY);
-  return HostSequentialFile(fd, std::move(path), block);
+  return Placed(drives_, dos_name, [&] { return OpenHostSequential(Resolve(dos_name), block); });
 }
 
 std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
-  std::string path = ResolveForCreate(dos_name);
-  const int fd = OpenOrThrow(path, O_RDWR | O_CREAT);
-  return HostAppendFile(fd, std::move(path));
+  return Placed(drives_, dos_name, [&] { return OpenHostAppend(ResolveForCreate(dos_name)); });
 }
 
 std::unique_ptr<RandomFile> Files::OpenRandom(std::string_view dos_name, bool writable) {
-  std::string path = Resolve(dos_name);
-  const int fd = OpenOrThrow(path, writable ? O_RDWR : O_RDONLY);
-  return HostRandomFile(fd, std::move(path));
-}
-
-std::pair<std::string, std::string> Files::RenamePaths(std::string_view from,
-                                                      std::string_view to) const {
-  std::string from_path = Resolve(from);
-  std::string to_path;
-  try {
-    to_path = ResolveForCreate(to);
-  } catch (const Failure& f) {
-    // A directory has the new name.
-    if (f.code == kPathFileAccessError) throw Failure(kFileAlreadyExists);
-    throw;
-  }
-  // The new name is taken in any case of its letters.
-  if (KindOf(to_path) != Kind::kMissing) throw Failure(kFileAlreadyExists);
-  return {std::move(from_path), std::move(to_path)};
+  return Placed(drives_, dos_name,
+                [&] { return OpenHostRandom(Resolve(dos_name), writable); });
 }
 
 void Files::Rename(std::string_view from, std::string_view to) {
-  const auto [from_path, to_path] = RenamePaths(from, to);
+  Placed(drives_, from, [&] {
+    const std::string from_path = Resolve(from);
+    std::string to_path;
+    try {
+      to_path = ResolveForCreate(to);
+    } catch (const Failure& f) {
+      // A directory has the new name.
+      if (f.code == kPathFileAccessError) throw Failure(kFileAlreadyExists);
+      throw;
+    }
+    // The new name is taken in any case of its letters.
+    if (KindOf(to_path) != Kind::kMissing) throw Failure(kFileAlreadyExists);
+    RenameHost(from_path, to_path);
+  });
+}
+
+std::unique_ptr<SequentialFile> Files::OpenHostSequential(std::string host_path,
+                                                          std::size_t block) {
+  const int fd = OpenOrThrow(host_path, O_RDONLY);
+  return HostSequentialFile(fd, std::move(host_path), block);
+}
+
+std::unique_ptr<AppendFile> Files::OpenHostAppend(std::string host_path) {
+  const int fd = OpenOrThrow(host_path, O_RDWR | O_CREAT);
+  return HostAppendFile(fd, std::move(host_path));
+}
+
+std::unique_ptr<RandomFile> Files::OpenHostRandom(std::string host_path, bool writable) {
+  const int fd = OpenOrThrow(host_path, writable ? O_RDWR : O_RDONLY);
+  return HostRandomFile(fd, std::move(host_path));
+}
+
+void Files::RenameHost(const std::string& from_path, const std::string& to_path) {
   if (rename(from_path.c_str(), to_path.c_str()) != 0) {
     throw FailureFromErrno(errno);  // EXDEV is 74 "Rename across disks"
   }

@@ -1,6 +1,7 @@
 // The DOS-style file layer: names with an optional drive prefix ("B:KOO") and paths, resolved
 // case-insensitively against the host directories, and the ways the program uses files.
-// Every host error becomes a Failure with its number and standard message.
+// Every host error becomes a Failure with its number and standard message; a failure to open,
+// read or rename a file also says where (the name and the directory it was looked for in).
 #ifndef QUORBIX_PLATFORM_FILES_H_
 #define QUORBIX_PLATFORM_FILES_H_
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/append_file.h"
 #include "platform/drive_map.h"
@@ -25,7 +25,7 @@ namespace platform {
 // bytewise-smallest such name when there are several). One trailing '.' of a component is
 // dropped ("SMITH." names the file "smith"). Directories on the way only match directories;
 // the last component only matches regular files.
-// The opening operations are virtual so that tests can wrap them (FaultyFiles).
+// The host steps of opening and renaming are virtual so that tests can wrap them (FaultyFiles).
 class Files {
  public:
   explicit Files(DriveMap drives = DriveMap());
@@ -40,12 +40,12 @@ class Files {
   std::string ResolveForCreate(std::string_view dos_name) const;
   bool Exists(std::string_view dos_name) const;
 
-  virtual std::unique_ptr<SequentialFile> OpenSequential(
-      std::string_view dos_name, std::size_t block = SequentialFile::kBufferSize);
-  virtual std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);  // creates it
-  virtual std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable);
+  std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name,
+                                                 std::size_t block = SequentialFile::kBufferSize);
+  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);  // creates a missing file
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable);
   // Throws Failure(53) when from is missing, Failure(58) when to exists already.
-  virtual void Rename(std::string_view from, std::string_view to);
+  void Rename(std::string_view from, std::string_view to);
 
   // A host file read whole and replaced whole (platform/whole_file.h).
   virtual std::string ReadWhole(const std::string& host_path, FileOwnership* ownership);
@@ -55,9 +55,12 @@ class Files {
   const DriveMap& drives() const { return drives_; }
 
  protected:
-  // The host paths of a rename once its checks have passed.
-  std::pair<std::string, std::string> RenamePaths(std::string_view from,
-                                                  std::string_view to) const;
+  // The host steps, once the names are resolved and checked.
+  virtual std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,
+                                                             std::size_t block);
+  virtual std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path);
+  virtual std::unique_ptr<RandomFile> OpenHostRandom(std::string host_path, bool writable);
+  virtual void RenameHost(const std::string& from_path, const std::string& to_path);
 
  private:
   DriveMap drives_;

@@ -39,7 +39,13 @@ SequentialFile::~SequentialFile() = default;
 
 bool SequentialFile::Fill() {
   if (eof_) return false;
-  const std::size_t n = ReadBlock(buffer_.get(), block_);
+  std::size_t n;
+  try {
+    n = ReadBlock(buffer_.get(), block_);
+  } catch (Failure& failure) {
+    failure.where = host_path_;
+    throw;
+  }
   pos_ = 0;
   len_ = n;
   if (n == 0) eof_ = true;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,7 +97,9 @@ class SpoolerPrinter : public Printer {
     if (log >= 0) close(log);
     if (err != 0) {
       close(fds[1]);
-      throw Failure(kDeviceUnavailable);
+      Failure failure(kDeviceUnavailable);
+      failure.where = std::string("cannot start lp: ") + std::strerror(err);
+      throw failure;
     }
     pid_ = pid;
     pipe_ = fds[1];

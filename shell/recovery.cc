@@ -50,8 +50,12 @@ int EndWithFailure(const platform::Failure& failure, Session& session) {
   if (console.screen().col() != 1) console.LineEnd();
   console.Write(failure.message);
   console.LineEnd();
+  if (!failure.where.empty()) {
+    console.Write(failure.where);
+    console.LineEnd();
+  }
   session.terminal.Final(session.screen);
-  std::fprintf(stderr, "Quorbix: %s\n", failure.message.c_str());
+  std::fprintf(stderr, "Quorbix: %s\n", platform::FailureReport(failure).c_str());
   return 1;
 }
 
@@ -59,6 +63,7 @@ int EndProgram(Session& session, int status) {
   session.console.set_reverse_video(false);
   session.console.NormalColours();
   session.console.ClearAll();
+  session.terminal.Leave(session.screen);
   bool clean = true;
   CloseAllFiles(session, &clean);
   if (clean) return status;
