@@ -87,16 +87,21 @@ class SequentialFile {
 
 // A text file opened for appending. Writing starts over the first byte 26 among the file's
 // last 128 bytes (the end mark of its last close), else at its end. Written bytes collect in
-// memory up to kWriteBuffer bytes and reach the file then, at Flush and at Close.
+// memory up to kWriteBuffer bytes and reach the file then, at Flush and at Close, and at
+// FlushIfDue once they have waited kWriteDelay.
 class AppendFile {
  public:
   static constexpr std::size_t kWriteBuffer = 8192;
+  static constexpr int64_t kWriteDelayNs = 100'000'000;  // 100 ms
   AppendFile(int fd, std::string host_path, FaultPlan* faults);
   ~AppendFile();  // flushes what it can and closes, without an end mark, if Close was not called
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
   void Write(std::string_view bytes);
   void Flush();
+  // Flushes when the oldest byte not yet written has waited kWriteDelay. Cheap enough to call
+  // before every record of a scan: it looks at the clock only every few calls.
+  void FlushIfDue();
   // Writes one byte 26 when end_mark is set, flushes and closes.
   void Close(bool end_mark);
   const std::string& host_path() const { return host_path_; }
@@ -104,6 +109,8 @@ class AppendFile {
  private:
   void WriteOut(std::string_view bytes);
   std::string pending_;
+  int64_t pending_since_ns_ = 0;  // monotonic time of the oldest pending byte
+  unsigned due_checks_ = 0;
   int fd_;
   std::string host_path_;
   FaultPlan* faults_;
@@ -149,7 +156,9 @@ class Files {
   bool Exists(std::string_view dos_name) const;
 
   std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name);
-  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);  // creates a missing file
+  // Creates a missing file. The file stays locked against other runs (an exclusive flock)
+  // while it is open; one that another process holds throws Failure(55) and is left as it was.
+  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);
   std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable);
   // Throws Failure(53) when from is missing, Failure(58) when to exists already.
   void Rename(std::string_view from, std::string_view to);

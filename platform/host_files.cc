@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,13 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kEndMarkWindow = 128;  // an append looks for the end mark this far back
+constexpr unsigned kDueCheckStride = 32;     // FlushIfDue reads the clock once in this many calls
+
+int64_t MonotonicNs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 // Only the ASCII letters fold; bytes from 0x80 on compare raw, whatever the locale says.
 char FoldLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -300,8 +309,18 @@ AppendFile::~AppendFile() {
 void AppendFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw Failure(75);  // closed already
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
+  if (pending_.empty()) pending_since_ns_ = MonotonicNs();
   pending_ += bytes;
-  if (pending_.size() >= kWriteBuffer) Flush();
+  if (pending_.size() >= kWriteBuffer) {
+    Flush();
+  } else {
+    FlushIfDue();  // lines that trickle out without a key test between them
+  }
+}
+
+void AppendFile::FlushIfDue() {
+  if (pending_.empty() || ++due_checks_ % kDueCheckStride != 0) return;
+  if (MonotonicNs() - pending_since_ns_ >= kWriteDelayNs) Flush();
 }
 
 void AppendFile::Flush() {
@@ -413,6 +432,12 @@ std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name)
 std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
   std::string path = ResolveForCreate(dos_name);
   int fd = OpenOrThrow(path, O_RDWR | O_CREAT, faults_);
+  // Taken before the end mark is looked for: another run's lines may follow it any moment. A
+  // file system without locks leaves the file unlocked rather than unusable.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    throw Failure(55);
+  }
   return std::make_unique<AppendFile>(fd, std::move(path), &faults_);
 }
 

@@ -15,7 +15,20 @@ constexpr std::string_view kLineEnd = "\r\n";  // printer and file
 }  // namespace
 
 Output::Output(Console& console, platform::Printer& printer)
-    : console_(console), printer_(printer) {}
+    : console_(console), printer_(printer) {
+  console_.set_output_flush([this](bool only_if_due) { FlushFile(only_if_due); });
+}
+
+Output::~Output() { console_.set_output_flush(nullptr); }
+
+void Output::FlushFile(bool only_if_due) {
+  if (file_ == nullptr) return;
+  if (only_if_due) {
+    file_->FlushIfDue();
+  } else {
+    file_->Flush();
+  }
+}
 
 void Output::Abandon() {
   if (on_abandon_) on_abandon_();

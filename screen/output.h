@@ -31,13 +31,20 @@ struct Paging {
 
 class Output {
  public:
+  // Flushes the output file before every keyboard wait of the console (Console::set_output_flush).
   Output(Console& console, platform::Printer& printer);
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
   Console& console() { return console_; }
   OutputSwitches& switches() { return switches_; }
   Paging& paging() { return paging_; }
   // The open output file, or nullptr; owned by the output file selection.
   void set_file(platform::AppendFile* file) { file_ = file; }
+  // Writes what the output file holds back, all of it or only what has waited long enough. A
+  // failure is the output's failure, as if the emit itself had failed.
+  void FlushFile(bool only_if_due = false);
   // Runs before "N" at " more " (or "Y" to the abort question) returns to the main menu:
   // it records the disk needed as the disk in drive.
   void set_on_abandon(std::function<void()> hook) { on_abandon_ = std::move(hook); }

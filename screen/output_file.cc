@@ -3,9 +3,29 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/file_identity.h"
 #include "platform/text.h"
 
 namespace screen {
+namespace {
+
+constexpr int kFileInUse = 55;  // "File already open": another run holds the file's lock
+
+// True when the answer names an existing file that is one of the protected files.
+bool ReachesProtectedFile(const platform::Files& files, const std::string& answer,
+                          const ProtectedFiles& protected_files) {
+  if (!protected_files) return false;
+  std::string path;
+  try {
+    path = files.Resolve(answer);
+  } catch (const platform::Failure&) {
+    return false;  // no such file yet: opening it decides
+  }
+  return platform::IsOneOf(path, protected_files());
+}
+
+}  // namespace
+
 void CloseOutputFile(OutputFile& output_file, Output& output) {
   if (!output_file.open()) return;
   std::unique_ptr<platform::AppendFile> file = std::move(output_file.file);
@@ -15,7 +35,8 @@ void CloseOutputFile(OutputFile& output_file, Output& output) {
 
 void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& status,
                       platform::Files& files, int disk_type, char drive_letter,
-                      const std::vector<std::string>& reserved_names) {
+                      const std::vector<std::string>& reserved_names,
+                      const ProtectedFiles& protected_files) {
   Console& console = output.console();
   for (;;) {
     console.LineEnd();
@@ -44,7 +65,8 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       console.LineEnd();
       continue;
     }
-    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end()) {
+    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end() ||
+        ReachesProtectedFile(files, answer, protected_files)) {
       console.Write("reserved name; pick another");
       console.LineEnd();
       continue;
@@ -57,6 +79,12 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       if (f.code == 76) {  // the directory does not exist: ask again
         output_file.name.clear();
         console.Write("path not found");
+        console.LineEnd();
+        continue;
+      }
+      if (f.code == kFileInUse) {  // another run appends to it: ask again
+        output_file.name.clear();
+        console.Write("file in use; pick another");
         console.LineEnd();
         continue;
       }

@@ -70,6 +70,7 @@ void StatusLine::ShowProgress(int file_index) {
 }
 
 void StatusLine::FinishSearch() {
+  output_.FlushFile();  // the search's lines are in the file before it is called completed
   message_.clear();
   ShowIndicator(Indicator::kPrinter, message_);
   ShowIndicator(Indicator::kFile, message_);
