@@ -26,6 +26,9 @@ struct Failure : std::exception {
   int code;
   std::string message;
   Operation operation;
+  // The device's own words about the failure (the spooler's last message), in code page 437;
+  // empty when it said nothing.
+  std::string detail;
 };
 
 // The standard message of a failure number; "Unprintable error" for a number without one.

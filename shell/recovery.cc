@@ -2,14 +2,16 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "shell/session.h"
 
 namespace shell {
 namespace {
 
-// Closes the data channel and the output file (with its end mark) and ends the print job,
-// keeping the first failure that any of them raises.
-void CloseAllFiles(Session& session, bool* clean) {
+// Closes the data channel and the output file (with its end mark) and ends the print job.
+// clean turns false when one of them fails; a terminating signal that ends the wait for the
+// spooler is kept in *signal.
+void CloseAllFiles(Session& session, bool* clean, int* signal) {
   session.data.Close();
   try {
     screen::CloseOutputFile(session.output_file, session.output);
@@ -20,6 +22,8 @@ void CloseAllFiles(Session& session, bool* clean) {
     session.printer.EndJob();
   } catch (const platform::Failure&) {
     *clean = false;
+  } catch (const platform::Interrupted& interrupted) {
+    *signal = interrupted.signal;
   }
 }
 
@@ -44,14 +48,24 @@ bool RecoverFrom(const platform::Failure& failure, Session& session) {
 
 int EndWithFailure(const platform::Failure& failure, Session& session) {
   bool clean = true;
-  CloseAllFiles(session, &clean);
+  int signal = 0;
+  CloseAllFiles(session, &clean, &signal);
   screen::Console& console = session.console;
   console.NormalColours();
   if (console.screen().col() != 1) console.LineEnd();
   console.Write(failure.message);
   console.LineEnd();
+  if (!failure.detail.empty()) {  // the device's own words: why it refused
+    console.Write(failure.detail);
+    console.LineEnd();
+  }
   session.terminal.Final(session.screen);
-  std::fprintf(stderr, "Quorbix: %s\n", failure.message.c_str());
+  if (failure.detail.empty()) {
+    std::fprintf(stderr, "Quorbix: %s\n", failure.message.c_str());
+  } else {
+    std::fprintf(stderr, "Quorbix: %s: %s\n", failure.message.c_str(),
+                 platform::Cp437ToUtf8(failure.detail).c_str());
+  }
   return 1;
 }
 
@@ -60,7 +74,9 @@ int EndProgram(Session& session, int status) {
   session.console.NormalColours();
   session.console.ClearAll();
   bool clean = true;
-  CloseAllFiles(session, &clean);
+  int signal = 0;
+  CloseAllFiles(session, &clean, &signal);
+  if (signal != 0 && status == 0) status = 128 + signal;
   if (clean) return status;
   std::fprintf(stderr, "Quorbix: the output could not be closed cleanly\n");
   return status == 0 ? 1 : status;
