@@ -1,7 +1,9 @@
 #include "shell/executable_record.h"
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -18,6 +21,10 @@ namespace {
 
 constexpr char kRecordSection[] = ".appcfg";
 constexpr std::size_t kMarkerLength = 4;
+constexpr char kTempSuffix[] = ".XXXXXX";  // mkostemp's pattern: six letters and digits
+constexpr std::size_t kTempRandom = 6;
+constexpr std::size_t kLongestCoverName = 8;
+constexpr char kExeSuffix[] = ".EXE";
 
 template <typename T>
 bool ReadAt(std::string_view image, uint64_t offset, T* out) {
@@ -98,20 +105,90 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool IsTempLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// ".NAME.EXE.xxxxxx": the name of a new executable file being written, for any cover name.
+bool IsTempCopyName(std::string_view name) {
+  const std::size_t exe = sizeof kExeSuffix - 1;
+  if (name.size() < 1 + 1 + exe + 1 + kTempRandom || name[0] != '.') return false;
+  const std::string_view random = name.substr(name.size() - kTempRandom);
+  for (char c : random) {
+    if (!IsTempLetter(c)) return false;
+  }
+  const std::string_view rest = name.substr(1, name.size() - 1 - kTempRandom - 1);
+  if (name[name.size() - kTempRandom - 1] != '.' || rest.size() <= exe) return false;
+  const std::string_view suffix = rest.substr(rest.size() - exe);
+  for (std::size_t i = 0; i < exe; ++i) {
+    const char c = suffix[i];
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper != kExeSuffix[i]) return false;
+  }
+  return rest.size() - exe <= kLongestCoverName;
+}
+
+// Removes the new executable files that a run killed during its rewrite left in dir. A copy
+// still being written is locked by its writer and stays; so does anything that is not a plain
+// file of the pattern. Nothing here is a failure: what cannot be removed stays.
+void RemoveStaleCopies(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (IsTempCopyName(e->d_name)) names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+}
+
+// A new file beside path, locked against RemoveStaleCopies of another run. One that such a run
+// removed between its creation and the lock is made again.
+int CreateTempCopy(const std::string& path, std::string* temp, platform::FaultPlan* faults) {
+  for (;;) {
+    *temp = DirectoryOf(path) + "/." + BaseNameOf(path) + kTempSuffix;
+    CheckFault(faults, platform::FaultPlan::Op::kOpen, *temp);
+    const int fd = mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) ThrowErrno();
+    struct stat st;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      close(fd);
+      continue;
+    }
+    return fd;
+  }
+}
+
+// The old file's owner and group where the process may give them (root: both; others: a group
+// they belong to), then its mode bits, which a change of owner may have cleared.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // this process may give neither: the new file stays the process's own
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0) ThrowErrno();
+}
+
 // Writes the image to a new file beside path and renames it over path. The new file is
 // removed again on any failure before the rename.
 void ReplaceFile(const std::string& path, std::string_view image, const struct stat& old,
                  platform::FaultPlan* faults) {
   const std::string dir = DirectoryOf(path);
-  std::string temp = dir + "/." + BaseNameOf(path) + ".XXXXXX";
-  CheckFault(faults, platform::FaultPlan::Op::kOpen, temp);
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) ThrowErrno();
+  RemoveStaleCopies(dir);
+  std::string temp;
+  const int fd = CreateTempCopy(path, &temp, faults);
   try {
     CheckFault(faults, platform::FaultPlan::Op::kWrite, temp);
     WriteAll(fd, image);
-    if (fchmod(fd, old.st_mode & 07777) != 0) ThrowErrno();
-    if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) ThrowErrno();
+    KeepOwnerAndMode(fd, old);
     if (fsync(fd) != 0) ThrowErrno();
   } catch (...) {
     CloseQuietly(fd);
@@ -175,9 +252,21 @@ std::optional<std::size_t> RecordWindowStart(std::string_view image) {
   return std::nullopt;
 }
 
-bool PatchRecord(std::string* image, std::string_view record) {
-  const std::optional<std::size_t> start = RecordWindowStart(*image);
+std::optional<std::size_t> RunningRecordWindowStart() {
+  try {
+    struct stat st;
+    return RecordWindowStart(ReadWholeFile("/proc/self/exe", &st, nullptr));
+  } catch (const platform::Failure&) {
+    return std::nullopt;
+  }
+}
+
+bool PatchRecord(std::string* image, std::string_view record,
+                 std::optional<std::size_t> window_if_none) {
+  std::optional<std::size_t> start = RecordWindowStart(*image);
+  if (!start) start = window_if_none;
   if (!start) return false;
+  if (image->size() < *start) throw platform::Failure(62);
   if (image->size() - *start < kRecordWindowSize) throw platform::Failure(62);
   const std::string_view window = std::string_view(*image).substr(*start, kRecordWindowSize);
   const std::size_t p = window.find(record.substr(0, kMarkerLength));
@@ -193,7 +282,7 @@ bool WriteRecordBack(const std::string& host_path, std::string_view record,
   std::string image = ReadWholeFile(host_path, &old, faults);
   // A write-protected executable keeps its record, as it would if it were patched in place.
   if (access(host_path.c_str(), W_OK) != 0) ThrowErrno();
-  if (!PatchRecord(&image, record)) return false;
+  if (!PatchRecord(&image, record, RunningRecordWindowStart())) return false;
   ReplaceFile(host_path, image, old, faults);
   return true;
 }
