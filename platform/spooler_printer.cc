@@ -128,7 +128,7 @@ class SpoolerPrinter : public Printer {
     int input[2];
     int errors[2];
     if (pipe2(input, O_CLOEXEC) != 0) throw FailureFromErrno(errno);
-    if (pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (pipe2(errors, O_CLOEXEC) != 0) {
       const int err = errno;
       close(input[0]);
       close(input[1]);
@@ -172,9 +172,11 @@ class SpoolerPrinter : public Printer {
     input_ = input[1];
     errors_ = errors[0];
     messages_.clear();
-    // The input never blocks: a spooler that stops reading is waited for in slices, so that a
-    // signal or the timeout ends the wait. Its end, and no signal, shows as EPIPE.
+    // This program's ends of the pipes never block: a spooler that stops reading, or takes its
+    // time to write, is waited for in slices, so that a signal or the timeout ends the wait.
+    // The spooler's ends stay blocking, so that it loses nothing it writes.
     fcntl(input_, F_SETFL, fcntl(input_, F_GETFL) | O_NONBLOCK);
+    fcntl(errors_, F_SETFL, fcntl(errors_, F_GETFL) | O_NONBLOCK);
     process_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // -1 on an older kernel
   }
 
