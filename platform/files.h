@@ -88,7 +88,7 @@ class SequentialFile {
 // A text file opened for appending. Writing starts over the first byte 26 among the file's
 // last 128 bytes (the end mark of its last close), else at its end. Written bytes collect in
 // memory up to kWriteBuffer bytes and reach the file then, at Flush and at Close, and at
-// FlushIfDue once they have waited kWriteDelay.
+// FlushIfDue once they have waited kWriteDelayNs.
 class AppendFile {
  public:
   static constexpr std::size_t kWriteBuffer = 8192;
@@ -99,8 +99,7 @@ class AppendFile {
   AppendFile& operator=(const AppendFile&) = delete;
   void Write(std::string_view bytes);
   void Flush();
-  // Flushes when the oldest byte not yet written has waited kWriteDelay. Cheap enough to call
-  // before every record of a scan: it looks at the clock only every few calls.
+  // Flushes when the oldest byte not yet written has waited kWriteDelay (one look at the clock).
   void FlushIfDue();
   // Writes one byte 26 when end_mark is set, flushes and closes.
   void Close(bool end_mark);

@@ -24,7 +24,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kEndMarkWindow = 128;  // an append looks for the end mark this far back
-constexpr unsigned kDueCheckStride = 32;     // FlushIfDue reads the clock once in this many calls
+constexpr unsigned kDueCheckStride = 16;     // Write looks at the clock once in this many calls
 
 int64_t MonotonicNs() {
   struct timespec now;
@@ -313,14 +313,13 @@ void AppendFile::Write(std::string_view bytes) {
   pending_ += bytes;
   if (pending_.size() >= kWriteBuffer) {
     Flush();
-  } else {
+  } else if (++due_checks_ % kDueCheckStride == 0) {
     FlushIfDue();  // lines that trickle out without a key test between them
   }
 }
 
 void AppendFile::FlushIfDue() {
-  if (pending_.empty() || ++due_checks_ % kDueCheckStride != 0) return;
-  if (MonotonicNs() - pending_since_ns_ >= kWriteDelayNs) Flush();
+  if (!pending_.empty() && MonotonicNs() - pending_since_ns_ >= kWriteDelayNs) Flush();
 }
 
 void AppendFile::Flush() {

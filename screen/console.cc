@@ -163,7 +163,11 @@ uint8_t Console::WaitKey() {
 
 bool Console::TakeWaitingKey() {
   const bool key = terminal_.PollKey(screen_).has_value();
-  FlushOutput(/*only_if_due=*/!key);
+  if (key) {
+    FlushOutput(/*only_if_due=*/false);  // the abort question follows
+  } else if (++key_tests_ % kDueCheckStride == 0) {
+    FlushOutput(/*only_if_due=*/true);
+  }
   return key;
 }
 

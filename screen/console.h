@@ -68,7 +68,9 @@ class Console {
 
   // What has been written to the output file must be in the file before the user sees a wait:
   // the flush runs (only_if_due false) before every keyboard wait and after a key test that
-  // found a key, and (only_if_due true) at every other key test. Its failures pass through.
+  // found a key, and (only_if_due true) at every kDueCheckStride-th other key test, a few
+  // microseconds of a scan apart. Its failures pass through.
+  static constexpr unsigned kDueCheckStride = 32;
   void set_output_flush(std::function<void(bool only_if_due)> flush) {
     output_flush_ = std::move(flush);
   }
@@ -87,6 +89,7 @@ class Console {
   platform::ScreenModel& screen_;
   platform::Terminal& terminal_;
   std::function<void(bool)> output_flush_;
+  unsigned key_tests_ = 0;
   bool reverse_video_ = false;
   int saved_row_ = 1;
   int saved_col_ = 1;
