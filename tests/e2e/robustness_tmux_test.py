@@ -7,6 +7,7 @@ the same search writes when nothing disturbs it.
 To act in the middle of the scan the test waits for " percent completed: " on the status line
 and stops the program there (SIGSTOP), does what the case asks, and lets it go on (SIGCONT).
 """
+import fcntl
 import os
 import shutil
 import signal
@@ -26,8 +27,16 @@ SEARCH_KEYS = b"CF\r%s\rFrance\r\r\r"  # country, all years, no second request: 
 
 
 def big_db() -> str:
-    """The database SCALE times the demo's, generated once into the build directory."""
+    """The database SCALE times the demo's, generated once into the build directory (under a
+    lock: the tests that share it may start at the same time)."""
     path = os.path.join(BUILD, "e2e-db-%d" % SCALE)
+    with open(path + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        make_big_db(path)
+    return path
+
+
+def make_big_db(path: str):
     if not os.path.exists(os.path.join(path, "ZEH")):
         tmp = path + ".tmp"
         shutil.rmtree(tmp, ignore_errors=True)
@@ -35,7 +44,6 @@ def big_db() -> str:
                        stdout=subprocess.DEVNULL)
         shutil.rmtree(path, ignore_errors=True)
         os.rename(tmp, path)
-    return path
 
 
 def check_intact(test: unittest.TestCase, data: bytes, complete: bytes):
