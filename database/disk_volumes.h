@@ -9,18 +9,11 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-class Files;
-}  // namespace platform
-
 namespace screen {
-class Console;
-struct Paging;
+class DiskPrompter;
 }  // namespace screen
 
 namespace database {
-
-class DataChannel;
 
 struct DiskState {
   std::string drive_prefix;   // "" or the drive letter and ":", put before a file code
@@ -37,24 +30,11 @@ std::string AssignedDisk(int disk_type, std::string_view file_code);
 // prefix and the disk needed, and asks for the disk when it is not the one in the drive. A file
 // on the program disk gets an empty prefix and flag 0; the disk needed is kept then.
 void SelectDisk(DiskState& state, int disk_type, char drive_letter, std::string_view file_code,
-                screen::Console& console, screen::Paging& paging);
-
-// When the floppy flag is 1 and the disk needed is not the disk in drive: " insert disk N in X:
-// drive " in the highlight colours at the cursor, a single-key wait, a new page for the line
-// counter, then the request is blanked and the cursor put at column 1 of its row.
-void DiskPrompt(DiskState& state, char drive_letter, screen::Console& console,
-                screen::Paging& paging);
+                screen::DiskPrompter& prompter);
 
 // The disk needed is now taken to be in the drive (after a file was read, and when a command is
 // abandoned halfway).
 void RecordDisk(DiskState& state);
-
-// Opens drive prefix + file code on the channel, closing what it held. When the file is not
-// found on a data disk (floppy flag 1) the user is asked for the disk needed, even when it is
-// the one recorded as in the drive, and the open is tried again, as often as it takes. Every
-// other failure is thrown, tagged as the data file opening.
-void OpenDataFile(DataChannel& data, platform::Files& files, DiskState& state, char drive_letter,
-                  std::string_view file_code, screen::Console& console, screen::Paging& paging);
 
 }  // namespace database
 

@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "database/data_files.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/screen_model.h"
+#include "platform/recording_printer.h"
 #include "platform/scripted_terminal.h"
 #include "platform/terminal.h"
 #include "screen/console.h"
+#include "screen/disk_prompter.h"
 #include "screen/output.h"
 
 namespace database {
@@ -79,20 +82,26 @@ class DiskSwapTerminal : public platform::Terminal {
 };
 
 struct DiskFixture {
-  DiskFixture() : console(screen, terminal) {}
+  DiskFixture() : console(screen, terminal), output(console, printer), prompter(output) {}
+  void CountLines(int n) {
+    for (int i = 0; i < n; ++i) output.CountLine();
+  }
+  int line_counter() const { return output.paging().line_counter; }
   platform::ScreenModel screen;
   DiskSwapTerminal terminal;
+  platform::RecordingPrinter printer;
   screen::Console console;
-  screen::Paging paging;
+  screen::Output output;
+  screen::ConsoleDiskPrompter prompter;
   DiskState state;
 };
 
 TEST(DiskVolumesTest, PromptIsHighlightedThenBlankedForTheNextLine) {
   DiskFixture f;
   f.screen.MoveTo(10, 1);
-  f.paging.line_counter = 13;
+  f.CountLines(13);
   f.terminal.Press(nullptr);
-  SelectDisk(f.state, 1, 'B', "KOO", f.console, f.paging);
+  SelectDisk(f.state, 1, 'B', "KOO", f.prompter);
 
   ASSERT_EQ(1u, f.terminal.screens().size());
   EXPECT_EQ(" insert disk 3 in B: drive", f.terminal.screens()[0][9]);
@@ -101,7 +110,7 @@ TEST(DiskVolumesTest, PromptIsHighlightedThenBlankedForTheNextLine) {
   EXPECT_EQ("B:", f.state.drive_prefix);
   EXPECT_EQ("3", f.state.disk_needed);
   EXPECT_EQ(1, f.state.floppy_flag);
-  EXPECT_EQ(0, f.paging.line_counter);
+  EXPECT_EQ(0, f.line_counter());
   EXPECT_EQ("", platform::ScreenRows(f.screen)[9]);
   EXPECT_EQ(10, f.screen.row());
   EXPECT_EQ(1, f.screen.col());
@@ -117,7 +126,7 @@ TEST(DiskVolumesTest, PromptColoursFollowReverseVideo) {
   f.console.NormalColours();
   uint8_t attr_at_key = 0;
   f.terminal.Press([&] { attr_at_key = f.screen.At(1, 2).attr; });
-  SelectDisk(f.state, 2, 'A', "AAA", f.console, f.paging);
+  SelectDisk(f.state, 2, 'A', "AAA", f.prompter);
   EXPECT_EQ(platform::kAttrNormal, attr_at_key);  // highlight in reverse video
   EXPECT_EQ(platform::kAttrInverse, f.screen.At(1, 2).attr);  // blanked in normal colours
 }
@@ -151,7 +160,7 @@ TEST(DiskVolumesTest, SelectionAsksOnlyForAnotherDataDisk) {
     const std::string where = std::string("type ") + std::to_string(s.disk_type) + " " + s.code;
     if (*s.prompt) f.terminal.Press(nullptr);
     f.screen.ClearAll();
-    SelectDisk(f.state, s.disk_type, 'B', s.code, f.console, f.paging);
+    SelectDisk(f.state, s.disk_type, 'B', s.code, f.prompter);
     if (*s.prompt) {
       ++prompts;
       ASSERT_EQ(static_cast<std::size_t>(prompts), f.terminal.screens().size()) << where;
@@ -171,7 +180,7 @@ TEST(DiskVolumesTest, EmptiedDiskInDriveAsksAgain) {
   f.state.disk_needed = "3";
   f.state.disk_in_drive = "";  // as a reconfiguration leaves it
   f.terminal.Press(nullptr);
-  SelectDisk(f.state, 1, 'A', "KOO", f.console, f.paging);
+  SelectDisk(f.state, 1, 'A', "KOO", f.prompter);
   ASSERT_EQ(1u, f.terminal.screens().size());
   EXPECT_EQ(" insert disk 3 in A: drive", f.terminal.screens()[0][0]);
 }
@@ -182,18 +191,17 @@ TEST(DiskVolumesTest, WrongDiskBringsThePromptAgainUntilTheFileIsThere) {
   drives.Map('B', disk.path());
   platform::Files files(drives);
   DiskFixture f;
-  f.state.disk_in_drive = "1";
-  DataChannel data;
-  f.terminal.Press(nullptr);                                   // SelectDisk: "insert disk 3"
-  f.terminal.Press(nullptr);                                   // the wrong disk again
+  DataFiles data(files, f.prompter);
+  data.SetDisks(1, 'B');
+  data.disks().disk_in_drive = "1";
+  f.terminal.Press(nullptr);                   // the disk selection: "insert disk 3"
+  f.terminal.Press([&] { f.CountLines(7); });  // the wrong disk again
   f.terminal.Press([&] { disk.Write("KOO", "KOOL,,,,\r\n"); });  // now the right one
-  SelectDisk(f.state, 1, 'B', "KOO", f.console, f.paging);
-  f.paging.line_counter = 7;
-  OpenDataFile(data, files, f.state, 'B', "KOO", f.console, f.paging);
+  data.Open("KOO");
 
   EXPECT_EQ(3u, f.terminal.screens().size());
   for (const auto& rows : f.terminal.screens()) EXPECT_EQ(" insert disk 3 in B: drive", rows[0]);
-  EXPECT_EQ(0, f.paging.line_counter);
+  EXPECT_EQ(0, f.line_counter());
   ASSERT_TRUE(data.is_open());
   Record record;
   data.Read(&record);
@@ -206,10 +214,11 @@ TEST(DiskVolumesTest, RetryAsksEvenForTheDiskRecordedInTheDrive) {
   drives.Map('B', disk.path());
   platform::Files files(drives);
   DiskFixture f;
-  DataChannel data;
+  DataFiles data(files, f.prompter);
+  data.SetDisks(0, 'B');
   f.terminal.Press([&] { disk.Write("AAA", "A,,,,\r\n"); });
-  f.state = {"B:", "1", "1", 1};
-  OpenDataFile(data, files, f.state, 'B', "AAA", f.console, f.paging);
+  data.disks() = {"B:", "1", "1", 1};
+  data.Open("AAA");
   EXPECT_EQ(1u, f.terminal.screens().size());
   EXPECT_TRUE(data.is_open());
 }
@@ -220,10 +229,11 @@ TEST(DiskVolumesTest, MissingFileOffTheDataDisksIsThrown) {
   drives.Map('B', dir.path());
   platform::Files files(drives);
   DiskFixture f;
-  DataChannel data;
-  f.state = {"B:", "5", "5", 0};  // flag 0: hard disk or program disk
+  DataFiles data(files, f.prompter);
+  data.SetDisks(0, 'B');
+  data.disks() = {"B:", "5", "5", 0};  // flag 0: hard disk or program disk
   try {
-    OpenDataFile(data, files, f.state, 'B', "WAL", f.console, f.paging);
+    data.Open("WAL");
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(53, failure.code);
@@ -240,10 +250,11 @@ TEST(DiskVolumesTest, OtherFailuresOnADataDiskAreThrown) {
   platform::Files files(drives);
   files.faults().rules.push_back({platform::FaultPlan::Op::kOpen, "KOO", 57});
   DiskFixture f;
-  DataChannel data;
-  f.state = {"B:", "3", "3", 1};
+  DataFiles data(files, f.prompter);
+  data.SetDisks(0, 'B');
+  data.disks() = {"B:", "3", "3", 1};
   try {
-    OpenDataFile(data, files, f.state, 'B', "KOO", f.console, f.paging);
+    data.Open("KOO");
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(57, failure.code);

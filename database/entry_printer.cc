@@ -23,13 +23,6 @@ constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
 constexpr int kMinCount = -32768;
 constexpr double kMaxValue = 1e9;           // page numbers beyond this are not numbers at all
 
-// The count characters of text from position pos (counted from 1); empty where the range lies
-// outside the text.
-std::string_view Mid(std::string_view text, long pos, long count) {
-  if (pos < 1 || count <= 0 || pos > static_cast<long>(text.size())) return {};
-  return text.substr(pos - 1, count);
-}
-
 std::string_view Right(std::string_view text, std::size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
 }
@@ -98,11 +91,11 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
   long start = 1;  // where the next citation begins
   long close = 0;  // the ")" that closed the last one
   while (length - 1 > close) {
-    const std::string_view code = Mid(sources, start, 2);
+    const std::string_view code = platform::Slice(sources, start - 1, 2);
     start += 2;
     const std::size_t found = sources.find(')', static_cast<std::size_t>(close));
     close = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
-    const std::string_view citation = Mid(sources, start, close - start + 1);
+    const std::string_view citation = platform::Slice(sources, start - 1, close - start + 1);
     start = close + 1;
 
     const std::size_t open = citation.find('(');
@@ -130,7 +123,7 @@ std::string GroupText(const Tables& tables, std::string_view group) {
   std::string text = tables.CountryNameLookup(group.substr(0, 2));
   if (group.size() == 2) return text;
   text += " 19";
-  text += Mid(group, 3, 2);
+  text += platform::Slice(group, 2, 2);
   const std::string_view last_year = Right(group, 2);
   if (Right(text, 2) != last_year) {
     text += '-';
@@ -147,7 +140,7 @@ int CountPages(std::string_view paren, int page_count) {
   for (;;) {
     const std::size_t found = paren.find(' ', static_cast<std::size_t>(blank));
     blank = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
-    const std::string_view item = Mid(paren, from, blank - from);
+    const std::string_view item = platform::Slice(paren, from - 1, blank - from);
     const std::size_t dash = item.find('-');
     if (dash != std::string_view::npos) {
       const std::size_t k = item.size() - dash - 1;

@@ -56,12 +56,10 @@ class EntryFixture {
     return PrintEntry(out_, tables_, data_, record_);
   }
   int PrintWithOutputFile(const std::string& bytes) {
-    file_ = dir_.files().OpenAppend("T:OUT.TXT");
-    out_.set_file(file_.get());
+    out_.OpenFile("T:OUT.TXT", dir_.files().OpenAppend("T:OUT.TXT"));
     out_.switches().file = true;
     const int pages = Print(bytes);
-    out_.set_file(nullptr);
-    file_->Close(false);
+    out_.FlushFile();  // read back while open: no end mark yet
     return pages;
   }
 
@@ -86,7 +84,6 @@ class EntryFixture {
   Tables tables_;
   DataChannel data_;
   Record record_;
-  std::unique_ptr<platform::AppendFile> file_;
 };
 
 TEST(EntryPrinterTest, WholeEntryReachesScreenPrinterAndFile) {

@@ -1,14 +1,10 @@
 #include "database/record_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -17,41 +13,10 @@ namespace {
 
 constexpr int kEnd = -1;
 
-// Bytes that end a run of plain field text: the comma, both line-end bytes, byte 0 (dropped)
-// and the end mark. Everything else is copied as it stands, a buffer's worth at a time.
-constexpr std::array<bool, 256> kUnquotedStops = [] {
-  std::array<bool, 256> stops{};
-  for (uint8_t b : {uint8_t{','}, uint8_t{'\r'}, uint8_t{'\n'}, uint8_t{0}, uint8_t{26}}) stops[b] = true;
-  return stops;
-}();
-
-// Bit i set where data[block + i] is an unquoted stop, for the (up to) sixteen bytes from
-// block on; sixteen at once where the processor allows.
-unsigned StopMask(const char* data, std::size_t size, std::size_t block) {
-#if defined(__SSE2__)
-  if (block + 16 <= size) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                  _mm_cmpeq_epi8(bytes, _mm_setzero_si128())),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(26))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-  }
-#endif
-  unsigned mask = 0;
-  const std::size_t last = std::min(size, block + 16);
-  for (std::size_t i = block; i < last; ++i) {
-    if (kUnquotedStops[static_cast<uint8_t>(data[i])]) mask |= 1u << (i - block);
-  }
-  return mask;
-}
-
 // The longest run at the start of buf that holds no unquoted stop.
 std::size_t UnquotedRun(std::string_view buf) {
   for (std::size_t block = 0; block < buf.size(); block += 16) {
-    const unsigned mask = StopMask(buf.data(), buf.size(), block);
+    const unsigned mask = platform::StopMask(buf.data(), buf.size(), block);
     if (mask != 0) return block + static_cast<std::size_t>(__builtin_ctz(mask));
   }
   return buf.size();
@@ -122,7 +87,7 @@ class StopFinder {
   static constexpr std::size_t kBlock = 16;
   void Load(std::size_t block) {
     block_ = block;
-    mask_ = StopMask(data_, size_, block);
+    mask_ = platform::StopMask(data_, size_, block);
   }
   const char* data_;
   std::size_t size_;
@@ -242,13 +207,13 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
 
 }  // namespace
 
-DataChannel::DataChannel() = default;
+DataChannel::DataChannel() : block_size_(platform::SequentialFile::kBufferSize) {}
 DataChannel::~DataChannel() = default;
 
 void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
   Close();
   try {
-    file_ = files.OpenSequential(dos_name);
+    file_ = files.OpenSequential(dos_name, block_size_);
   } catch (platform::Failure& failure) {
     failure.operation = platform::Operation::kDataFileOpen;
     throw;
@@ -265,6 +230,29 @@ void DataChannel::Read(Record* out) {
   ReadField(*file_, &out->least_name);
   ReadField(*file_, &out->countries);
   ReadField(*file_, &out->sources);
+}
+
+bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out,
+                           std::size_t offset) {
+  if (file_ == nullptr) return false;
+  std::string_view buf = file_->Buffered();
+  if (offset >= buf.size()) return false;
+  buf.remove_prefix(offset);
+  if (!platform::ScanLine(buf, pairs, &out->facts)) return false;
+  const std::size_t end = out->facts.end;
+  if (end + 1 >= buf.size()) return false;  // a line feed may follow in the next block
+  out->bytes = buf.data();
+  out->length = end + (buf[end + 1] == '\n' ? 2 : 1);
+  return true;
+}
+
+void DataChannel::Skip(const LineRecord& line) { file_->Skip(line.length); }
+
+std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::size_t most) {
+  if (file_ == nullptr) return 0;
+  std::size_t lines = 0;
+  file_->Skip(platform::PassLines(file_->Buffered(), pairs, most, &lines));
+  return lines;
 }
 
 void DataChannel::Close() { file_.reset(); }

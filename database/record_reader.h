@@ -1,11 +1,16 @@
-// The data channel: one data file at a time, read forwards through a 2048-byte buffer, five text
-// fields to a record. Commas and line ends separate fields alike, so records need not keep to
-// lines. Byte 26 ends a file; nothing after it is read.
+// The data channel: one data file at a time, read forwards in large blocks, five text fields to
+// a record. Commas and line ends separate fields alike, so records need not keep to lines.
+// Byte 26 ends a file; nothing after it is read.
 #ifndef QUORBIX_DATABASE_RECORD_READER_H_
 #define QUORBIX_DATABASE_RECORD_READER_H_
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "platform/byte_scan.h"
 
 namespace platform {
 class Files;
@@ -23,6 +28,38 @@ struct Record {
   std::string sources;     // citations, then nothing or the continuation mark "*"
   // The entry goes on in the next record: the sources field ends with "*".
   bool Continues() const { return !sources.empty() && sources.back() == '*'; }
+};
+
+// A record that is one plain line: five fields between four commas, then the line end, with no
+// quote, byte 0, line feed or byte 26 before it. Its fields are views of the bytes read ahead,
+// by the rules Read applies (blanks and tabs before a field skipped, blanks after it removed),
+// valid until the channel is used again; each is cut out only when asked for.
+struct LineRecord {
+  static constexpr int kFields = 5;
+  const char* bytes = nullptr;  // the line's first byte
+  platform::LineFacts facts;    // where its commas and its carriage return lie
+  std::size_t length = 0;       // bytes, the line end included
+
+  // One of the pairs asked for occurs in the line (in any field, or across fields' blanks).
+  bool pair() const { return facts.pair; }
+  // Field i in the order of Record's: 0 surname, 1 next name, 2 least name, 3 countries,
+  // 4 sources.
+  std::string_view field(int i) const {
+    const char* begin = i == 0 ? bytes : bytes + facts.commas[i - 1] + 1;
+    const char* end = bytes + (i < kFields - 1 ? facts.commas[i] : facts.end);
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+  }
+  std::string_view surname() const { return field(0); }
+  std::string_view countries() const { return field(3); }
+  // The sources field ends with the continuation mark "*".
+  bool Continues() const {
+    const char* end = bytes + facts.end;
+    const char* const start = bytes + facts.commas[kFields - 2] + 1;
+    while (end > start && end[-1] == ' ') --end;
+    return end > start && end[-1] == '*';
+  }
 };
 
 class DataChannel {
@@ -43,10 +80,26 @@ class DataChannel {
   // field should begin (inside a record, or after an empty line following the last record)
   // throws Failure(62) "Input past end of file". A closed channel throws Failure(52).
   void Read(Record* out);
+  // The next record as a LineRecord, looking for pairs in it, when it is one plain line lying
+  // whole in the bytes read ahead; false, with nothing taken, for any other record (Read then
+  // reads it). A caller that has seen enough of the line takes it with Skip. With an offset,
+  // the record that begins that many bytes on (after lines peeked before it) is looked at.
+  bool PeekLine(const platform::BytePairs& pairs, LineRecord* out, std::size_t offset = 0);
+  // The record just peeked is read and passed over, with the lines after it that line.length
+  // was made to cover.
+  void Skip(const LineRecord& line);
+  // Passes over up to most records that are plain one-line records lying whole in the bytes
+  // read ahead, hold none of the pairs and do not end in "*" (platform::PassLines); returns
+  // how many. A record it stops at is left to PeekLine and Read.
+  std::size_t PassLines(const platform::BytePairs& pairs, std::size_t most);
   void Close();  // closing a closed channel does nothing
+  // Test-only: the bytes of each read from the files opened from now on (small ones put the
+  // boundaries between reads anywhere in the records).
+  void SetBlockSize(std::size_t bytes) { block_size_ = bytes; }
 
  private:
   std::unique_ptr<platform::SequentialFile> file_;
+  std::size_t block_size_;
 };
 
 }  // namespace database

@@ -1,11 +1,13 @@
 #include "database/record_reader.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "database/test_data_dir.h"
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -21,12 +23,18 @@ Fields FieldsOf(const Record& r) {
   return {r.surname, r.next_name, r.least_name, r.countries, r.sources};
 }
 
-// Reads records while the file is not at its end, as every scan does; *failure gets the number
-// of a Failure that stopped the reading, or 0.
-std::vector<Fields> ReadAll(const std::string& bytes, int* failure) {
+constexpr std::size_t kBlock = platform::SequentialFile::kBufferSize;
+// Reads of the full size, and of a few bytes each, which put the boundaries between reads
+// inside fields, line ends and quotes.
+constexpr std::size_t kBlockSizes[] = {kBlock, 1, 2, 3, 7};
+
+// Reads records while the file is not at its end, as every scan does, block bytes a read;
+// *failure gets the number of a Failure that stopped the reading, or 0.
+std::vector<Fields> ReadAll(const std::string& bytes, int* failure, std::size_t block = kBlock) {
   DataDir dir;
   dir.Write("DATA", bytes);
   DataChannel channel;
+  channel.SetBlockSize(block);
   channel.Open(dir.files(), "T:DATA");
   std::vector<Fields> records;
   *failure = 0;
@@ -100,11 +108,135 @@ const ReadCase kReadCases[] = {
 };
 
 TEST(RecordReaderTest, FieldSyntaxAndEndOfFile) {
-  for (const ReadCase& c : kReadCases) {
-    int failure = -1;
-    EXPECT_EQ(c.records, ReadAll(c.bytes, &failure)) << c.name;
-    EXPECT_EQ(c.failure, failure) << c.name;
+  for (std::size_t block : kBlockSizes) {
+    for (const ReadCase& c : kReadCases) {
+      int failure = -1;
+      EXPECT_EQ(c.records, ReadAll(c.bytes, &failure, block)) << c.name << " block " << block;
+      EXPECT_EQ(c.failure, failure) << c.name << " block " << block;
+    }
   }
+}
+
+// Reads as ReadAll does, but takes every record it can as a peeked line (its views, then Skip),
+// the rest through Read. *peeked counts the lines taken so; *pairs_seen the peeked lines that
+// reported a pair.
+std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::BytePairs& pairs,
+                                   int* failure, int* peeked, int* pairs_seen,
+                                   std::size_t block = kBlock) {
+  DataDir dir;
+  dir.Write("DATA", bytes);
+  DataChannel channel;
+  channel.SetBlockSize(block);
+  channel.Open(dir.files(), "T:DATA");
+  std::vector<Fields> records;
+  *failure = *peeked = *pairs_seen = 0;
+  try {
+    Record record;
+    LineRecord line;
+    while (!channel.AtEnd()) {
+      if (channel.PeekLine(pairs, &line)) {
+        Fields fields;
+        for (int i = 0; i < LineRecord::kFields; ++i) fields.emplace_back(line.field(i));
+        EXPECT_EQ(!fields[4].empty() && fields[4].back() == '*', line.Continues()) << bytes;
+        records.push_back(fields);
+        ++*peeked;
+        if (line.pair()) ++*pairs_seen;
+        channel.Skip(line);
+      } else {
+        channel.Read(&record);
+        records.push_back(FieldsOf(record));
+      }
+    }
+  } catch (const platform::Failure& f) {
+    *failure = f.code;
+  }
+  return records;
+}
+
+TEST(RecordReaderTest, PeekedLinesReadAsReadReadsThem) {
+  platform::BytePairs none;
+  for (std::size_t block : kBlockSizes) {
+    for (const ReadCase& c : kReadCases) {
+      int failure = -1, peeked = 0, pairs_seen = 0;
+      EXPECT_EQ(c.records, ReadAllPeeking(c.bytes, none, &failure, &peeked, &pairs_seen, block))
+          << c.name << " block " << block;
+      EXPECT_EQ(c.failure, failure) << c.name << " block " << block;
+    }
+  }
+}
+
+TEST(RecordReaderTest, WhichLinesArePeeked) {
+  platform::BytePairs pairs;
+  ASSERT_TRUE(pairs.Add('F', 'R'));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int peeked;  // of the records, how many the peek decides
+    int pairs_seen;
+  };
+  const Case cases[] = {
+      {"plain crlf line", "A,B,C,D,E\r\n", 1, 0},
+      {"blanks and tabs around fields", " A , \tB,C ,D,E  \r\n", 1, 0},
+      {"cr without lf", "A,B,C,D,E\rF,G,H,I,J\r\n", 2, 0},
+      {"the pair in the countries", "A,B,C,FR8080,E\r\n", 1, 1},
+      {"the pair in a name", "FRANK,B,C,IT7582,E\r\n", 1, 1},
+      {"the pair across a comma is no pair", "A,B,F,R,E\r\n", 1, 0},
+      {"the pair's halves apart", "F,B,C,D,R\r\n", 1, 0},
+      {"a quote", "\"A\",B,C,D,E\r\n", 0, 0},
+      {"byte 0", "A\0,B,C,D,E\r\n"s, 0, 0},
+      {"a lone line feed", "A\n,B,C,D,E\r\n", 0, 0},
+      {"three commas", "A,B,C,D\r\nE\r\n", 0, 0},
+      {"five commas", "A,B,C,D,E,F,G,H,I\r\nJ\r\n", 0, 0},
+      {"no line end before the physical end", "A,B,C,D,E", 0, 0},
+      {"the end mark inside the line", "A,B,C,D,E\x1A\r\n", 0, 0},
+      {"a long line", std::string(100, 'A') + ",B,C,D," + std::string(200, 'E') + "FR\r\n", 1, 1},
+  };
+  for (const Case& c : cases) {
+    int failure = -1, peeked = 0, pairs_seen = 0;
+    int plain_failure = -1;
+    EXPECT_EQ(ReadAll(c.bytes, &plain_failure),
+              ReadAllPeeking(c.bytes, pairs, &failure, &peeked, &pairs_seen))
+        << c.name;
+    EXPECT_EQ(plain_failure, failure) << c.name;
+    EXPECT_EQ(c.peeked, peeked) << c.name;
+    EXPECT_EQ(c.pairs_seen, pairs_seen) << c.name;
+  }
+}
+
+// Random files of short lines, now and then with a byte that matters put in: every record reads
+// the same peeked or not, and the file fails at the same record.
+TEST(RecordReaderTest, PeekingMatchesReadingOnRandomFiles) {
+  const std::string alphabet = "FRFRAB ,,,,\r\n\r\n\t\"*\x1A"s + '\0';
+  std::mt19937 random(13);
+  platform::BytePairs pairs;
+  ASSERT_TRUE(pairs.Add('F', 'R'));
+  ASSERT_TRUE(pairs.Add('A', 'B'));
+  int peeked_total = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int lines = 1 + static_cast<int>(random() % 40);
+    for (int l = 0; l < lines; ++l) {
+      // Mostly well-formed lines, with a random byte put in here and there.
+      std::string line;
+      for (int f = 0; f < 5; ++f) {
+        if (f > 0) line += ',';
+        const int length = static_cast<int>(random() % 6);
+        for (int k = 0; k < length; ++k) line += "FRAB XY*"[random() % 8];
+      }
+      if (random() % 4 == 0) line[random() % line.size()] = alphabet[random() % alphabet.size()];
+      bytes += line + (random() % 8 == 0 ? "\r" : "\r\n");
+    }
+    int plain_failure = -1;
+    const std::vector<Fields> expected = ReadAll(bytes, &plain_failure);
+    for (std::size_t block : {kBlock, std::size_t{1} + random() % 64}) {
+      int failure = -1, peeked = 0, pairs_seen = 0;
+      EXPECT_EQ(expected, ReadAllPeeking(bytes, pairs, &failure, &peeked, &pairs_seen, block))
+          << bytes << " block " << block;
+      EXPECT_EQ(plain_failure, failure) << bytes << " block " << block;
+      if (block == kBlock) peeked_total += peeked;
+    }
+  }
+  EXPECT_GT(peeked_total, 1000);  // the peek did decide most lines
 }
 
 TEST(RecordReaderTest, FileEndingInsideARecordGivesInputPastEnd) {
@@ -126,8 +258,12 @@ TEST(RecordReaderTest, FileEndingInsideARecordGivesInputPastEnd) {
 }
 
 TEST(RecordReaderTest, FieldsOfAnyLengthCrossTheBuffer) {
-  // Line ends and quotes falling on either side of a 2048-byte buffer boundary, and a 1 MB field.
-  for (std::size_t length : {2045u, 2046u, 2047u, 2048u, 2049u, 4095u, 1u << 20}) {
+  // Line ends and quotes falling on either side of a boundary between two blocks read (of the
+  // old 2048 bytes and of the present size), and a 1 MB field.
+  for (std::size_t length : {std::size_t{2045}, std::size_t{2046}, std::size_t{2047},
+                             std::size_t{2048}, std::size_t{2049}, std::size_t{4095}, kBlock - 3,
+                             kBlock - 2, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock - 1,
+                             std::size_t{1} << 20}) {
     const std::string big(length, 'X');
     const std::string bytes = big + "\r\n\"" + big + "\"\r\nC\r\nD\r\nE\r\n";
     int failure = -1;

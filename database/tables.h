@@ -62,7 +62,6 @@ class Tables {
   // Both are 0 for any other n.
   int HelpSectionStart(int n) const;
   int HelpSectionLength(int n) const;
-  const std::array<int, kHelpSections + 1>& help_offsets() const { return help_offsets_; }
 
   // False when the program was built without the source titles (every title is then empty).
   bool source_titles_embedded() const { return source_titles_embedded_; }

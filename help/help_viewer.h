@@ -2,13 +2,26 @@
 #ifndef QUORBIX_HELP_HELP_VIEWER_H_
 #define QUORBIX_HELP_HELP_VIEWER_H_
 
-namespace shell {
-struct Session;
-}
+#include "help/help_channel.h"
+
+namespace database {
+class Tables;
+}  // namespace database
+
+namespace platform {
+class Files;
+}  // namespace platform
+
+namespace screen {
+class Console;
+}  // namespace screen
 
 namespace help {
 
-void RunHelp(shell::Session& session);
+// Opens HELP.DOC on the channel at its first use; a failure on the way is thrown tagged as
+// the help file opening.
+void RunHelp(screen::Console& console, platform::Files& files, const database::Tables& tables,
+             HelpChannel& channel);
 
 }  // namespace help
 

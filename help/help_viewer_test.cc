@@ -16,8 +16,8 @@
 #include "platform/errors.h"
 #include "platform/recording_printer.h"
 #include "platform/scripted_terminal.h"
-#include "shell/config.h"
-#include "shell/session.h"
+#include "platform/screen_model.h"
+#include "screen/console.h"
 
 namespace help {
 namespace {
@@ -47,11 +47,11 @@ bool SplitLines(const std::string& text, std::vector<std::string>* lines) {
 TEST(HelpDocTest, SectionsLieAtTheOffsetsAndEachFitsOneScreen) {
   const std::string doc = ReadAll(ShippedHelpDoc());
   const database::Tables tables;
-  ASSERT_GE(static_cast<int>(doc.size()), tables.help_offsets().back() - 1);
+  ASSERT_GE(static_cast<int>(doc.size()), database::kHelpOffsets.back() - 1);
   for (int n = 0; n < database::kHelpSections; ++n) {
     SCOPED_TRACE("section " + std::to_string(n));
-    EXPECT_EQ(tables.help_offsets()[n], tables.HelpSectionStart(n));
-    EXPECT_EQ(tables.help_offsets()[n + 1] - tables.help_offsets()[n], tables.HelpSectionLength(n));
+    EXPECT_EQ(database::kHelpOffsets[n], tables.HelpSectionStart(n));
+    EXPECT_EQ(database::kHelpOffsets[n + 1] - database::kHelpOffsets[n], tables.HelpSectionLength(n));
     const std::string text =
         doc.substr(tables.HelpSectionStart(n) - 1, tables.HelpSectionLength(n));
     std::vector<std::string> lines;
@@ -69,6 +69,22 @@ TEST(HelpDocTest, SectionsLieAtTheOffsetsAndEachFitsOneScreen) {
   }
 }
 
+// What the viewer works with: the console over a terminal, the file layer, the tables and the
+// help channel.
+struct HelpSession {
+  HelpSession(platform::Terminal& terminal, platform::Files& files)
+      : console(screen, terminal), files(files) {}
+  platform::ScreenModel screen;
+  screen::Console console;
+  platform::Files& files;
+  database::Tables tables;
+  HelpChannel help;
+};
+
+void RunHelp(HelpSession& session) {
+  help::RunHelp(session.console, session.files, session.tables, session.help);
+}
+
 // A temporary current directory for HELP.DOC, with a session made inside it.
 class HelpViewerTest : public testing::Test {
  protected:
@@ -78,9 +94,7 @@ class HelpViewerTest : public testing::Test {
     old_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     files_ = std::make_unique<platform::Files>();
-    session_ = std::make_unique<shell::Session>(terminal_, printer_, *files_);
-    session_->config.record = "ZXZXh BQuorbix ";
-    shell::Decode(&session_->config);
+    session_ = std::make_unique<HelpSession>(terminal_, *files_);
   }
   ~HelpViewerTest() override {
     session_.reset();
@@ -111,7 +125,7 @@ class HelpViewerTest : public testing::Test {
 
   platform::ScriptedTerminal terminal_;
   platform::RecordingPrinter printer_;
-  std::unique_ptr<shell::Session> session_;
+  std::unique_ptr<HelpSession> session_;
 
  private:
   std::filesystem::path dir_;
@@ -141,7 +155,7 @@ TEST_F(HelpViewerTest, NavigatesBySectionNumbers) {
     SCOPED_TRACE(c.name);
     platform::ScriptedTerminal terminal(c.keys);
     platform::Files files;
-    shell::Session session(terminal, printer_, files);
+    HelpSession session(terminal, files);
     EXPECT_NO_THROW(RunHelp(session)) << "the viewer must end at section 0";
     std::vector<std::string> expected;
     for (int n : c.shown) expected.push_back("SECTION " + std::to_string(n));
@@ -171,7 +185,7 @@ TEST_F(HelpViewerTest, PromptsFollowTheSectionText) {
   EXPECT_EQ(" new number or RETURN:", six[last_row(six) - 1].substr(0, 22))
       << "the prompt follows the section on the same line";
   EXPECT_EQ("Redo from start", waits[2][last_row(waits[2]) - 2]);
-  EXPECT_TRUE(session_->help_open);
+  EXPECT_TRUE(session_->help.open);
 }
 
 TEST_F(HelpViewerTest, ShippedSectionsShowWithoutScrolling) {
@@ -209,11 +223,11 @@ TEST_F(HelpViewerTest, MissingHelpDocIsReportedAsTheHelpOpeningThenFoundLater) {
     EXPECT_EQ(53, failure.code);
     EXPECT_EQ(platform::Operation::kHelpOpen, failure.operation);
   }
-  EXPECT_FALSE(session_->help_open);
+  EXPECT_FALSE(session_->help.open);
   WriteFixture("help.doc");  // found in any case of its letters
   terminal_.Type("\r");
   RunHelp(*session_);
-  EXPECT_TRUE(session_->help_open);
+  EXPECT_TRUE(session_->help.open);
   EXPECT_EQ(std::vector<std::string>{"SECTION 0"}, FirstRows());
 }
 

@@ -14,24 +14,25 @@ struct StandardFailure {
 
 // The failure numbers the program's file and device operations can end in.
 constexpr StandardFailure kStandardFailures[] = {
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {53, "File not found"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {74, "Rename across disks"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+    {kDeviceTimeout, "Device timeout"},
+    {kDeviceFault, "Device fault"},
+    {kOutOfPaper, "Out of paper"},
+    {kBadFileNumber, "Bad file number"},
+    {kFileNotFound, "File not found"},
+    {kFileAlreadyOpen, "File already open"},
+    {kDeviceIoError, "Device I/O error"},
+    {kFileAlreadyExists, "File already exists"},
+    {kDiskFull, "Disk full"},
+    {kInputPastEnd, "Input past end of file"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kRenameAcrossDisks, "Rename across disks"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
 };
 
 }  // namespace
@@ -52,42 +53,42 @@ const char* StandardMessage(int code) {
 int FailureCodeFromErrno(int err) {
   switch (err) {
     case ENOENT:
-      return 53;
+      return kFileNotFound;
     case ENOTDIR:
-      return 76;
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
     case EBUSY:
-      return 70;
+      return kPermissionDenied;
     case EISDIR:
-      return 75;
+      return kPathFileAccessError;
     case EMFILE:
     case ENFILE:
-      return 67;
+      return kTooManyFiles;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 61;
+      return kDiskFull;
     case EEXIST:
-      return 58;
+      return kFileAlreadyExists;
     case EXDEV:
-      return 74;
+      return kRenameAcrossDisks;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-      return 64;
+      return kBadFileName;
     case EIO:
-      return 57;
+      return kDeviceIoError;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return 71;
+      return kDiskNotReady;
     case EPIPE:
-      return 25;
+      return kDeviceFault;
     default:
-      return 75;
+      return kPathFileAccessError;
   }
 }
 

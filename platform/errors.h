@@ -18,6 +18,30 @@ enum class Operation {
   kDataFileOpen,     // opening a data file on the data channel
 };
 
+// The failure numbers of the program's file and device operations, each with its standard
+// message in errors.cc.
+enum FailureCode : int {
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kBadFileNumber = 52,  // a closed channel was read
+  kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kRenameAcrossDisks = 74,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
 // A numbered failure with its standard text, e.g. Failure(53) is "File not found".
 struct Failure : std::exception {
   explicit Failure(int code, Operation operation = Operation::kOther);
@@ -39,9 +63,13 @@ const char* StandardMessage(int code);
 int FailureCodeFromErrno(int err);
 Failure FailureFromErrno(int err, Operation operation = Operation::kOther);
 
-// The user abandoned the command ("N" at " more ", "Y" to the abort question, a key that sorts
+// The command ends at once ("N" at " more ", "Y" to the abort question, a key that sorts
 // before the first file code). The menu loop starts its next pass; nothing else is reported.
-struct ReturnToMenu {};
+struct ReturnToMenu {
+  // The user abandoned the command at " more " or at the abort question: the disk needed is
+  // then recorded as the disk in drive, as a finished scan would.
+  bool abandoned = false;
+};
 
 // Keyboard input ran out (headless mode) while the program waited for a key: the program
 // ends as through "X" at the menu.

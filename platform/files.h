@@ -46,12 +46,16 @@ struct FaultPlan {
   void Check(Op op, const std::string& host_path);
 };
 
-// A file read forwards through a 2048-byte buffer (the data channel).
+// A file read forwards in large blocks (the data channel): each read from the disk fetches up
+// to kBufferSize bytes, so a scan costs few system calls. The old 2048-byte disk buffer was
+// never visible: every result and prompt is the same whatever the size.
 class SequentialFile {
  public:
-  static constexpr std::size_t kBufferSize = 2048;
+  static constexpr std::size_t kBufferSize = 64 * 1024;
   static constexpr uint8_t kEndMark = 26;  // Ctrl-Z ends a text file
-  SequentialFile(int fd, std::string host_path, FaultPlan* faults);
+  // block: the bytes of one read; tests make it small to put block boundaries anywhere.
+  SequentialFile(int fd, std::string host_path, FaultPlan* faults,
+                 std::size_t block = kBufferSize);
   ~SequentialFile();
   SequentialFile(const SequentialFile&) = delete;
   SequentialFile& operator=(const SequentialFile&) = delete;
@@ -69,7 +73,7 @@ class SequentialFile {
   // them (n no more than the size of the last Buffered view).
   std::string_view Buffered() {
     if (pos_ == len_) Fill();
-    return std::string_view(reinterpret_cast<const char*>(buffer_) + pos_, len_ - pos_);
+    return std::string_view(reinterpret_cast<const char*>(buffer_.get()) + pos_, len_ - pos_);
   }
   void Skip(std::size_t n) { pos_ += n; }
   const std::string& host_path() const { return host_path_; }
@@ -79,7 +83,8 @@ class SequentialFile {
   int fd_;
   std::string host_path_;
   FaultPlan* faults_;
-  uint8_t buffer_[kBufferSize];
+  std::size_t block_;
+  std::unique_ptr<uint8_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
@@ -154,7 +159,8 @@ class Files {
   std::string ResolveForCreate(std::string_view dos_name) const;
   bool Exists(std::string_view dos_name) const;
 
-  std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name);
+  std::unique_ptr<SequentialFile> OpenSequential(
+      std::string_view dos_name, std::size_t block = SequentialFile::kBufferSize);
   // Creates a missing file. The file stays locked against other runs (an exclusive flock)
   // while it is open; one that another process holds throws Failure(55) and is left as it was.
   std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);

@@ -147,7 +147,7 @@ TEST(FilesResolveTest, DriveWithoutDirectoryIsAnEmptyDrive) {
   Files files(drives);
   EXPECT_EQ(53, FailureCode([&] { files.Resolve("A:ABA"); }));  // the disk prompt can ask again
   EXPECT_EQ(76, FailureCode([&] { files.ResolveForCreate("a:OUT.TXT"); }));
-  EXPECT_FALSE(files.Exists("A:ABA"));
+  EXPECT_EQ(53, FailureCode([&] { files.Resolve("A:ABA"); }));
 }
 
 TEST(FilesResolveTest, DefaultDrivesLiveUnderDrivesInStartDirectory) {
@@ -180,7 +180,7 @@ std::string ReadAll(SequentialFile& file) {
 TEST(SequentialFileTest, ReadsAcrossBufferBoundaries) {
   TempDir dir;
   std::string bytes;
-  for (int i = 0; i < 3 * 2048 + 5; ++i) bytes += static_cast<char>('A' + i % 23);
+  for (std::size_t i = 0; i < 3 * SequentialFile::kBufferSize + 5; ++i) bytes += static_cast<char>('A' + i % 23);
   dir.Put("ABA", bytes);
   Files files = FilesOn(dir);
   auto file = files.OpenSequential("B:ABA");
@@ -195,7 +195,7 @@ TEST(SequentialFileTest, EndMarkEndsTheTextEvenAtTheBufferBoundary) {
     std::string bytes;
     std::string text;
   };
-  const std::string full(2048, 'x');
+  const std::string full(SequentialFile::kBufferSize, 'x');
   const Case cases[] = {
       {"mark in middle", std::string("AB\x1a" "CD", 5), "AB"},
       {"mark first", std::string("\x1a" "CD", 3), ""},
@@ -308,7 +308,7 @@ TEST(FilesRenameTest, RefusesMissingSourceAndTakenTarget) {
   EXPECT_EQ(76, FailureCode([&] { files.Rename("B:QUORBIX.EXE", "B:NOSUCH\\NEW.EXE"); }));
   files.Rename("B:QUORBIX.EXE", "B:NEW.EXE");
   EXPECT_EQ("1", dir.Get("NEW.EXE"));
-  EXPECT_FALSE(files.Exists("B:QUORBIX.EXE"));
+  EXPECT_EQ(53, FailureCode([&] { files.Resolve("B:QUORBIX.EXE"); }));
 }
 
 // ---- Planned faults
@@ -343,6 +343,7 @@ TEST(FailureTest, CarriesTheStandardMessage) {
   EXPECT_STREQ("Path/File access error", Failure(75).what());
   EXPECT_STREQ("Disk-media error", StandardMessage(72));
   EXPECT_STREQ("Unprintable error", StandardMessage(1));
+  EXPECT_STREQ("Bad file number", Failure(kBadFileNumber).what());  // a closed channel read
   EXPECT_EQ(Operation::kDataFileOpen, Failure(53, Operation::kDataFileOpen).operation);
   EXPECT_EQ(53, FailureCodeFromErrno(ENOENT));
   EXPECT_EQ(61, FailureCodeFromErrno(ENOSPC));

@@ -33,6 +33,8 @@ class HeadlessTerminal : public Terminal {
   Key ReadKey(const ScreenModel& screen) override;
   // Always nullopt; throws Interrupted like ReadKey.
   std::optional<Key> PollKey(const ScreenModel& screen) override;
+  // No key is ever found during a scan; only a terminating signal is looked for.
+  int KeyTestStride() const override { return 64; }
   void Beep() override {}
 
  private:

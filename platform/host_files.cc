@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/unique_fd.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -73,7 +74,7 @@ std::vector<Match> Candidates(const std::string& dir, const std::string& name) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) {
     int err = errno;
-    if (err == ENOENT || err == ENOTDIR) throw Failure(76);
+    if (err == ENOENT || err == ENOTDIR) throw Failure(kPathNotFound);
     throw FailureFromErrno(err);
   }
   std::vector<std::string> names;
@@ -83,7 +84,7 @@ std::vector<Match> Candidates(const std::string& dir, const std::string& name) {
   }
   int read_err = errno;
   closedir(d);
-  if (read_err != 0) throw Failure(57);
+  if (read_err != 0) throw Failure(kDeviceIoError);
   std::sort(names.begin(), names.end(), [&name](const std::string& a, const std::string& b) {
     bool a_exact = a == name;
     bool b_exact = b == name;
@@ -116,12 +117,12 @@ struct SplitName {
 };
 
 SplitName Split(const DriveMap& drives, std::string_view dos_name) {
-  if (dos_name.find('\0') != std::string_view::npos) throw Failure(64);
+  if (dos_name.find('\0') != std::string_view::npos) throw Failure(kBadFileName);
   SplitName split;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     std::optional<std::string> dir = drives.HostDir(rest[0]);
-    if (!dir) throw Failure(64);
+    if (!dir) throw Failure(kBadFileName);
     split.start = *dir;
     split.on_drive = true;
     rest.remove_prefix(2);
@@ -146,7 +147,7 @@ SplitName Split(const DriveMap& drives, std::string_view dos_name) {
   split.last = parts.back();
   parts.pop_back();
   split.dirs = std::move(parts);
-  if (split.last.empty() || split.last == "." || split.last == "..") throw Failure(64);
+  if (split.last.empty() || split.last == "." || split.last == "..") throw Failure(kBadFileName);
   return split;
 }
 
@@ -157,7 +158,7 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   if (split.on_drive && !IsDirectory(dir)) throw Failure(drive_missing_code);
   for (const std::string& part : split.dirs) {
     std::optional<std::string> next = FirstOfKind(Candidates(dir, part), Kind::kDirectory);
-    if (!next) throw Failure(76);
+    if (!next) throw Failure(kPathNotFound);
     dir = *next;
   }
   return dir;
@@ -180,7 +181,7 @@ std::size_t PreadAll(int fd, char* out, std::size_t count, off_t offset) {
     ssize_t n = pread(fd, out + done, count - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(57);
+      throw Failure(kDeviceIoError);
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -245,8 +246,13 @@ void FaultPlan::Check(Op op, const std::string& host_path) {
 
 // ---- SequentialFile
 
-SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults)
-    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {}
+SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults,
+                               std::size_t block)
+    : fd_(fd),
+      host_path_(std::move(host_path)),
+      faults_(faults),
+      block_(block),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(block)) {}
 
 SequentialFile::~SequentialFile() {
   if (fd_ >= 0) close(fd_);
@@ -257,9 +263,9 @@ bool SequentialFile::Fill() {
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
   ssize_t n;
   do {
-    n = read(fd_, buffer_, kBufferSize);
+    n = read(fd_, buffer_.get(), block_);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) throw Failure(57);
+  if (n < 0) throw Failure(kDeviceIoError);
   pos_ = 0;
   len_ = static_cast<std::size_t>(n);
   if (n == 0) eof_ = true;
@@ -307,7 +313,7 @@ AppendFile::~AppendFile() {
 }
 
 void AppendFile::Write(std::string_view bytes) {
-  if (fd_ < 0) throw Failure(75);  // closed already
+  if (fd_ < 0) throw Failure(kPathFileAccessError);  // closed already
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
   if (pending_.empty()) pending_since_ns_ = MonotonicNs();
   pending_ += bytes;
@@ -329,17 +335,7 @@ void AppendFile::Flush() {
   WriteOut(bytes);
 }
 
-void AppendFile::WriteOut(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(FailureCodeFromErrno(errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
+void AppendFile::WriteOut(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 void AppendFile::Close(bool end_mark) {
   if (fd_ < 0) return;
@@ -363,16 +359,16 @@ RandomFile::~RandomFile() {
 
 std::string RandomFile::Read(int64_t position, std::size_t count) {
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
-  if (position < 1) throw Failure(62);  // there is nothing before the first byte either
+  if (position < 1) throw Failure(kInputPastEnd);  // there is nothing before the first byte either
   std::string out(count, '\0');
   std::size_t got = PreadAll(fd_, out.data(), count, static_cast<off_t>(position - 1));
-  if (got < count) throw Failure(62);
+  if (got < count) throw Failure(kInputPastEnd);
   return out;
 }
 
 void RandomFile::Write(int64_t position, std::string_view bytes) {
   if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
-  if (position < 1) throw Failure(62);
+  if (position < 1) throw Failure(kInputPastEnd);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -399,7 +395,7 @@ std::string Files::Resolve(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
   std::string dir = WalkDirectories(split, 53);
   std::optional<std::string> path = FirstOfKind(Candidates(dir, split.last), Kind::kRegular);
-  if (!path) throw Failure(53);
+  if (!path) throw Failure(kFileNotFound);
   return *path;
 }
 
@@ -408,7 +404,7 @@ std::string Files::ResolveForCreate(std::string_view dos_name) const {
   std::string dir = WalkDirectories(split, 76);
   std::vector<Match> matches = Candidates(dir, split.last);
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kRegular)) return *path;
-  if (!matches.empty()) throw Failure(75);  // a directory, device or pipe has the name
+  if (!matches.empty()) throw Failure(kPathFileAccessError);  // a directory, device or pipe has the name
   return Join(dir, split.last);
 }
 
@@ -417,15 +413,16 @@ bool Files::Exists(std::string_view dos_name) const {
     Resolve(dos_name);
     return true;
   } catch (const Failure& f) {
-    if (f.code == 53 || f.code == 76) return false;
+    if (f.code == kFileNotFound || f.code == kPathNotFound) return false;
     throw;
   }
 }
 
-std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name) {
+std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
+                                                      std::size_t block) {
   std::string path = Resolve(dos_name);
   int fd = OpenOrThrow(path, O_RDONLY, faults_);
-  return std::make_unique<SequentialFile>(fd, std::move(path), &faults_);
+  return std::make_unique<SequentialFile>(fd, std::move(path), &faults_, block);
 }
 
 std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
@@ -435,7 +432,7 @@ std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
   // file system without locks leaves the file unlocked rather than unusable.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(fd);
-    throw Failure(55);
+    throw Failure(kFileAlreadyOpen);
   }
   return std::make_unique<AppendFile>(fd, std::move(path), &faults_);
 }
@@ -452,10 +449,10 @@ void Files::Rename(std::string_view from, std::string_view to) {
   try {
     to_path = ResolveForCreate(to);
   } catch (const Failure& f) {
-    if (f.code == 75) throw Failure(58);  // a directory has the new name
+    if (f.code == kPathFileAccessError) throw Failure(kFileAlreadyExists);  // a directory has the new name
     throw;
   }
-  if (KindOf(to_path) != Kind::kMissing) throw Failure(58);  // in any case of its letters
+  if (KindOf(to_path) != Kind::kMissing) throw Failure(kFileAlreadyExists);  // in any case of its letters
   faults_.Check(FaultPlan::Op::kRename, from_path);
   if (rename(from_path.c_str(), to_path.c_str()) != 0) {
     int err = errno;

@@ -34,10 +34,10 @@ constexpr uint32_t kCtrlC = 3;
 constexpr int kWaitSliceMs = 100;  // a blocked wait looks at the signal flag this often
 constexpr auto kPollRenderEvery = std::chrono::milliseconds(50);
 // A scan asks for a waiting key before every record, and asking the terminal costs system calls
-// (and curses' own refresh): only every kPollStride-th question looks at the clock, and the
-// terminal is asked at most every kPollInputEvery. A key pressed during a scan is still taken
-// within a few milliseconds.
-constexpr unsigned kPollStride = 64;
+// (and curses' own refresh): only every kPollStride-th question reaches PollKey and looks at the
+// clock, and the terminal is asked at most every kPollInputEvery. A key pressed during a scan is
+// still taken within a few milliseconds.
+constexpr int kPollStride = 64;
 constexpr auto kPollInputEvery = std::chrono::milliseconds(5);
 
 struct KeyCodeEntry {
@@ -145,9 +145,10 @@ class NcursesTerminal : public Terminal {
     }
   }
 
+  int KeyTestStride() const override { return kPollStride; }
+
   std::optional<Key> PollKey(const ScreenModel& screen) override {
     ThrowIfInterrupted();
-    if (++polls_ % kPollStride != 0) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_poll_render_ >= kPollRenderEvery) {
       last_poll_render_ = now;
@@ -255,7 +256,6 @@ class NcursesTerminal : public Terminal {
   bool notice_shown_ = false;
   std::chrono::steady_clock::time_point last_poll_render_{};
   std::chrono::steady_clock::time_point last_poll_input_{};
-  unsigned polls_ = 0;
   std::vector<std::string> final_rows_;
 };
 
@@ -308,6 +308,8 @@ CursesLook LookOfAttr(uint8_t attr, bool colours) {
   return look;
 }
 
+bool NoColourAsked(const char* no_color) { return no_color != nullptr && *no_color != '\0'; }
+
 std::string SmallScreenNotice(int columns, int lines) {
   return "Quorbix needs an 80x25 screen, this one is " + std::to_string(columns) + "x" +
          std::to_string(lines);
@@ -337,7 +339,7 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   intrflush(stdscr, FALSE);
   set_escdelay(25);  // a lone Esc is the key, not the start of a sequence, after 25 ms
   bool colours = false;
-  if (has_colors() && start_color() == OK) {
+  if (!NoColourAsked(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     init_pair(kPairNormal, COLOR_WHITE, COLOR_BLACK);
     init_pair(kPairInverse, COLOR_BLACK, COLOR_WHITE);
     colours = true;

@@ -38,6 +38,10 @@ struct CursesLook {
 };
 CursesLook LookOfAttr(uint8_t attr, bool colours);
 
+// Whether the value of NO_COLOR (nullptr when unset) asks for a screen without colours: any
+// value but the empty one does. Without colours the two pairs are plain and reverse video.
+bool NoColourAsked(const char* no_color);
+
 // The notice shown instead of the screen while the terminal is too small.
 std::string SmallScreenNotice(int columns, int lines);
 

@@ -96,6 +96,16 @@ TEST(NcursesTerminalTest, AttributesToColourPairs) {
   }
 }
 
+TEST(NcursesTerminalTest, AnyNoColorValueButTheEmptyOneTurnsColoursOff) {
+  const struct {
+    const char* value;
+    bool no_colour;
+  } kCases[] = {{nullptr, false}, {"", false}, {"1", true}, {"0", true}, {"no", true}, {" ", true}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.no_colour, NoColourAsked(c.value)) << (c.value ? c.value : "unset");
+  }
+}
+
 TEST(NcursesTerminalTest, SmallScreenNotice) {
   EXPECT_EQ("Quorbix needs an 80x25 screen, this one is 60x20", SmallScreenNotice(60, 20));
 }

@@ -81,7 +81,6 @@ void InstallTerminationHandlers() {
   for (int signal : EndingSignals()) sigaction(signal, &action, nullptr);
 }
 
-int PendingSignal() { return pending_signal; }
 
 void ThrowIfInterrupted() {
   const int signal = pending_signal;

@@ -14,8 +14,6 @@ namespace platform {
 // (which ends the process at once) only where it finds the default action.
 void InstallTerminationHandlers();
 
-// The terminating signal that arrived, or 0.
-int PendingSignal();
 // Throws Interrupted{signal} when a terminating signal arrived.
 void ThrowIfInterrupted();
 

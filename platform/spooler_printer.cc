@@ -24,10 +24,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr int kDeviceTimeout = 24;      // the spooler took too long
-constexpr int kDeviceFault = 25;        // the spooler refused the job or died
-constexpr int kDeviceUnavailable = 68;  // no spooler to start
-constexpr int kWaitSliceMs = 100;       // a wait looks at the signal flag this often
+constexpr int kWaitSliceMs = 100;           // a wait looks at the signal flag this often
 constexpr std::size_t kMessageKept = 4096;  // of the spooler's standard error, the last bytes
 constexpr std::size_t kDetailLength = 160;  // the longest detail shown in the fatal report
 
@@ -185,13 +182,15 @@ class SpoolerPrinter : public Printer {
   // deadline has passed; a terminating signal cancels the job when its input is still open
   // and throws Interrupted.
   bool WaitForSpooler(short events, Clock::time_point deadline) {
-    if (const int signal = PendingSignal()) {
+    try {
+      ThrowIfInterrupted();
+    } catch (const Interrupted&) {
       if (input_ >= 0) {
         Cancel();
       } else {
         Forget();  // every byte was sent: the spooler finishes the job by itself
       }
-      throw Interrupted{signal};
+      throw;
     }
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return false;

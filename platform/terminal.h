@@ -41,6 +41,9 @@ class Terminal {
   // A key already waiting, taken without waiting; nullopt when none. Renders the screen now
   // and then (long scans call this between records). Throws Interrupted like ReadKey.
   virtual std::optional<Key> PollKey(const ScreenModel& screen) = 0;
+  // A long scan asks PollKey only before every so many records (1: before every one), so that
+  // the records between cost a counter, not a call.
+  virtual int KeyTestStride() const { return 1; }
   virtual void Beep() = 0;
   // The program is about to end with this screen (after a fatal failure): show it once more.
   virtual void Final(const ScreenModel& screen) { WaitBegins(screen); }

@@ -22,4 +22,9 @@ std::string RightAligned(long value, int width) {
   return digits;
 }
 
+std::string_view Slice(std::string_view text, long pos, long length) {
+  if (pos < 0 || length <= 0 || pos >= static_cast<long>(text.size())) return {};
+  return text.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(length));
+}
+
 }  // namespace platform

@@ -13,6 +13,9 @@ std::string ToCapitals(std::string_view text);
 std::string NumberText(long value);
 // Right-aligned in width characters (a wider number is written whole).
 std::string RightAligned(long value, int width);
+// Up to length bytes of text from pos (counted from 0); empty where pos lies outside the text
+// or length is not positive.
+std::string_view Slice(std::string_view text, long pos, long length);
 // Bytes compared by unsigned value; a shorter text sorts before a longer one it begins.
 inline int CompareBytes(std::string_view a, std::string_view b) {
   const int c = a.compare(b);  // char_traits<char>::compare uses unsigned comparison

@@ -163,12 +163,10 @@ uint8_t Console::WaitKey() {
 
 bool Console::TakeWaitingKey() {
   const bool key = terminal_.PollKey(screen_).has_value();
-  if (key) {
-    FlushOutput(/*only_if_due=*/false);  // the abort question follows
-  } else if (++key_tests_ % kDueCheckStride == 0) {
-    FlushOutput(/*only_if_due=*/true);
-  }
+  FlushOutput(/*only_if_due=*/!key);  // after a key, the abort question follows
   return key;
 }
+
+int Console::KeyTestStride() const { return terminal_.KeyTestStride(); }
 
 }  // namespace screen

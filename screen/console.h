@@ -65,12 +65,11 @@ class Console {
 
   uint8_t WaitKey();        // single-key wait, no echo; extended keys give 0
   bool TakeWaitingKey();    // key test: true when a key was waiting, which is discarded
+  int KeyTestStride() const;  // a scan makes the key test before every so many records
 
   // What has been written to the output file must be in the file before the user sees a wait:
   // the flush runs (only_if_due false) before every keyboard wait and after a key test that
-  // found a key, and (only_if_due true) at every kDueCheckStride-th other key test, a few
-  // microseconds of a scan apart. Its failures pass through.
-  static constexpr unsigned kDueCheckStride = 32;
+  // found a key, and (only_if_due true) at every other key test. Its failures pass through.
   void set_output_flush(std::function<void(bool only_if_due)> flush) {
     output_flush_ = std::move(flush);
   }
@@ -89,7 +88,6 @@ class Console {
   platform::ScreenModel& screen_;
   platform::Terminal& terminal_;
   std::function<void(bool)> output_flush_;
-  unsigned key_tests_ = 0;
   bool reverse_video_ = false;
   int saved_row_ = 1;
   int saved_col_ = 1;

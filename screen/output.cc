@@ -19,6 +19,7 @@ Output::Output(Console& console, platform::Printer& printer)
   console_.set_output_flush([this](bool only_if_due) { FlushFile(only_if_due); });
 }
 
+// The file (a member) is flushed and closed after this, without its end mark.
 Output::~Output() { console_.set_output_flush(nullptr); }
 
 void Output::FlushFile(bool only_if_due) {
@@ -30,10 +31,23 @@ void Output::FlushFile(bool only_if_due) {
   }
 }
 
-void Output::Abandon() {
-  if (on_abandon_) on_abandon_();
-  throw platform::ReturnToMenu{};
+void Output::OpenFile(std::string name, std::unique_ptr<platform::AppendFile> file) {
+  file_name_ = std::move(name);
+  file_ = std::move(file);
 }
+
+void Output::CloseFile() {
+  file_name_.clear();
+  if (file_ == nullptr) return;
+  std::unique_ptr<platform::AppendFile> file = std::move(file_);
+  file->Close(/*end_mark=*/true);
+}
+
+void Output::Abandon() { throw platform::ReturnToMenu{.abandoned = true}; }
+
+void Output::StartPage() { paging_.line_counter = 0; }
+
+void Output::PromptAfterNextLine() { paging_.line_counter = kPageLines - 1; }
 
 void Output::CopyToPrinterAndFile(std::string_view text) {
   if (switches_.printer) printer_.Write(text);
@@ -73,7 +87,7 @@ void Output::CountLine() {
 }
 
 void Output::ForcePageBreak() {
-  paging_.line_counter = kPageLines - 1;
+  PromptAfterNextLine();
   paging_.force = true;
   try {
     CountLine();

@@ -1,10 +1,12 @@
 // Result lines: every line a command produces goes to the screen and, while the command's
 // selection asked for it, to the printer and the output file. The screen copy is paged with a
-// blinking " more " prompt after every 20th counted line.
+// blinking " more " prompt after every 20th counted line. The output holds the one open output
+// file, from its selection until another file is chosen or the program ends.
 #ifndef QUORBIX_SCREEN_OUTPUT_H_
 #define QUORBIX_SCREEN_OUTPUT_H_
 
-#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "screen/console.h"
@@ -22,8 +24,7 @@ struct OutputSwitches {
   bool file = false;
 };
 
-// Counted screen lines since the counter was last set; 19 makes the next counted line end a
-// page, 0 starts a new one.
+// Counted screen lines since the page began; every 20th counted line ends a page.
 struct Paging {
   int line_counter = 0;
   bool force = false;  // pages even while printer or file output is on
@@ -33,22 +34,31 @@ class Output {
  public:
   // Flushes the output file before every keyboard wait of the console (Console::set_output_flush).
   Output(Console& console, platform::Printer& printer);
-  ~Output();
+  ~Output();  // an output file still open is flushed and closed without its end mark
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
   Console& console() { return console_; }
   OutputSwitches& switches() { return switches_; }
-  Paging& paging() { return paging_; }
-  // The open output file, or nullptr; owned by the output file selection.
-  void set_file(platform::AppendFile* file) { file_ = file; }
-  // Writes what the output file holds back, all of it or only what has waited long enough. A
-  // failure is the output's failure, as if the emit itself had failed.
+  const Paging& paging() const { return paging_; }
+  // The output file: name (in capitals, the "last filename") and file opened for appending.
+  void OpenFile(std::string name, std::unique_ptr<platform::AppendFile> file);
+  // Writes the end mark and closes the open file, if one is open; its name is forgotten.
+  void CloseFile();
+  // The lines written so far reach the open file, all of them or only those that have waited
+  // long enough. A failure is the output's failure, as if the emit itself had failed.
   void FlushFile(bool only_if_due = false);
-  // Runs before "N" at " more " (or "Y" to the abort question) returns to the main menu:
-  // it records the disk needed as the disk in drive.
-  void set_on_abandon(std::function<void()> hook) { on_abandon_ = std::move(hook); }
-  void Abandon();  // runs the hook, then throws platform::ReturnToMenu
+  bool file_open() const { return file_ != nullptr; }
+  const std::string& file_name() const { return file_name_; }
+  const platform::AppendFile* file() const { return file_.get(); }
+  // The user abandons the command: throws platform::ReturnToMenu marked as abandoned, which
+  // the main menu loop answers by recording the disk needed as the disk in drive.
+  [[noreturn]] void Abandon();
+
+  // Paging: a new page begins with the next counted line (after a disk was changed, before a
+  // table); or the next counted line ends the page with the " more " prompt.
+  void StartPage();
+  void PromptAfterNextLine();
 
   // Screen, then printer, then file; no line end, nothing counted.
   void EmitText(std::string_view text);
@@ -64,10 +74,10 @@ class Output {
  private:
   Console& console_;
   platform::Printer& printer_;
-  platform::AppendFile* file_ = nullptr;
+  std::unique_ptr<platform::AppendFile> file_;
+  std::string file_name_;
   OutputSwitches switches_;
   Paging paging_;
-  std::function<void()> on_abandon_;
 };
 
 }  // namespace screen

@@ -9,8 +9,6 @@
 namespace screen {
 namespace {
 
-constexpr int kFileInUse = 55;  // "File already open": another run holds the file's lock
-
 // True when the answer names an existing file that is one of the protected files.
 bool ReachesProtectedFile(const platform::Files& files, const std::string& answer,
                           const ProtectedFiles& protected_files) {
@@ -26,16 +24,8 @@ bool ReachesProtectedFile(const platform::Files& files, const std::string& answe
 
 }  // namespace
 
-void CloseOutputFile(OutputFile& output_file, Output& output) {
-  if (!output_file.open()) return;
-  std::unique_ptr<platform::AppendFile> file = std::move(output_file.file);
-  output.set_file(nullptr);
-  file->Close(/*end_mark=*/true);
-}
-
-void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& status,
-                      platform::Files& files, int disk_type, char drive_letter,
-                      const std::vector<std::string>& reserved_names,
+void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files, int disk_type,
+                      char drive_letter, const std::vector<std::string>& reserved_names,
                       const ProtectedFiles& protected_files) {
   Console& console = output.console();
   for (;;) {
@@ -46,11 +36,10 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
     std::string answer = console.SameLinePrompt("name for output file: ");
     console.Write(std::string(8, ' '));
     if (answer.empty()) {
-      if (!output_file.name.empty()) break;  // the open file is used again
+      if (!output.file_name().empty()) break;  // the open file is used again
       console.LineEnd();
       output.switches().file = false;
-      status.message().clear();
-      status.ShowIndicator(StatusLine::Indicator::kFile, status.message());
+      status.ShowIndicator(StatusLine::Indicator::kFile, "");
       return;
     }
     answer = platform::ToCapitals(answer);
@@ -59,7 +48,7 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       console.LineEnd();
       continue;
     }
-    if (answer == output_file.name) break;  // already open
+    if (answer == output.file_name()) break;  // already open
     if (answer.find(' ') != std::string::npos) {
       console.Write("no spaces allowed");
       console.LineEnd();
@@ -71,31 +60,26 @@ void SelectOutputFile(OutputFile& output_file, Output& output, StatusLine& statu
       console.LineEnd();
       continue;
     }
-    output_file.name = answer;
-    CloseOutputFile(output_file, output);
+    output.CloseFile();
     try {
-      output_file.file = files.OpenAppend(answer);
+      output.OpenFile(answer, files.OpenAppend(answer));
     } catch (platform::Failure& f) {
-      if (f.code == 76) {  // the directory does not exist: ask again
-        output_file.name.clear();
+      if (f.code == platform::kPathNotFound) {  // the directory does not exist: ask again
         console.Write("path not found");
         console.LineEnd();
         continue;
       }
-      if (f.code == kFileInUse) {  // another run appends to it: ask again
-        output_file.name.clear();
+      if (f.code == platform::kFileAlreadyOpen) {  // another run appends to it: ask again
         console.Write("file in use; pick another");
         console.LineEnd();
         continue;
       }
-      output_file.name.clear();
       f.operation = platform::Operation::kOutputFileOpen;
       throw;
     }
-    output.set_file(output_file.file.get());
     break;
   }
-  console.Write(output_file.name + " opened for append");
+  console.Write(output.file_name() + " opened for append");
   console.LineEnd();
 }
 

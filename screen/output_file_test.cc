@@ -41,8 +41,7 @@ class OutputFileTest : public testing::Test {
     files_ = std::make_unique<platform::Files>();  // drives A and B from here
   }
   ~OutputFileTest() override {
-    output_.set_file(nullptr);
-    output_file_.file.reset();
+    output_.CloseFile();
     std::filesystem::current_path(old_dir_);
     std::filesystem::remove_all(dir_);
   }
@@ -54,8 +53,7 @@ class OutputFileTest : public testing::Test {
     console_.ClearAll();
     output_.switches().file = true;
     status_.ShowIndicator(StatusLine::Indicator::kFile, " FILE ON ");
-    SelectOutputFile(output_file_, output_, status_, *files_, disk_type, 'B', kReserved,
-                     protected_files);
+    SelectOutputFile(output_, status_, *files_, disk_type, 'B', kReserved, protected_files);
   }
   // The rows of the screen from the first "(RETURN" line on, without trailing blanks.
   std::vector<std::string> Dialogue() const {
@@ -77,7 +75,6 @@ class OutputFileTest : public testing::Test {
   Console console_{screen_, terminal_};
   Output output_{console_, printer_};
   StatusLine status_{output_};
-  OutputFile output_file_;
   std::unique_ptr<platform::Files> files_;
 
  private:
@@ -127,8 +124,7 @@ const NameCase kNameCases[] = {
 TEST_F(OutputFileTest, NameChecks) {
   for (const NameCase& c : kNameCases) {
     SCOPED_TRACE(c.name);
-    output_.set_file(nullptr);
-    output_file_ = OutputFile{};
+    output_.CloseFile();
     try {
       Select(c.keys, c.disk_type);
     } catch (const platform::Failure& failure) {
@@ -137,8 +133,8 @@ TEST_F(OutputFileTest, NameChecks) {
       ADD_FAILURE() << "asked once more than expected";
     }
     EXPECT_EQ(c.dialogue, Dialogue());
-    EXPECT_EQ(c.open_name, output_file_.name);
-    EXPECT_EQ(*c.open_name != '\0', output_file_.open());
+    EXPECT_EQ(c.open_name, output_.file_name());
+    EXPECT_EQ(*c.open_name != '\0', output_.file_open());
     EXPECT_EQ(*c.open_name != '\0', output_.switches().file);
     const std::string status = screen_.RowText(25);
     EXPECT_EQ(*c.open_name != '\0', status.find(" FILE ON ") != std::string::npos) << status;
@@ -150,18 +146,18 @@ TEST_F(OutputFileTest, NameChecks) {
 
 TEST_F(OutputFileTest, EmptyAnswerReusesTheOpenFileAndAnotherNameClosesIt) {
   Select("first.txt\r");
-  platform::AppendFile* first = output_file_.file.get();
+  const platform::AppendFile* first = output_.file();
   output_.EmitLine("one");
   Select("\r");
-  EXPECT_EQ(first, output_file_.file.get()) << "not opened again";
+  EXPECT_EQ(first, output_.file()) << "not opened again";
   EXPECT_EQ("name for output file:         FIRST.TXT opened for append", Dialogue()[1]);
   Select("FIRST.TXT\r");
-  EXPECT_EQ(first, output_file_.file.get()) << "the name of the open file";
+  EXPECT_EQ(first, output_.file()) << "the name of the open file";
   output_.EmitLine("two");
   Select("second.txt\r");
   EXPECT_EQ("one\r\ntwo\r\n\x1a", ReadAll("FIRST.TXT")) << "closed with its end mark";
   output_.EmitLine("three");
-  CloseOutputFile(output_file_, output_);
+  output_.CloseFile();
   EXPECT_EQ("three\r\n\x1a", ReadAll("SECOND.TXT"));
 }
 
@@ -169,7 +165,7 @@ TEST_F(OutputFileTest, AppendingContinuesOverTheEndMark) {
   std::ofstream("old.txt", std::ios::binary) << "earlier\r\n\x1a";
   Select("old.txt\r");
   output_.EmitLine("later");
-  CloseOutputFile(output_file_, output_);
+  output_.CloseFile();
   EXPECT_EQ("earlier\r\nlater\r\n\x1a", ReadAll("old.txt")) << "found in any case, one end mark";
 }
 
@@ -183,8 +179,8 @@ TEST_F(OutputFileTest, ADirectoryAsTheNameIsAFatalOpenFailure) {
     EXPECT_EQ(75, failure.code);
     EXPECT_EQ(platform::Operation::kOutputFileOpen, failure.operation);
   }
-  EXPECT_FALSE(output_file_.open());
-  EXPECT_EQ("", output_file_.name) << "no file claimed open";
+  EXPECT_FALSE(output_.file_open());
+  EXPECT_EQ("", output_.file_name()) << "no file claimed open";
   EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
   EXPECT_TRUE(std::filesystem::is_directory("adir"));
 }
@@ -229,14 +225,14 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   std::filesystem::create_directory_symlink("../drives", "drives");
   for (const SpellingCase& c : kProtectedSpellings) {
     SCOPED_TRACE(std::string(c.answer) + ": " + c.why);
-    output_file_ = OutputFile{};
+    output_.CloseFile();
     Select(std::string(c.answer) + "\r\r", 0, protected_files);
     EXPECT_EQ((std::vector<std::string>{
                   kAskHard, "name for output file: " + std::string(c.answer) +
                                 "        reserved name; pick another",
                   kAskHard, "name for output file:"}),
               Dialogue());
-    EXPECT_FALSE(output_file_.open());
+    EXPECT_FALSE(output_.file_open());
   }
   EXPECT_EQ("AAA,,,,\r\n", ReadAll("AAA"));
   EXPECT_EQ("KOO,,,,\r\n", ReadAll("../drives/B/KOO"));
@@ -247,8 +243,8 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   asked = 0;
   Select("aaa.txt\r", 0, protected_files);
   EXPECT_EQ(0, asked);
-  EXPECT_EQ("AAA.TXT", output_file_.name);
-  CloseOutputFile(output_file_, output_);
+  EXPECT_EQ("AAA.TXT", output_.file_name());
+  output_.CloseFile();
   std::filesystem::current_path("..");
 }
 
@@ -266,15 +262,15 @@ TEST_F(OutputFileTest, AFileAnotherRunHoldsIsInUse) {
                 kAskHard, "name for output file: shared.txt        file in use; pick another",
                 kAskHard, "name for output file:"}),
             Dialogue());
-  EXPECT_FALSE(output_file_.open());
-  EXPECT_EQ("", output_file_.name) << "no file claimed open";
+  EXPECT_FALSE(output_.file_open());
+  EXPECT_EQ("", output_.file_name()) << "no file claimed open";
   EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
   EXPECT_EQ("theirs\r\n\x1amore of theirs\r\n", ReadAll("shared.txt"));
   close(other);
   Select("shared.txt\r");
-  EXPECT_TRUE(output_file_.open());
+  EXPECT_TRUE(output_.file_open());
   output_.EmitLine("mine");
-  CloseOutputFile(output_file_, output_);
+  output_.CloseFile();
   EXPECT_EQ("theirs\r\nmine\r\n\x1a", ReadAll("shared.txt"));
 }
 
@@ -303,8 +299,7 @@ TEST(OutputFlushTest, EmittedLinesAreInTheFileAtEveryWait) {
     Output output(console, printer);
     StatusLine status(output);
     platform::Files files;
-    std::unique_ptr<platform::AppendFile> file = files.OpenAppend("lines.txt");
-    output.set_file(file.get());
+    output.OpenFile("LINES.TXT", files.OpenAppend("lines.txt"));
     output.switches().file = true;
     output.EmitLine("one");
     console.PlainPrompt("? ");
@@ -323,7 +318,7 @@ TEST(OutputFlushTest, EmittedLinesAreInTheFileAtEveryWait) {
     for (int i = 0; i < 64; ++i) console.TakeWaitingKey();
     EXPECT_EQ("one\r\ntwo\r\nthree\r\nfour\r\n", ReadAll("lines.txt"))
         << "written once it has waited";
-    output.set_file(nullptr);
+    output.CloseFile();
   }
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(dir);

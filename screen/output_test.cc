@@ -56,23 +56,26 @@ TEST(OutputPagingTest, MoreUsesTheBlinkingPairOfTheVideoMode) {
     console.set_reverse_video(c.reverse);
     platform::RecordingPrinter printer;
     Output output(console, printer);
-    output.paging().line_counter = 19;
+    output.PromptAfterNextLine();
     output.EmitLine("last");
     EXPECT_EQ(c.attr, terminal.seen) << "reverse " << c.reverse;
   }
 }
 
-TEST_F(OutputTest, NAtMoreAbandonsTheCommandAfterTheHook) {
+TEST_F(OutputTest, NAtMoreAbandonsTheCommand) {
   for (const char* key : {"N", "n"}) {
     platform::ScreenModel screen;
     platform::ScriptedTerminal terminal(key);
     Console console(screen, terminal);
     Output output(console, printer_);
-    bool hook_ran = false;
-    output.set_on_abandon([&] { hook_ran = true; });
-    output.paging().line_counter = 19;
-    EXPECT_THROW(output.EmitLine("x"), platform::ReturnToMenu) << key;
-    EXPECT_TRUE(hook_ran) << key;
+    output.PromptAfterNextLine();
+    bool abandoned = false;
+    try {
+      output.EmitLine("x");
+    } catch (const platform::ReturnToMenu& back) {
+      abandoned = back.abandoned;
+    }
+    EXPECT_TRUE(abandoned) << key;
   }
 }
 
@@ -102,7 +105,7 @@ TEST_F(OutputTest, LongLineWrapsOnScreenCountsOnceAndPrintsWhole) {
   EXPECT_EQ(std::string(20, 'x'), platform::ScreenRows(screen_)[1]);
   EXPECT_EQ(line + "\r\n", printer_.all());
   output_.switches().printer = false;
-  output_.paging().line_counter = 0;
+  output_.StartPage();
   output_.EmitLine(line);
   EXPECT_EQ(1, output_.paging().line_counter);
 }

@@ -71,16 +71,15 @@ void StatusLine::ShowProgress(int file_index) {
 
 void StatusLine::FinishSearch() {
   output_.FlushFile();  // the search's lines are in the file before it is called completed
-  message_.clear();
-  ShowIndicator(Indicator::kPrinter, message_);
-  ShowIndicator(Indicator::kFile, message_);
-  message_ = " search completed ";
-  ShowMessage(message_);
+  ShowIndicator(Indicator::kPrinter, "");
+  ShowIndicator(Indicator::kFile, "");
+  ShowMessage(" search completed ");
   output_.console().WaitKey();
 }
 
-void StatusLine::AbortCheck() {
+void StatusLine::AbortCheckNow() {
   Console& console = output_.console();
+  quiet_checks_ = console.KeyTestStride();
   if (!console.TakeWaitingKey()) return;
   const std::string answer = console.QuestionPrompt("abort(Y/N)");
   if (platform::ToCapitals(answer) == "Y") output_.Abandon();

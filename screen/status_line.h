@@ -24,18 +24,24 @@ class StatusLine {
   void ShowProgress(int file_index);
   // Erases both indicators, shows " search completed " and waits for a key.
   void FinishSearch();
-  // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" returns
-  // to the main menu (after the abandon hook), anything else continues.
-  void AbortCheck();
-
-  // The status message the searches keep (the name search uses it as its found flag).
-  std::string& message() { return message_; }
-  int previous_length() const { return previous_length_; }
+  // Before each record of a scan: a waiting key is taken and "abort(Y/N)" asked; "Y" abandons
+  // the command, anything else continues. The terminal is asked only before every so many
+  // records (its key test stride); the checks between cost a count.
+  void AbortCheck() {
+    if (--quiet_checks_ > 0) return;
+    AbortCheckNow();
+  }
+  // How many of the coming abort checks ask nothing of the terminal: a scan may pass over as
+  // many records after the one just checked, and then takes their checks with TakeQuietChecks.
+  int QuietChecks() const { return quiet_checks_ - 1; }
+  void TakeQuietChecks(int n) { quiet_checks_ -= n; }  // n no more than QuietChecks()
 
  private:
+  void AbortCheckNow();
+
   Output& output_;
-  std::string message_;
   int previous_length_ = 0;
+  int quiet_checks_ = 1;  // abort checks left until the one that asks the terminal
 };
 
 // The progress text for a file index, exactly as written (25 characters).

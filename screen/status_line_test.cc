@@ -1,5 +1,6 @@
 #include "screen/status_line.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,7 +43,10 @@ TEST_F(StatusLineTest, ShorterMessageBlanksTheTailOfTheLongerOne) {
 
 TEST_F(StatusLineTest, EmptyMessageErasesTheProgressText) {
   status_.ShowProgress(0);
-  EXPECT_EQ(25, status_.previous_length());
+  // The progress text counts as a message 25 characters long: a shorter one blanks the rest.
+  status_.ShowMessage("x");
+  EXPECT_EQ("x" + std::string(79, ' '), Row25());
+  EXPECT_EQ(7, screen_.At(25, 25).attr);  // the progress text's last blank is blanked too
   status_.ShowMessage("");
   EXPECT_EQ(std::string(80, ' '), Row25());
 }
@@ -96,6 +100,47 @@ TEST_F(StatusLineTest, AbortQuestionOnlyForAWaitingKeyAndOnlyYEnds) {
     EXPECT_EQ(shown, platform::ScreenRows(screen)[0]);
     EXPECT_FALSE(console.TakeWaitingKey()) << "the key was consumed";
   }
+}
+
+// A terminal that asks for keys only every third record of a scan, counting its key tests.
+class StridedTerminal : public platform::ScriptedTerminal {
+ public:
+  std::optional<platform::Key> PollKey(const platform::ScreenModel& screen) override {
+    ++polls;
+    return ScriptedTerminal::PollKey(screen);
+  }
+  int KeyTestStride() const override { return 3; }
+  int polls = 0;
+};
+
+TEST(AbortCheckStrideTest, TheTerminalIsAskedEveryStrideChecks) {
+  platform::ScreenModel screen;
+  StridedTerminal terminal;
+  platform::RecordingPrinter printer;
+  Console console(screen, terminal);
+  Output output(console, printer);
+  StatusLine status(output);
+  status.AbortCheck();  // the first check asks
+  EXPECT_EQ(1, terminal.polls);
+  EXPECT_EQ(2, status.QuietChecks());
+  status.AbortCheck();
+  EXPECT_EQ(1, status.QuietChecks());
+  status.TakeQuietChecks(1);  // a record passed over
+  EXPECT_EQ(0, status.QuietChecks());
+  status.AbortCheck();  // the fourth record's check asks again
+  EXPECT_EQ(2, terminal.polls);
+  for (int i = 0; i < 9; ++i) status.AbortCheck();
+  EXPECT_EQ(5, terminal.polls);
+  // A key waiting is found at the next check that asks, and the question comes then.
+  terminal.PressDuringScan("k");
+  terminal.Type("n\r");
+  status.AbortCheck();
+  status.AbortCheck();
+  EXPECT_EQ(5, terminal.polls);
+  EXPECT_TRUE(terminal.waits().empty());
+  status.AbortCheck();
+  EXPECT_EQ(6, terminal.polls);
+  ASSERT_EQ(1u, terminal.waits().size());
 }
 
 }  // namespace

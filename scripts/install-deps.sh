@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, only when one is missing.
 # Usage: install-deps.sh [PACKAGE ...]   (extra packages, e.g. the fuzzers' clang)
 set -euo pipefail
-pkgs=(g++ cmake make libncurses-dev libgtest-dev googletest tmux python3 "$@")
+# dpkg-dev finds the package's library dependencies; man-db and groff-base check the manual page.
+pkgs=(g++ cmake make libncurses-dev libgtest-dev googletest tmux python3 dpkg-dev man-db groff-base
+  "$@")
 need=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || need+=("$p")

@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "database/disk_volumes.h"
 #include "database/entry_printer.h"
 #include "database/tables.h"
+#include "platform/byte_scan.h"
 #include "platform/text.h"
-#include "searches/data_file.h"
+#include "screen/console.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
+#include "searches/file_scan.h"
 #include "searches/year_distribution.h"
-#include "shell/session.h"
 
 namespace searches {
 namespace {
@@ -21,25 +23,20 @@ constexpr std::string_view kAllYears = ", all years";
 constexpr std::size_t kYearDigits = 2;
 constexpr double kLargestValue = 1e9;
 
-// Up to length bytes from pos; empty past the end of the text.
-std::string_view Slice(std::string_view text, std::size_t pos, std::size_t length) {
-  return pos <= text.size() ? text.substr(pos, length) : std::string_view();
-}
-
 // The list of valid countries, on the screen only; its second page always follows a " more "
 // prompt, even while printer or file output is on.
-void ShowCountryList(shell::Session& session) {
-  screen::Console& console = session.console;
+void ShowCountryList(const SearchContext& context) {
+  screen::Console& console = context.console;
   console.ClearText();
   console.Write("country is invalid as entered; choose from this list:");
   console.LineEnd();
   console.LineEnd();
   for (int i = 0; i < database::kCountryListLines; ++i) {
     if (i == database::kCountryListFirstPage) {
-      session.output.ForcePageBreak();
+      context.output.ForcePageBreak();
       console.LineEnd();
     }
-    console.Write(session.tables.CountryListLine(i));
+    console.Write(context.tables.CountryListLine(i));
     console.LineEnd();
   }
   console.LineEnd();
@@ -69,8 +66,8 @@ std::string EnterYears(screen::Console& console, CountryRequest& request) {
 }
 
 // Reads the requests into the state; returns when an empty country is typed or after the 99th.
-void EnterRequests(shell::Session& session, CountryState& state) {
-  screen::Console& console = session.console;
+void EnterRequests(const SearchContext& context, CountryState& state) {
+  screen::Console& console = context.console;
   int k = 1;
   while (k <= kMaxRequests) {
     CountryRequest& request = state.requests[k];
@@ -86,14 +83,14 @@ void EnterRequests(shell::Session& session, CountryState& state) {
     }
     request.header = std::string(k == 1 ? kFirstHeader : kOtherHeader);
     const std::optional<std::string> code =
-        session.tables.CountryLookup(platform::ToCapitals(answer));
+        context.tables.CountryLookup(platform::ToCapitals(answer));
     if (!code) {
-      ShowCountryList(session);
+      ShowCountryList(context);
       continue;
     }
     request.code = *code;
     const std::string years = EnterYears(console, request);
-    request.header += database::GroupText(session.tables, request.code + years);
+    request.header += database::GroupText(context.tables, request.code + years);
     if (request.ending_year == kAllYearsEnd) request.header += kAllYears;
     ++k;
   }
@@ -102,23 +99,26 @@ void EnterRequests(shell::Session& session, CountryState& state) {
   state.requests[state.count + 1].header.clear();
 }
 
-// Every record of one data file, from its first to its last.
-void ScanFile(shell::Session& session, CountryState& state, int file_index) {
-  const std::string& file_code = session.tables.FileCode(file_index);
-  OpenSearchFile(session, file_code);
-  session.status.ShowProgress(file_index);
-  database::Record& record = session.record;
-  while (!session.data.AtEnd()) {
-    session.status.AbortCheck();
-    session.data.Read(&record);
-    if (record.countries.empty()) continue;
-    if (TestRecord(state, record.countries)) {
-      session.grand_total +=
-          database::PrintEntry(session.output, session.tables, session.data, record);
-    }
+// The requested codes as the line scan's pairs; none when they do not all fit (every line is
+// then tested with HoldsNoCode).
+platform::BytePairs CodePairs(const CountryState& state) {
+  platform::BytePairs pairs;
+  for (int e = 1; e <= state.count; ++e) {
+    const std::string& code = state.requests[e].code;
+    if (code.empty()) continue;  // never tested
+    if (code.size() < 2 || !pairs.Add(code[0], code[1])) return platform::BytePairs();
   }
-  database::RecordDisk(session.disks);
-  session.data.Close();
+  return pairs;
+}
+
+// A record whose countries field holds none of the requested codes neither matches nor counts.
+bool HoldsNoCode(const CountryState& state, std::string_view countries) {
+  if (countries.empty()) return true;
+  for (int e = 1; e <= state.count; ++e) {
+    const std::string& code = state.requests[e].code;
+    if (!code.empty() && countries.find(code) != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -148,8 +148,8 @@ bool TestRecord(CountryState& state, std::string_view countries) {
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
-    const int first = YearValue(Slice(countries, p + 2, 2));
-    const int last = YearValue(Slice(countries, p + 4, 2));
+    const int first = YearValue(platform::Slice(countries, static_cast<long>(p) + 2, 2));
+    const int last = YearValue(platform::Slice(countries, static_cast<long>(p) + 4, 2));
     if (e == 1) {
       ++state.entry_count;
       for (int j = 0; j < kYearSlots; ++j) {
@@ -162,26 +162,38 @@ bool TestRecord(CountryState& state, std::string_view countries) {
   return false;
 }
 
-void RunCountrySearch(shell::Session& session) {
-  CountryState& state = session.country;
-  EnterRequests(session, state);
+void RunCountrySearch(const SearchContext& context, CountryState& state) {
+  EnterRequests(context, state);
 
-  session.console.ClearText();
+  context.console.ClearText();
   if (state.count == 0) return;
-  for (int e = 0; e <= state.count + 1; ++e) session.output.EmitLine(state.requests[e].header);
+  for (int e = 0; e <= state.count + 1; ++e) context.output.EmitLine(state.requests[e].header);
 
   state.slots.fill(0);
   state.entry_count = 0;
-  for (int i = 0; i < database::kFileCount; ++i) ScanFile(session, state, i);
+  long grand_total = 0;
+  // A line whose countries field holds none of the codes is passed over unsplit; most lines
+  // hold none of their first two bytes anywhere.
+  const platform::BytePairs pairs = CodePairs(state);
+  const auto cannot_matter = [&](const database::LineRecord& line) {
+    return HoldsNoCode(state, line.countries());
+  };
+  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, pairs,
+                cannot_matter, [&](database::Record& record) {
+                  if (record.countries.empty()) return;
+                  if (TestRecord(state, record.countries)) {
+                    grand_total += database::PrintEntry(context.output, context.tables,
+                                                        context.data.channel(), record);
+                  }
+                });
 
-  session.status.message().clear();
-  session.status.ShowMessage(session.status.message());
-  if (session.grand_total > 0) {
-    session.output.paging().line_counter = 19;  // the " more " prompt follows the total
-    session.output.EmitLine("  grand total:" + platform::NumberText(session.grand_total));
+  context.status.ShowMessage("");
+  if (grand_total > 0) {
+    context.output.PromptAfterNextLine();  // the " more " prompt follows the total
+    context.output.EmitLine("  grand total:" + platform::NumberText(grand_total));
   }
-  ShowYearDistribution(session.output, session.status, session.tables, state);
-  session.console.WaitKey();
+  ShowYearDistribution(context.output, context.status, context.tables, state);
+  context.console.WaitKey();
 }
 
 }  // namespace searches

@@ -7,14 +7,12 @@
 #include <string_view>
 
 #include "searches/country_state.h"
-
-namespace shell {
-struct Session;
-}
+#include "searches/search_context.h"
 
 namespace searches {
 
-void RunCountrySearch(shell::Session& session);
+// The requests into state, the scan, the grand total and the entry-year distribution.
+void RunCountrySearch(const SearchContext& context, CountryState& state);
 
 // The number a text begins with, as typed years and the years of a country group are read:
 // leading blanks skipped, an optional sign, decimal digits and an optional fraction, rounded to

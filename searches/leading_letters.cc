@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "database/data_files.h"
 #include "platform/text.h"
+#include "screen/console.h"
+#include "screen/output.h"
 #include "searches/name_search.h"
-#include "shell/session.h"
 
 namespace searches {
 namespace {
@@ -14,8 +16,8 @@ constexpr std::size_t kMinLetters = 3;  // every surname with the same three let
 
 }  // namespace
 
-void RunLeadingLettersSearch(shell::Session& session) {
-  screen::Console& console = session.console;
+void RunLeadingLettersSearch(const SearchContext& context, NameList& names) {
+  screen::Console& console = context.console;
   std::string letters;
   for (;;) {
     letters = console.PlainPrompt("leading letters of most significant name: ");
@@ -24,31 +26,30 @@ void RunLeadingLettersSearch(shell::Session& session) {
     console.Write("three or more letters required");
     console.LineEnd();
   }
-  RequestedName& slot = session.names.slots[1];
+  RequestedName& slot = names.slots[1];
   slot.surname = platform::ToCapitals(letters);
   slot.next_name =
       platform::ToCapitals(console.PlainPrompt("leading letters of next name (optional): "));
   slot.least_name.clear();
-  session.names.count = 1;
-  SearchNames(session);
+  names.count = 1;
+  SearchNames(context, names, SearchKind::kByLeadingLetters);
 }
 
-void LeadingLettersScan(shell::Session& session) {
-  const RequestedName& slot = session.names.slots[1];
+void LeadingLettersScan(const SearchContext& context, const RequestedName& slot) {
   const std::string_view letters = slot.surname;
   const std::string_view next_letters = slot.next_name;
-  database::Record& record = session.record;
-  while (!session.data.AtEnd()) {
-    session.data.Read(&record);
+  database::Record& record = context.record;
+  while (!context.data.AtEnd()) {
+    context.data.Read(&record);
     const std::string_view leading = std::string_view(record.surname).substr(0, letters.size());
     const int order = platform::CompareBytes(leading, letters);
     if (order < 0) continue;
     if (order > 0) return;
     if (!record.next_name.empty() && !record.next_name.starts_with(next_letters)) continue;
     if (record.Continues()) continue;  // an entry is listed once, by its last record
-    session.console.Write(record.surname + "   " + record.next_name + "  " + record.least_name);
-    session.console.LineEnd();
-    session.output.CountLine();
+    context.console.Write(record.surname + "   " + record.next_name + "  " + record.least_name);
+    context.console.LineEnd();
+    context.output.CountLine();
   }
 }
 

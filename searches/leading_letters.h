@@ -3,20 +3,19 @@
 #ifndef QUORBIX_SEARCHES_LEADING_LETTERS_H_
 #define QUORBIX_SEARCHES_LEADING_LETTERS_H_
 
-namespace shell {
-struct Session;
-}
+#include "searches/name_list.h"
+#include "searches/search_context.h"
 
 namespace searches {
 
-// The letters entry into slot 1, then the per-name loop with the search kind 2 (set by the
-// menu). An empty answer returns to the menu.
-void RunLeadingLettersSearch(shell::Session& session);
+// The letters entry into slot 1 of names, then the per-name loop by leading letters. An empty
+// answer returns to the menu.
+void RunLeadingLettersSearch(const SearchContext& context, NameList& names);
 
-// The scan over the data file just opened at its top, for the letters in slot 1: lists the last
+// The scan over the data file just opened at its top, for the letters of slot: lists the last
 // record of every matching entry on the screen only, counted for paging, and stops at the first
 // surname whose leading letters sort after the requested ones.
-void LeadingLettersScan(shell::Session& session);
+void LeadingLettersScan(const SearchContext& context, const RequestedName& slot);
 
 }  // namespace searches
 

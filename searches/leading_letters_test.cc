@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "searches/test_session.h"
+#include "searches/test_search_fixture.h"
 
 namespace searches {
 namespace {
@@ -35,9 +35,8 @@ TEST(LeadingLettersTest, OneLinePerPersonUntilTheLettersArePassed) {
   for (const LettersCase& c : kLettersCases) {
     SearchFixture f;
     f.WriteRecords(kRecords);
-    f.session.names.search_kind = 2;
     f.terminal.Type(std::string(c.keys) + "x");
-    ASSERT_NO_THROW(RunLeadingLettersSearch(f.session)) << c.keys;
+    ASSERT_NO_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names)) << c.keys;
     const std::vector<std::string> screen = f.LastWait();
     std::vector<std::string> listed;
     for (std::size_t r = 2; r < 24 && !screen[r].empty(); ++r) listed.push_back(screen[r]);
@@ -50,20 +49,19 @@ TEST(LeadingLettersTest, TooFewLettersAskAgainAndEmptyReturns) {
   SearchFixture f;
   f.WriteRecords(kRecords);
   f.terminal.Type("ko\r\r");
-  EXPECT_NO_THROW(RunLeadingLettersSearch(f.session));
+  EXPECT_NO_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names));
   const std::vector<std::string> screen = f.LastWait();
   EXPECT_EQ("leading letters of most significant name: ko", screen[0]);
   EXPECT_EQ("three or more letters required", screen[1]);
   EXPECT_EQ("leading letters of most significant name:", screen[2]);
-  EXPECT_FALSE(f.session.data.is_open());
+  EXPECT_FALSE(f.parts.data.is_open());
 }
 
 TEST(LeadingLettersTest, LettersBeforeTheFirstFileCodeReturnSilently) {
   SearchFixture f;
   f.WriteRecords(kRecords);
-  f.session.names.search_kind = 2;
   f.terminal.Type("123\r\r");
-  EXPECT_THROW(RunLeadingLettersSearch(f.session), platform::ReturnToMenu);
+  EXPECT_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names), platform::ReturnToMenu);
   EXPECT_EQ(2u, f.terminal.waits().size());  // the two prompts, no finish search
 }
 
@@ -72,15 +70,14 @@ TEST(LeadingLettersTest, MoreAfterTheTwentiethLine) {
   std::vector<std::string> records;
   for (int i = 0; i < 21; ++i) records.push_back("KORV" + std::string(1, 'A' + i) + ",,,,");
   f.WriteRecords(records);
-  f.session.names.search_kind = 2;
   f.terminal.Type("korv\rta\r" "m" "x");
-  ASSERT_NO_THROW(RunLeadingLettersSearch(f.session));
+  ASSERT_NO_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names));
   ASSERT_EQ(4u, f.terminal.waits().size());
   // The status message: the letters, two blanks, the next-name letters, two blanks.
   EXPECT_EQ(" searching for KORV  TA  " + std::string(24, ' ') + " more",
             f.terminal.waits()[2][24]);
-  EXPECT_EQ(1, f.session.names.count);
-  EXPECT_EQ("", f.session.names.slots[1].least_name);
+  EXPECT_EQ(1, f.parts.names.count);
+  EXPECT_EQ("", f.parts.names.slots[1].least_name);
   EXPECT_EQ("KORVU", f.LastWait()[22]);  // the 21st line, after a key other than N
 }
 

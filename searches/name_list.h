@@ -20,8 +20,6 @@ struct RequestedName {
 struct NameList {
   std::array<RequestedName, kMaxNames + 1> slots;  // slot 0 stays empty: slot 1's predecessor
   int count = 0;
-  int search_kind = 1;          // 1 by names, 2 by leading letters
-  std::string open_file_code;   // the data file the name search left open, or empty
 };
 
 }  // namespace searches

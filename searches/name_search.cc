@@ -5,14 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "database/disk_volumes.h"
+#include "database/data_files.h"
 #include "database/entry_printer.h"
+#include "database/tables.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "searches/data_file.h"
+#include "screen/console.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
 #include "searches/leading_letters.h"
 #include "searches/name_match.h"
-#include "shell/session.h"
 
 namespace searches {
 namespace {
@@ -48,38 +50,44 @@ int EnterNames(screen::Console& console, NameList& names) {
   return kMaxNames;
 }
 
-// The not-found line, when nothing was printed for the name: its status message is still set.
-void EmitNotFound(shell::Session& session) {
-  const std::string& message = session.status.message();
-  if (message.empty()) return;
+// The name as the status line and the not-found line show it: surname, two blanks, next name,
+// a blank, least name and a blank.
+std::string ShownName(const RequestedName& name) {
+  return name.surname + "  " + name.next_name + " " + name.least_name + " ";
+}
+
+// The not-found line, when nothing was printed for the name.
+void EmitNotFound(const SearchContext& context, const RequestedName& name, bool found) {
+  if (found) return;
   std::string line(kNotFoundIndent, ' ');
   line += kNotFound;
-  line += std::string_view(message).substr(kSearchingFor.size());
-  session.output.EmitLine(line);
+  line += ShownName(name);
+  context.output.EmitLine(line);
 }
 
 // Looks through the open data file for the requested name. From the top a record is read
 // first; on resume the record in the record storage is tested first.
-void NameScan(shell::Session& session, const RequestedName& name, bool resume) {
-  database::Record& record = session.record;
+void NameScan(const SearchContext& context, const RequestedName& name, bool resume) {
+  database::Record& record = context.record;
+  bool found = false;
   for (;; resume = false) {
     if (!resume) {
-      if (session.data.AtEnd()) {
-        EmitNotFound(session);
+      if (context.data.AtEnd()) {
+        EmitNotFound(context, name, found);
         return;
       }
-      session.data.Read(&record);
+      context.data.Read(&record);
     }
     const int order = SurnameOrder(name.surname, record.surname);
     if (order < 0) continue;
     if (order > 0) {
-      EmitNotFound(session);
+      EmitNotFound(context, name, found);
       return;
     }
     if (!NamePartMatches(name.next_name, record.next_name)) continue;
     if (!NamePartMatches(name.least_name, record.least_name)) continue;
-    session.status.message().clear();
-    database::PrintEntry(session.output, session.tables, session.data, record);
+    found = true;
+    database::PrintEntry(context.output, context.tables, context.data.channel(), record);
   }
 }
 
@@ -113,45 +121,43 @@ void SortNames(NameList& names) {
   }
 }
 
-void RunNameSearch(shell::Session& session) {
-  screen::Console& console = session.console;
-  session.names.count = EnterNames(console, session.names);
+void RunNameSearch(const SearchContext& context, NameList& names) {
+  screen::Console& console = context.console;
+  names.count = EnterNames(console, names);
   console.ClearText();
   console.LineEnd();
-  if (session.names.count == 0) return;
-  SortNames(session.names);
-  SearchNames(session);
+  if (names.count == 0) return;
+  SortNames(names);
+  SearchNames(context, names);
 }
 
-void SearchNames(shell::Session& session) {
-  NameList& names = session.names;
+void SearchNames(const SearchContext& context, const NameList& names, SearchKind kind) {
   const int count = std::min(names.count, kMaxNames);
+  std::string open_file_code;  // the data file the previous name left open
   for (int i = 1; i <= count; ++i) {
     const RequestedName& name = names.slots[i];
-    const std::optional<int> file = session.tables.FileLookup(name.surname);
+    const std::optional<int> file = context.tables.FileLookup(name.surname);
     if (!file) throw platform::ReturnToMenu{};
-    const std::string file_code = session.tables.FileCode(*file);
+    const std::string file_code = context.tables.FileCode(*file);
 
-    std::string& message = session.status.message();
-    message = std::string(kSearchingFor) + name.surname + "  " + name.next_name + " " +
-              name.least_name + " ";
-    if (file_code == names.open_file_code && session.data.is_open() &&
+    const std::string message = std::string(kSearchingFor) + ShownName(name);
+    if (file_code == open_file_code && context.data.is_open() &&
         MayResume(names.slots[i - 1], name)) {
-      session.status.ShowMessage(message);
-      NameScan(session, name, /*resume=*/true);
+      context.status.ShowMessage(message);
+      NameScan(context, name, /*resume=*/true);
     } else {
-      OpenSearchFile(session, file_code);
-      session.status.ShowMessage(message);
-      if (names.search_kind == 2) {
-        LeadingLettersScan(session);
+      context.data.Open(file_code);
+      context.status.ShowMessage(message);
+      if (kind == SearchKind::kByLeadingLetters) {
+        LeadingLettersScan(context, name);
       } else {
-        NameScan(session, name, /*resume=*/false);
+        NameScan(context, name, /*resume=*/false);
       }
     }
-    names.open_file_code = file_code;
-    database::RecordDisk(session.disks);
+    open_file_code = file_code;
+    context.data.RecordDisk();
   }
-  session.status.FinishSearch();
+  context.status.FinishSearch();
 }
 
 }  // namespace searches

@@ -4,15 +4,13 @@
 #ifndef QUORBIX_SEARCHES_PHONETIC_SEARCH_H_
 #define QUORBIX_SEARCHES_PHONETIC_SEARCH_H_
 
-namespace shell {
-struct Session;
-}
+#include "searches/search_context.h"
 
 namespace searches {
 
 // A spelling of fewer than 3 characters, or one whose first character sorts before "A",
 // returns to the menu without a message. A key during the scan brings the abort question.
-void RunPhoneticSearch(shell::Session& session);
+void RunPhoneticSearch(const SearchContext& context);
 
 }  // namespace searches
 

@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "searches/phonetic_code.h"
-#include "searches/test_session.h"
+#include "searches/test_search_fixture.h"
 
 namespace searches {
 namespace {
@@ -92,7 +92,7 @@ TEST(PhoneticSearchTest, ListsEachPersonOnceByTheLastRecord) {
     SearchFixture f;
     f.WriteRecords(kRecords);
     f.terminal.Type(std::string(c.typed) + "\r" + "x");
-    ASSERT_NO_THROW(RunPhoneticSearch(f.session)) << c.typed;
+    ASSERT_NO_THROW(RunPhoneticSearch(f.parts.context())) << c.typed;
     ASSERT_EQ(2u, f.terminal.waits().size()) << c.typed;
     const std::vector<std::string> screen = f.LastWait();
     EXPECT_EQ(c.listed, Listed(screen)) << c.typed;
@@ -105,9 +105,9 @@ TEST(PhoneticSearchTest, ShortOrEarlySpellingsReturnWithoutSearching) {
     SearchFixture f;
     f.WriteRecords(kRecords);
     f.terminal.Type(std::string(typed) + "\r");
-    EXPECT_NO_THROW(RunPhoneticSearch(f.session)) << typed;
+    EXPECT_NO_THROW(RunPhoneticSearch(f.parts.context())) << typed;
     EXPECT_EQ(1u, f.terminal.waits().size()) << typed << ": no finish search";
-    EXPECT_FALSE(f.session.data.is_open()) << typed;
+    EXPECT_FALSE(f.parts.data.is_open()) << typed;
   }
 }
 
@@ -117,7 +117,7 @@ TEST(PhoneticSearchTest, KeyDuringTheScanAsksWhetherToAbort) {
     f.WriteRecords(kRecords);
     f.terminal.PressDuringScan("k");
     f.terminal.Type("scarbet\ry\r");
-    EXPECT_THROW(RunPhoneticSearch(f.session), platform::ReturnToMenu);
+    EXPECT_THROW(RunPhoneticSearch(f.parts.context()), platform::ReturnToMenu);
     EXPECT_EQ("abort(Y/N)?", f.LastWait()[1]) << "asked before the first record";
   }
   for (const char* answer : {"n", "", "yes"}) {
@@ -125,7 +125,7 @@ TEST(PhoneticSearchTest, KeyDuringTheScanAsksWhetherToAbort) {
     f.WriteRecords(kRecords);
     f.terminal.PressDuringScan("k");
     f.terminal.Type(std::string("scarbet\r") + answer + "\r" + "x");
-    ASSERT_NO_THROW(RunPhoneticSearch(f.session)) << answer;
+    ASSERT_NO_THROW(RunPhoneticSearch(f.parts.context())) << answer;
     const std::vector<std::string> screen = f.LastWait();
     std::string question = std::string("abort(Y/N)? ") + answer;
     question.erase(question.find_last_not_of(' ') + 1);

@@ -16,13 +16,12 @@
 #include "platform/text.h"
 #include "searches/country_search.h"
 #include "searches/source_extraction.h"
-#include "shell/config.h"
-#include "shell/session.h"
+#include "searches/test_search_parts.h"
 
 namespace searches {
 namespace {
 
-// A temporary current directory holding the data files; the session is made inside it.
+// A temporary current directory holding the data files; the search's parts are made inside it.
 class ScanTest : public testing::Test {
  protected:
   ScanTest() {
@@ -34,9 +33,7 @@ class ScanTest : public testing::Test {
     const database::Tables tables;
     for (int i = 0; i < database::kFileCount; ++i) Write(tables.FileCode(i), "");
     files_ = std::make_unique<platform::Files>();
-    session_ = std::make_unique<shell::Session>(terminal_, printer_, *files_);
-    session_->config.record = "ZXZXh BQuorbix ";
-    shell::Decode(&session_->config);
+    session_ = std::make_unique<SearchParts>(terminal_, printer_, *files_);
   }
   ~ScanTest() override {
     session_.reset();
@@ -52,7 +49,7 @@ class ScanTest : public testing::Test {
   void WriteRecords(const std::string& surname, const std::string& bytes) {
     Write(session_->tables.FileCode(*session_->tables.FileLookup(surname)), bytes);
   }
-  shell::Session& session() { return *session_; }
+  SearchParts& session() { return *session_; }
   void PrinterOn() { session_->output.switches().printer = true; }
   std::size_t Occurrences(const std::string& text) const {
     const std::string all = printer_.all();
@@ -70,7 +67,7 @@ class ScanTest : public testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path old_dir_;
   std::unique_ptr<platform::Files> files_;
-  std::unique_ptr<shell::Session> session_;
+  std::unique_ptr<SearchParts> session_;
 };
 
 TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
@@ -81,7 +78,7 @@ TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
   PrinterOn();
   terminal_.Type("Italy\r80\r85\rfrance\r\r\r");
   terminal_.Type(" ");  // the wait after the chart
-  RunCountrySearch(session());
+  RunCountrySearch(session().context(), session().country);
 
   const std::string all = printer_.all();
   EXPECT_EQ(0u, all.find("\r\nsearch for Italy 1980-85\r\n           France, all years\r\n\r\n"))
@@ -110,7 +107,7 @@ TEST_F(ScanTest, CountryEntryTakesOddAnswers) {
   terminal_.Type("-1\r");                     // number 2 again
   terminal_.Type("Ceylon\r\r\r");
   terminal_.Type(" ");  // the wait at the end
-  RunCountrySearch(session());
+  RunCountrySearch(session().context(), session().country);
 
   EXPECT_EQ(0u, printer_.all().find("\r\nsearch for Italy 19x5-95\r\n"
                                     "           Sri Lanka, all years\r\n\r\n\r\ndistribution"))
@@ -135,7 +132,7 @@ TEST_F(ScanTest, CountryEntryEndsByItselfAfterTheNinetyNinth) {
   PrinterOn();
   for (int k = 1; k <= kMaxRequests; ++k) terminal_.Type("France\r\r");
   terminal_.Type(" ");  // the wait at the end; a 100th prompt would take it and run out
-  RunCountrySearch(session());
+  RunCountrySearch(session().context(), session().country);
   std::string header = "\r\nsearch for France, all years\r\n";
   for (int k = 2; k <= kMaxRequests; ++k) header += "           France, all years\r\n";
   header += "\r\n\r\ndistribution of entry-years for France\r\n";
@@ -146,7 +143,7 @@ TEST_F(ScanTest, CountryEntryEndsByItselfAfterTheNinetyNinth) {
 TEST_F(ScanTest, EmptyFirstCountryReturnsWithoutOutput) {
   PrinterOn();
   terminal_.Type("\r");
-  RunCountrySearch(session());
+  RunCountrySearch(session().context(), session().country);
   EXPECT_EQ("", printer_.all());
 }
 
@@ -174,7 +171,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   }
   terminal_.Type("y\r1980\r");
   terminal_.Type(" ");  // finish search
-  RunSourceExtraction(session());
+  RunSourceExtraction(session().context());
 
   EXPECT_EQ("\r\n" + first + " \r\n" + second + " 1980\r\n\r\n" +
                 "SMITH  JOHN A   (1)  2/3/81   1980(2)\r\n",
@@ -193,7 +190,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
 
 TEST_F(ScanTest, EmptySourceLettersReturn) {
   terminal_.Type("\r");
-  RunSourceExtraction(session());
+  RunSourceExtraction(session().context());
   EXPECT_EQ("", printer_.all());
   EXPECT_TRUE(terminal_.waits().size() == 1u);
 }

@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "database/disk_volumes.h"
 #include "database/tables.h"
+#include "platform/byte_scan.h"
 #include "platform/text.h"
+#include "screen/console.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
 #include "searches/citations.h"
-#include "searches/data_file.h"
-#include "shell/session.h"
+#include "searches/file_scan.h"
 
 namespace searches {
 namespace {
@@ -27,11 +29,11 @@ struct Choice {
 
 // Offers every title that begins with the typed letters until one is taken. Returns the index
 // and whether it was taken with "2"; nullopt when none was.
-std::optional<std::pair<int, bool>> OfferTitles(shell::Session& session,
+std::optional<std::pair<int, bool>> OfferTitles(const SearchContext& context,
                                                 const std::string& letters) {
-  screen::Console& console = session.console;
+  screen::Console& console = context.console;
   for (int i = 1; i <= database::kSourceCount; ++i) {
-    const std::string& title = session.tables.SourceTitle(i);
+    const std::string& title = context.tables.SourceTitle(i);
     if (title.size() < letters.size()) continue;
     if (platform::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
       continue;
@@ -48,14 +50,14 @@ std::optional<std::pair<int, bool>> OfferTitles(shell::Session& session,
 }
 
 // The dialogue; nullopt when an empty line ends the command.
-std::optional<Choice> ChooseSources(shell::Session& session) {
-  screen::Console& console = session.console;
+std::optional<Choice> ChooseSources(const SearchContext& context) {
+  screen::Console& console = context.console;
   Choice choice;
   for (;;) {
     const std::string line = console.WholeLine("leading letters of source: ");
     if (line.empty()) return std::nullopt;
     const std::optional<std::pair<int, bool>> taken =
-        OfferTitles(session, platform::ToCapitals(line));
+        OfferTitles(context, platform::ToCapitals(line));
     if (!taken) {
       console.Write("not found");
       console.LineEnd();
@@ -64,7 +66,7 @@ std::optional<Choice> ChooseSources(shell::Session& session) {
     const std::string issue = platform::ToCapitals(
         console.PlainPrompt("if a date is added to a periodical, only that issue is extracted: "));
     ChosenSource source{database::Tables::SourceCode(taken->first) + issue,
-                        session.tables.SourceTitle(taken->first) + " " + issue};
+                        context.tables.SourceTitle(taken->first) + " " + issue};
     if (taken->second) {
       choice.first = std::move(source);
       continue;
@@ -74,54 +76,14 @@ std::optional<Choice> ChooseSources(shell::Session& session) {
   }
 }
 
-// Every entry of one data file; returns the number of extraction lines written.
-int ScanFile(shell::Session& session, const std::string& first_key,
-             const std::string* second_key, int file_index) {
-  const std::string& file_code = session.tables.FileCode(file_index);
-  OpenSearchFile(session, file_code);
-  session.status.ShowProgress(file_index);
-  database::Record& record = session.record;
-  std::string first_text;
-  std::string second_text;
-  std::string line;
-  int listed = 0;
-  while (!session.data.AtEnd()) {
-    session.status.AbortCheck();
-    session.data.Read(&record);
-    first_text.clear();
-    second_text.clear();
-    for (;;) {
-      CollectCitations(first_key, record.sources, &first_text);
-      if (second_key != nullptr) CollectCitations(*second_key, record.sources, &second_text);
-      if (!record.Continues()) break;
-      session.data.Read(&record);
-    }
-    if (first_text.empty() || (second_key != nullptr && second_text.empty())) continue;
-    line = record.surname;
-    line += "  ";
-    line += record.next_name;
-    line += ' ';
-    line += record.least_name;
-    line += ' ';
-    line += first_text;
-    line += ' ';
-    line += second_text;
-    session.output.EmitLine(line);
-    ++listed;
-  }
-  database::RecordDisk(session.disks);
-  session.data.Close();
-  return listed;
-}
-
 }  // namespace
 
-void RunSourceExtraction(shell::Session& session) {
-  const std::optional<Choice> choice = ChooseSources(session);
+void RunSourceExtraction(const SearchContext& context) {
+  const std::optional<Choice> choice = ChooseSources(context);
   if (!choice) return;
 
-  session.console.ClearAll();
-  screen::Output& out = session.output;
+  context.console.ClearAll();
+  screen::Output& out = context.output;
   out.EmitLine("");
   if (choice->first) out.EmitLine(choice->first->heading);
   out.EmitLine(choice->accepted.heading);
@@ -130,16 +92,65 @@ void RunSourceExtraction(shell::Session& session) {
   const std::string& first_key = choice->first ? choice->first->key : choice->accepted.key;
   const std::string* second_key = choice->first ? &choice->accepted.key : nullptr;
   long entries = 0;
-  for (int i = 0; i < database::kFileCount; ++i) {
-    entries += ScanFile(session, first_key, second_key, i);
-  }
+  std::string first_text;
+  std::string second_text;
+  std::string line;
+  // An entry whose sources fields lack a key it needs is not listed; a line that holds neither
+  // key's first two bytes anywhere (most lines) lacks them. An entry of plain lines lying whole
+  // in the bytes read ahead is tested on all of them and passed over whole.
+  platform::BytePairs pairs;
+  pairs.Add(first_key[0], first_key[1]);
+  if (second_key != nullptr) pairs.Add((*second_key)[0], (*second_key)[1]);
+  database::DataChannel& channel = context.data.channel();
+  const auto cannot_matter = [&](database::LineRecord& line) {
+    bool first_found = false;
+    bool second_found = second_key == nullptr;
+    database::LineRecord record = line;
+    for (;;) {
+      const std::string_view sources = record.field(4);
+      first_found = first_found || sources.find(first_key) != std::string_view::npos;
+      second_found = second_found || sources.find(*second_key) != std::string_view::npos;
+      if (first_found && second_found) return false;
+      if (!record.Continues()) return true;
+      if (!channel.PeekLine(pairs, &record, line.length)) return false;
+      line.length += record.length;
+    }
+  };
+  // Every entry, its records read to the last: one line when each key has citations in it.
+  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, pairs,
+                cannot_matter, [&](database::Record& record) {
+                  first_text.clear();
+                  second_text.clear();
+                  for (;;) {
+                    CollectCitations(first_key, record.sources, &first_text);
+                    if (second_key != nullptr) {
+                      CollectCitations(*second_key, record.sources, &second_text);
+                    }
+                    if (!record.Continues()) break;
+                    context.data.Read(&record);
+                  }
+                  if (first_text.empty() || (second_key != nullptr && second_text.empty())) {
+                    return;
+                  }
+                  line = record.surname;
+                  line += "  ";
+                  line += record.next_name;
+                  line += ' ';
+                  line += record.least_name;
+                  line += ' ';
+                  line += first_text;
+                  line += ' ';
+                  line += second_text;
+                  out.EmitLine(line);
+                  ++entries;
+                });
 
-  screen::Console& console = session.console;
+  screen::Console& console = context.console;
   console.LineEnd();
   console.HighlightColours();
   console.Write(" total entries:" + platform::NumberText(entries) + " ");
   console.NormalColours();
-  session.status.FinishSearch();
+  context.status.FinishSearch();
 }
 
 }  // namespace searches

@@ -2,13 +2,11 @@
 #ifndef QUORBIX_SEARCHES_SOURCE_EXTRACTION_H_
 #define QUORBIX_SEARCHES_SOURCE_EXTRACTION_H_
 
-namespace shell {
-struct Session;
-}
+#include "searches/search_context.h"
 
 namespace searches {
 
-void RunSourceExtraction(shell::Session& session);
+void RunSourceExtraction(const SearchContext& context);
 
 }  // namespace searches
 

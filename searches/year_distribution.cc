@@ -55,7 +55,7 @@ void WriteTable(screen::Output& out, const std::string& title, const CountryStat
   float sum = 0.0f;
   console.ClearText();
   console.MoveTo(4, 1);
-  out.paging().line_counter = 0;
+  out.StartPage();
   out.EmitLine("");
   out.EmitLine("distribution of entry-years for " + title);
   out.EmitLine("");
@@ -80,7 +80,7 @@ void WriteTable(screen::Output& out, const std::string& title, const CountryStat
   }
   console.Write("\n\n\n");  // three line feeds, each a line end on the screen
   console.LineEnd();
-  out.paging().line_counter = 19;  // the " more " prompt comes before the chart
+  out.PromptAfterNextLine();  // the " more " prompt comes before the chart
   out.EmitLine("");
 }
 
@@ -164,8 +164,7 @@ void ShowYearDistribution(screen::Output& out, screen::StatusLine& status,
     if (count > largest) largest = count;
   }
   if (largest == 0) {
-    status.message() = " search completed ";
-    status.ShowMessage(status.message());
+    status.ShowMessage(" search completed ");
     return;
   }
   DrawYearChart(out, title, state, largest);

@@ -34,16 +34,12 @@ std::optional<std::size_t> RunningRecordWindowStart();
 bool PatchRecord(std::string* image, std::string_view record,
                  std::optional<std::size_t> window_if_none = std::nullopt);
 
-// Rewrites the executable at host_path with the record patched in. A running executable cannot
-// be opened for writing, and a half-written one would destroy the program, so the patched
-// image goes to a new file in the same directory (".NAME.EXE.xxxxxx", locked while it is being
-// written), which takes the old file's owner and group where the process may give them, and
-// its mode bits, is flushed to the disk and then renamed over the old file. New files of that
-// pattern left behind by a run that was killed halfway (nobody holds their lock) are removed
-// first. An image without its own section table has its window where the running program has
-// it, so one cut short inside the window is Failure(62). False when the marker is not in the
-// window: nothing is written. Every failure leaves the old file as it was and no new file
-// behind, and throws the failure: 53 for a missing file, 70 for a file without write
+// Rewrites the executable at host_path with the record patched in, replacing the file whole
+// (platform::ReplaceFile), after removing the new files ".NAME.EXE.xxxxxx" that a rewrite
+// killed halfway left beside it. An image without its own section table has its window where
+// the running program has it, so one cut short inside the window is Failure(62). False when
+// the marker is not in the window: nothing is written.
+// Every failure leaves the old file as it was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file without write
 // permission or a directory that cannot take the new file, 61 for a full disk, ...
 // faults (tests only) may make the opening, reading, writing, closing and renaming fail.
 bool WriteRecordBack(const std::string& host_path, std::string_view record,

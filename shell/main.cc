@@ -1,12 +1,10 @@
 // The program's entry: start-up in order, then the main menu loop.
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include <unistd.h>
-
+#include "platform/executable_path.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
@@ -14,21 +12,16 @@
 #include "shell/config.h"
 #include "shell/menu_loop.h"
 #include "shell/session.h"
-
-namespace {
-
-std::string ExecutableDir() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, n);
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : exe.substr(0, slash == 0 ? 1 : slash);
-}
-
-}  // namespace
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<std::string> text = shell::InformationRequested(argc, argv)) {
+    if (std::fputs(text->c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::perror("Quorbix: standard output");
+      return 1;
+    }
+    return 0;
+  }
   std::unique_ptr<platform::Terminal> terminal = platform::OpenTerminal();
   if (!terminal) return 2;
   std::unique_ptr<platform::Printer> printer = platform::MakeSpoolerPrinter();
@@ -37,7 +30,7 @@ int main(int argc, char** argv) {
   // take every later failure.
   auto session = std::make_unique<shell::Session>(*terminal, *printer, files);
   session->config.record = shell::StoredRecord();
-  session->executable_dir = ExecutableDir();
+  session->executable_dir = platform::ExecutableDir();
   session->command_line.words = shell::SplitCommandLine(shell::CommandTail(argc, argv));
   const int status = shell::RunMainMenu(*session);
   session.reset();

@@ -18,12 +18,6 @@
 namespace shell {
 namespace {
 
-// "N" at " more " and "Y" to the abort question first record the disk needed as the disk in
-// drive, as a finished scan would.
-void InstallAbandonHook(Session& session) {
-  session.output.set_on_abandon([&session] { database::RecordDisk(session.disks); });
-}
-
 std::vector<std::string> FileCodes(const database::Tables& tables) {
   std::vector<std::string> codes;
   for (int i = 0; i < database::kFileCount; ++i) codes.push_back(tables.FileCode(i));
@@ -34,13 +28,11 @@ std::vector<std::string> FileCodes(const database::Tables& tables) {
 void ResetForCommand(Session& session) {
   session.data.Close();
   session.printer.EndJob();  // one print job per command
-  if (session.output_file.open()) session.output_file.file->Flush();  // a command's lines reach the file
-  session.names.search_kind = 1;
-  session.output.paging() = screen::Paging{};
-  session.grand_total = 0;
+  session.output.FlushFile();  // a command's lines reach the file
+  session.output.StartPage();
   session.output.switches() = screen::OutputSwitches{};
-  session.names.open_file_code.clear();
   Decode(&session.config);
+  session.data.SetDisks(session.config.disk_type, session.config.drive_letter);
   session.console.set_reverse_video(session.config.reverse_video);
   session.console.NormalColours();
   session.console.ClearAll();
@@ -58,7 +50,8 @@ bool RunCommandLineShortcut(Session& session) {
   first.clear();
   session.console.LineEnd();
   session.names.count = 1;
-  searches::SearchNames(session);
+  const searches::SearchContext context = session.search_context();
+  searches::SearchNames(context, session.names);
   return true;
 }
 
@@ -82,23 +75,23 @@ bool RunMenuPass(Session& session) {
   if (switches.file) {
     session.output.switches().file = true;
     session.status.ShowIndicator(screen::StatusLine::Indicator::kFile, " FILE ON ");
-    screen::SelectOutputFile(session.output_file, session.output, session.status, session.files,
+    screen::SelectOutputFile(session.output, session.status, session.files,
                              session.config.disk_type, session.config.drive_letter,
                              FileCodes(session.tables),
                              [&session] { return ProtectedPaths(session); });
   }
 
+  const searches::SearchContext context = session.search_context();
   switch (CommandOf(selection)) {
-    case Command::kName: searches::RunNameSearch(session); break;
-    case Command::kLeadingLetters:
-      session.names.search_kind = 2;
-      searches::RunLeadingLettersSearch(session);
-      break;
-    case Command::kPhonetic: searches::RunPhoneticSearch(session); break;
-    case Command::kCountry: searches::RunCountrySearch(session); break;
-    case Command::kExtract: searches::RunSourceExtraction(session); break;
+    case Command::kName: searches::RunNameSearch(context, session.names); break;
+    case Command::kLeadingLetters: searches::RunLeadingLettersSearch(context, session.names); break;
+    case Command::kPhonetic: searches::RunPhoneticSearch(context); break;
+    case Command::kCountry: searches::RunCountrySearch(context, session.country); break;
+    case Command::kExtract: searches::RunSourceExtraction(context); break;
     case Command::kReconfigure: Reconfigure(session); break;
-    case Command::kHelp: help::RunHelp(session); break;
+    case Command::kHelp:
+      help::RunHelp(session.console, session.files, session.tables, session.help);
+      break;
     case Command::kExit: return false;
     case Command::kNone: break;
   }
@@ -129,12 +122,14 @@ Command CommandOf(const std::string& selection) {
 }
 
 int RunMainMenu(Session& session) {
-  InstallAbandonHook(session);
   for (;;) {
     try {
       try {
         if (!RunMenuPass(session)) return EndProgram(session, 0);
-      } catch (const platform::ReturnToMenu&) {
+      } catch (const platform::ReturnToMenu& back) {
+        // "N" at " more " and "Y" to the abort question record the disk needed as the disk in
+        // drive, as a finished scan would.
+        if (back.abandoned) session.data.RecordDisk();
       } catch (const platform::Failure& failure) {
         if (!RecoverFrom(failure, session)) return EndWithFailure(failure, session);
       }
@@ -145,7 +140,8 @@ int RunMainMenu(Session& session) {
     } catch (const platform::Failure& failure) {
       // A failure while recovering from another one is not handled again.
       return EndWithFailure(failure, session);
-    } catch (const platform::ReturnToMenu&) {
+    } catch (const platform::ReturnToMenu& back) {
+      if (back.abandoned) session.data.RecordDisk();
     }
   }
 }

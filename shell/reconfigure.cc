@@ -78,9 +78,7 @@ void ChooseDisks(Session& session) {
   const int choice = console.PlainNumber(" selection: ");
   // The next data disk is asked for again, whatever the answer. The floppy flag goes too, so
   // that a missing data file on a hard disk is never taken for a wrong data disk.
-  session.disks.drive_prefix.clear();
-  session.disks.disk_in_drive.clear();
-  session.disks.floppy_flag = 0;
+  session.data.ForgetDisk();
   if (choice < 1 || choice > 3) return;
   record[kDiskTypePosition - 1] = "h52"[choice - 1];
   if (choice == 1) return;

@@ -155,12 +155,12 @@ TEST_F(ReconfigureTest, ScreenOfTheDialogue) {
 
 TEST_F(ReconfigureTest, TheDiskInDriveIsAskedForAgain) {
   WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
-  session_->disks = {"B:", "3", "3", 1};
+  session_->data.disks() = {"B:", "3", "3", 1};
   Run("N\rN\r\r");
-  EXPECT_EQ("", session_->disks.drive_prefix);
-  EXPECT_EQ("", session_->disks.disk_in_drive);
-  EXPECT_EQ("3", session_->disks.disk_needed);
-  EXPECT_EQ(0, session_->disks.floppy_flag);
+  EXPECT_EQ("", session_->data.disks().drive_prefix);
+  EXPECT_EQ("", session_->data.disks().disk_in_drive);
+  EXPECT_EQ("3", session_->data.disks().disk_needed);
+  EXPECT_EQ(0, session_->data.disks().floppy_flag);
 }
 
 TEST_F(ReconfigureTest, MarkerOutsideTheWindowBeepsAndStoresNothing) {

@@ -14,7 +14,7 @@ namespace {
 void CloseAllFiles(Session& session, bool* clean, int* signal) {
   session.data.Close();
   try {
-    screen::CloseOutputFile(session.output_file, session.output);
+    session.output.CloseFile();
   } catch (const platform::Failure&) {
     *clean = false;
   }
@@ -32,12 +32,12 @@ void CloseAllFiles(Session& session, bool* clean, int* signal) {
 bool RecoverFrom(const platform::Failure& failure, Session& session) {
   using platform::Operation;
   screen::Console& console = session.console;
-  if (failure.code == 53 && failure.operation == Operation::kHelpOpen) {
-    session.help_open = false;
+  if (failure.code == platform::kFileNotFound && failure.operation == Operation::kHelpOpen) {
+    session.help.open = false;
     console.PlainPrompt("HELP.DOC not found ");
     return true;
   }
-  if (failure.code == 53 && (failure.operation == Operation::kCoverNameChange ||
+  if (failure.code == platform::kFileNotFound && (failure.operation == Operation::kCoverNameChange ||
                              failure.operation == Operation::kRecordWriteBack)) {
     console.Write(session.executable_name);
     console.PlainPrompt(" not found; configuration change not recorded ");

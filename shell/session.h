@@ -7,19 +7,21 @@
 #include <memory>
 #include <string>
 
-#include "database/disk_volumes.h"
+#include "database/data_files.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
+#include "help/help_channel.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/screen_model.h"
 #include "platform/terminal.h"
 #include "screen/console.h"
+#include "screen/disk_prompter.h"
 #include "screen/output.h"
-#include "screen/output_file.h"
 #include "screen/status_line.h"
 #include "searches/country_state.h"
 #include "searches/name_list.h"
+#include "searches/search_context.h"
 #include "shell/config.h"
 
 namespace shell {
@@ -36,7 +38,9 @@ struct Session {
         files(files),
         console(screen, terminal),
         output(console, printer),
-        status(output) {}
+        status(output),
+        disk_prompter(output),
+        data(files, disk_prompter) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -48,9 +52,9 @@ struct Session {
   // Screen and output.
   platform::ScreenModel screen;
   screen::Console console;
-  screen::Output output;  // switches, paging, the output file channel
+  screen::Output output;  // switches, paging, the output file
   screen::StatusLine status;
-  screen::OutputFile output_file;
+  screen::ConsoleDiskPrompter disk_prompter;
 
   // Shell.
   Config config;
@@ -60,18 +64,20 @@ struct Session {
 
   // Database.
   database::Tables tables;
-  database::DataChannel data;
-  database::Record record;  // the record storage: the five fields of the record last read
-  database::DiskState disks;
+  database::DataFiles data;  // the data channel and the disks behind it
+  database::Record record;   // the record storage: the five fields of the record last read
 
   // Searches.
   searches::NameList names;
   searches::CountryState country;  // the country search's requests and yearly counts
-  long grand_total = 0;
 
   // Help.
-  bool help_open = false;  // HELP.DOC is open on the help channel
-  std::unique_ptr<platform::RandomFile> help_file;  // the help channel
+  help::HelpChannel help;
+
+  // What the searches work with.
+  searches::SearchContext search_context() {
+    return {tables, data, record, output, status, console};
+  }
 };
 
 }  // namespace shell

@@ -35,6 +35,10 @@
 #include <system_error>
 #include <vector>
 
+#include "database/tables.h"
+#include "tools/quorbix_db/build_database.h"
+#include "tools/quorbix_db/floppy_disks.h"
+
 #ifndef QUORBIX_DEFAULT_SOURCES
 #define QUORBIX_DEFAULT_SOURCES "database/sources.txt"
 #endif
@@ -670,32 +674,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
-  }
-  fs::rename(tmp, path);
-}
-
-void LayOutDisks(const fs::path& out) {
-  fs::path root = out / "disks";
-  fs::remove_all(root);
-  for (const DataDisk& d : kDataDisks) {
-    fs::path dir = root / d.directory;
-    fs::create_directories(dir);
-    for (std::string_view code : kFileCodes) {
-      if (code < d.first || code >= d.upper) continue;
-      std::error_code ec;
-      fs::create_hard_link(out / code, dir / code, ec);
-      if (ec) fs::copy_file(out / code, dir / code, fs::copy_options::overwrite_existing);
-    }
-  }
-}
-
 int Run(const Options& o) {
   Random rng(o.seed);
   const std::vector<Flavour> flavours = MakeFlavours();
@@ -734,7 +712,7 @@ int Run(const Options& o) {
     entries += files[i].size();
     sizes[i] = text.size();
     total += text.size();
-    WriteFile(o.out / kFileCodes[i], text);
+    dbtools::WriteWholeFile((o.out / kFileCodes[i]).string(), text);
   }
 
   std::cout << "make_demo_db: " << entries << " entries, " << records << " records, " << total
@@ -752,7 +730,7 @@ int Run(const Options& o) {
     }
   }
   if (!fits) return 1;
-  if (o.disks) LayOutDisks(o.out);
+  if (o.disks) dbtools::LayOutDisks(database::Tables(), o.out.string(), (o.out / "disks").string());
   return 0;
 }
 

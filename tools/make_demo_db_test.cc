@@ -12,11 +12,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/record_reader.h"
@@ -208,13 +208,62 @@ bool IsNameText(const std::string& s) {
   });
 }
 
+// Whether the text has the shape: '#' stands for a digit, '~' for a digit or nothing, '@' for
+// a capital letter, any other character for itself.
+bool HasShape(std::string_view text, std::string_view shape) {
+  if (shape.empty()) return text.empty();
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (shape[0] == '~') {
+    return (!text.empty() && digit(text[0]) && HasShape(text.substr(1), shape.substr(1))) ||
+           HasShape(text, shape.substr(1));
+  }
+  if (text.empty()) return false;
+  const char c = text[0];
+  const bool fits = shape[0] == '#' ? digit(c) : shape[0] == '@' ? (c >= 'A' && c <= 'Z') : c == shape[0];
+  return fits && HasShape(text.substr(1), shape.substr(1));
+}
+
+// A countries field: country groups of two capitals and two two-digit years, nothing else.
+bool IsCountryGroups(const std::string& countries) {
+  if (countries.size() % 6 != 0) return false;
+  for (std::size_t g = 0; g < countries.size(); g += 6) {
+    if (!HasShape(std::string_view(countries).substr(g, 6), "@@####")) return false;
+  }
+  return true;
+}
+
+bool IsSeasonYear(const std::string& issue) {
+  for (const char* season : {"SPRING", "SUMMER", "AUTUMN", "WINTER"}) {
+    if (HasShape(issue, std::string(season) + " 19##")) return true;
+  }
+  return false;
+}
+
+TEST(DemoDatabase, ShapesOfFieldsAndIssues) {
+  struct Case {
+    const char* text;
+    const char* shape;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"FR4550", "@@####", true},  {"Fr4550", "@@####", false}, {"FR455", "@@####", false},
+      {"1/2/45", "~#/~#/##", true}, {"12/11/45", "~#/~#/##", true}, {"123/1/45", "~#/~#/##", false},
+      {"/1/45", "~#/~#/##", false}, {"3/1945", "~#/19##", true},   {"3/1845", "~#/19##", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.fits, HasShape(c.text, c.shape)) << c.text << " " << c.shape;
+  EXPECT_TRUE(IsCountryGroups(""));
+  EXPECT_TRUE(IsCountryGroups("FR4550IT7582"));
+  EXPECT_FALSE(IsCountryGroups("FR4550IT758"));
+  EXPECT_TRUE(IsSeasonYear("AUTUMN 1951"));
+  EXPECT_FALSE(IsSeasonYear("FALL 1951"));
+}
+
 // Everything the program relies on when it reads the files: names, order, ranges, groups,
 // citations and how entries are made of records.
 void ExpectWellFormed(const Database& db) {
   ASSERT_EQ(155u, db.codes.size());
   EXPECT_EQ("AAA", db.codes.front());
   EXPECT_EQ("ZEH", db.codes.back());
-  const std::regex group("([A-Z]{2}[0-9]{4})*");
   for (std::size_t i = 0; i < db.codes.size(); ++i) {
     const std::string& code = db.codes[i];
     const std::string& bytes = db.bytes.at(code);
@@ -241,7 +290,7 @@ void ExpectWellFormed(const Database& db) {
       for (int f = 0; f < 3; ++f) {
         EXPECT_TRUE(IsNameText(r.fields[static_cast<std::size_t>(f)].value)) << where;
       }
-      EXPECT_TRUE(std::regex_match(r.countries(), group)) << where << ": " << r.countries();
+      EXPECT_TRUE(IsCountryGroups(r.countries())) << where << ": " << r.countries();
       std::string error;
       std::vector<Citation> cites = ParseSources(r.sources(), &error);
       EXPECT_EQ("", error) << where << ": " << r.sources();
@@ -407,9 +456,6 @@ TEST(DemoDatabase, HoldsTheEntriesTheExamplesName) {
 TEST(DemoDatabase, EveryConstructOfTheRecordGrammarOccurs) {
   Database db("");
   std::set<std::string> seen;
-  const std::regex day_month_year("[0-9]{1,2}/[0-9]{1,2}/[0-9]{2}");
-  const std::regex month_year("[0-9]{1,2}/19[0-9]{2}");
-  const std::regex season_year("(SPRING|SUMMER|AUTUMN|WINTER) 19[0-9]{2}");
   for (const auto& [code, recs] : db.records) {
     const std::string& bytes = db.bytes.at(code);
     std::istringstream lines(bytes);
@@ -446,9 +492,9 @@ TEST(DemoDatabase, EveryConstructOfTheRecordGrammarOccurs) {
       std::string error;
       for (const Citation& c : ParseSources(r.sources(), &error)) {
         if (c.pages.empty()) seen.insert("()");
-        if (std::regex_match(c.issue, day_month_year)) seen.insert("issue d/m/yy");
-        if (std::regex_match(c.issue, month_year)) seen.insert("issue m/yyyy");
-        if (std::regex_match(c.issue, season_year)) seen.insert("issue season yyyy");
+        if (HasShape(c.issue, "~#/~#/##")) seen.insert("issue d/m/yy");
+        if (HasShape(c.issue, "~#/19##")) seen.insert("issue m/yyyy");
+        if (IsSeasonYear(c.issue)) seen.insert("issue season yyyy");
         if (c.issue.find(' ') != std::string::npos) seen.insert("issue with a blank");
         std::vector<std::string> items = PageItems(c.pages);
         if (items.size() > 1) seen.insert("several page items");

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,9 @@ const Prompt kPrompts[] = {
     {"reconfigure: disk type", "R\rN\rN\r", "\r"},
     {"reconfigure: drive", "R\rN\rN\r2\r", "\rX\r"},
 };
+
+// A prompt shows by its name in the test's name and in its reports.
+void PrintTo(const Prompt& prompt, std::ostream* os) { *os << prompt.name; }
 
 // Failures the program ends on by design when a typed name is a bad file name: an output file
 // named by a control character, a directory or the root.

@@ -1,7 +1,7 @@
-"""Whole-process benchmarks of the program, headless, each beside the nearest peer doing the same
-work with grep over the same data files.
+"""Whole-process benchmarks of the program, headless, each beside the nearest peers doing the same
+work over the same data files: grep, single-threaded ripgrep (rg -j1) and cat (reading alone).
 
-    python3 tests/bench/bench.py BUILD_DIR [--runs N] [--only demo|x100]
+    python3 tests/bench/bench.py BUILD_DIR [--runs N] [--only demo|x100] [--baseline OTHER_BUILD]
 
 Works measured, on the demo database (BUILD_DIR/db) and on one 100 times larger
 (BUILD_DIR/bench-db-100, generated once by the demo database generator and kept):
@@ -11,8 +11,12 @@ Works measured, on the demo database (BUILD_DIR/db) and on one 100 times larger
   phonetic S   phonetic search for SCARBET (code S...)     grep -c ^S over the files SAA to SZZ
   99 names     name search of 99 names spread over the     grep -c -F -f NAMES over the files
                database, output to file                    that hold them
-Each figure is the median wall time of several runs; peak memory is the largest resident set
-of one run (GNU time's %M, the ru_maxrss of its child).
+rg runs the same pattern as grep with -j1; cat copies the same files to a file. Each figure is
+the median wall time of several runs, the commands of one row taking turns run by run so that a
+busy machine slows them alike; the ratios are ours over grep and ours over rg. Peak memory is the
+largest resident set of one run (GNU time's %M, the ru_maxrss of its child). --baseline runs a
+second build's program in the same turns (column "base ms"), for comparing two builds back to
+back; the large database of BUILD_DIR serves both.
 """
 import argparse
 import bisect
@@ -55,16 +59,25 @@ def run_once(argv, cwd, keys: bytes):
 
 
 def measure(argv, cwd, keys: bytes = b"", runs: int = 5, prepare=None, ok=(0,)):
-    walls, peak, out = [], 0, b""
+    return measure_turns([(argv, keys, prepare, ok)], cwd, runs)[0]
+
+
+def measure_turns(commands, cwd, runs):
+    """Each command of the list run once per turn, runs turns; for each its median wall time,
+    peak memory and last output. A command is (argv, keys, prepare, ok statuses)."""
+    walls = [[] for _ in commands]
+    peaks = [0] * len(commands)
+    outs = [b""] * len(commands)
     for _ in range(runs):
-        if prepare:
-            prepare()
-        wall, rss, code, out = run_once(argv, cwd, keys)
-        if code not in ok:
-            sys.exit("%s ended with status %d" % (argv[0], code))
-        walls.append(wall)
-        peak = max(peak, rss)
-    return statistics.median(walls), peak, out
+        for i, (argv, keys, prepare, ok) in enumerate(commands):
+            if prepare:
+                prepare()
+            wall, rss, code, outs[i] = run_once(argv, cwd, keys)
+            if code not in ok:
+                sys.exit("%s ended with status %d" % (argv[0], code))
+            walls[i].append(wall)
+            peaks[i] = max(peaks[i], rss)
+    return [(statistics.median(w), p, o) for w, p, o in zip(walls, peaks, outs)]
 
 
 def data_codes(db):
@@ -119,12 +132,17 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--runs", type=int, default=0, help="runs per figure (default 7, 5 on x100)")
     ap.add_argument("--only", choices=["demo", "x100"])
+    ap.add_argument("--baseline", help="another build directory whose program runs alongside")
     args = ap.parse_args()
     source_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     build = os.path.abspath(args.build)
     exe = os.path.join(build, "Quorbix.EXE")
     if not os.access(exe, os.X_OK):
         sys.exit("no %s: build first" % exe)
+    base_exe = os.path.join(os.path.abspath(args.baseline), "Quorbix.EXE") if args.baseline else None
+    if base_exe and not os.access(base_exe, os.X_OK):
+        sys.exit("no %s: build the baseline first" % base_exe)
+    rg = shutil.which("rg")
     with open(os.path.join(source_dir, "database", "sources.txt"), "rb") as f:
         first_title = f.readline().rstrip(b"\r\n")  # source index 1, code AB
 
@@ -134,8 +152,12 @@ def main():
     if args.only != "demo":
         dbs.append(("demo x100", ensure_big_db(build, source_dir), args.runs or 5))
 
-    print("%-10s %-10s %7s %11s %11s %7s %10s %10s" % (
-        "database", "work", "MB files", "ours ms", "grep ms", "ratio", "ours KB", "grep KB"))
+    header = "%-10s %-10s %7s %9s" % ("database", "work", "MB files", "ours ms")
+    if base_exe:
+        header += " %9s" % "base ms"
+    header += " %9s %9s %9s %7s %7s %9s %9s" % (
+        "grep ms", "rg ms", "cat ms", "/grep", "/rg", "ours KB", "grep KB")
+    print(header)
     rows = []
     for label, db, runs in dbs:
         codes = data_codes(db)
@@ -149,26 +171,48 @@ def main():
             if os.path.exists(out):
                 os.remove(out)
 
-        def row(work, ours, peer, mb):
-            ratio = ours[0] / peer[0] if peer[0] > 0 else float("inf")
-            rows.append((label, work, mb, ours[0], peer[0], ratio, ours[1], peer[1]))
-            print("%-10s %-10s %7.1f %11.1f %11.1f %7.2f %10d %10d" % (
-                label, work, mb, ours[0] * 1e3, peer[0] * 1e3, ratio, ours[1], peer[1]), flush=True)
+        def compare(work, keys, grep_args, data, prepare=None):
+            """Ours (and the baseline) with these keys beside grep, rg -j1 and cat over data."""
+            commands = [([exe], keys, prepare, (0,))]
+            if base_exe:
+                commands.append(([base_exe], keys, prepare, (0,)))
+            commands.append((["grep"] + grep_args + data, b"", None, (0, 1)))
+            if rg:
+                commands.append(([rg, "-j1"] + grep_args + data, b"", None, (0, 1)))
+            commands.append((["cat"] + data, b"", None, (0,)))
+            results = measure_turns(commands, db, runs)
+            ours = results.pop(0)
+            base = results.pop(0) if base_exe else None
+            grep = results.pop(0)
+            rgr = results.pop(0) if rg else None
+            cat = results.pop(0)
+            row(work, ours, base, grep, rgr, cat, size([os.path.join(db, c) for c in data]))
+            return ours
+
+        def row(work, ours, base, grep, rgr, cat, mb):
+            def ms(r):
+                return "%9.1f" % (r[0] * 1e3) if r else "%9s" % "-"
+
+            def ratio(a, b):
+                return "%7.2f" % (a[0] / b[0]) if a and b and b[0] > 0 else "%7s" % "-"
+
+            rows.append((label, work, mb, ours, base, grep, rgr, cat))
+            line = "%-10s %-10s %7.1f %s" % (label, work, mb, ms(ours))
+            if base_exe:
+                line += " " + ms(base)
+            line += " %s %s %s %s %s %9d %9s" % (
+                ms(grep), ms(rgr), ms(cat), ratio(ours, grep), ratio(ours, rgr), ours[1],
+                "%d" % grep[1] if grep else "")
+            print(line, flush=True)
 
         # Start-up to the menu.
-        ours = measure([exe], db, b"X\r", runs)
-        peer = measure(["grep", "-c", "-F", "VARLOW", codes[0]], db, runs=runs, ok=(0, 1))
-        row("start-up", ours, peer, size(files[:1]))
+        compare("start-up", b"X\r", ["-c", "-F", "VARLOW"], codes[:1])
 
         # Country search and source extraction: every file, output to a file, no paging.
-        ours = measure([exe], db, b"CF\r" + out_b + b"\r" + COUNTRY_NAME.encode() + b"\r\r\r X\r",
-                       runs, prepare=fresh)
-        peer = measure(["grep", "-c", COUNTRY_CODE] + codes, db, runs=runs, ok=(0, 1))
-        row("country", ours, peer, size(files))
-        ours = measure([exe], db, b"EF\r" + out_b + b"\r" + first_title + b"\ry\r\r X\r", runs,
-                       prepare=fresh)
-        peer = measure(["grep", "-c", "-F", SOURCE_CODE] + codes, db, runs=runs, ok=(0, 1))
-        row("source", ours, peer, size(files))
+        compare("country", b"CF\r" + out_b + b"\r" + COUNTRY_NAME.encode() + b"\r\r\r X\r",
+                ["-c", COUNTRY_CODE], codes, prepare=fresh)
+        compare("source", b"EF\r" + out_b + b"\r" + first_title + b"\ry\r\r X\r",
+                ["-c", "-F", SOURCE_CODE], codes, prepare=fresh)
 
         # Phonetic search: screen only, a key for every " more " and for the end.
         first = bisect.bisect_right(codes, "SAA") - 1
@@ -177,11 +221,9 @@ def main():
         probe = run_once([exe], db, b"P\r" + PHONETIC_NAME.encode() + b"\r" + b" " * 200000)[3]
         pages = probe.count(b" more")  # row 25 without its trailing blanks
         keys = b"P\r" + PHONETIC_NAME.encode() + b"\r" + b" " * (pages + 1) + b"X\r"
-        ours = measure([exe], db, keys, runs)
+        ours = compare("phonetic S", keys, ["-c", "^S"], s_codes)
         if b" search completed" not in ours[2]:
             sys.exit("the phonetic search did not finish")
-        peer = measure(["grep", "-c", "^S"] + s_codes, db, runs=runs, ok=(0, 1))
-        row("phonetic S", ours, peer, size([os.path.join(db, c) for c in s_codes]))
 
         # 99 names spread evenly over the sorted database.
         every = sorted({s for f in files for s in surnames(f)})
@@ -189,19 +231,17 @@ def main():
         name_files = sorted({codes[bisect.bisect_right(codes, n.decode("latin-1")) - 1]
                              for n in names})
         keys = b"NF\r" + out_b + b"\r" + b"".join(n + b"\r\r\r" for n in names) + b"x\rX\r"
-        ours = measure([exe], db, keys, runs, prepare=fresh)
         names_file = os.path.join(tmp, "names.txt")
         with open(names_file, "wb") as f:
             f.write(b"".join(n + b"," + b"\n" for n in names))
-        peer = measure(["grep", "-c", "-F", "-f", names_file] + name_files, db, runs=runs,
-                       ok=(0, 1))
-        row("99 names", ours, peer, size([os.path.join(db, c) for c in name_files]))
+        compare("99 names", keys, ["-c", "-F", "-f", names_file], name_files, prepare=fresh)
 
         # The scan in a real terminal beside the same scan headless.
         if shutil.which("tmux"):
             tmux_runs = [tmux_scan_seconds(exe, db) for _ in range(3)]
             headless = measure([exe], db, b"C\rTibet\r10\r11\r\r X\r", runs)
-            row("tmux scan", (statistics.median(tmux_runs), 0), headless, size(files))
+            row("tmux scan", (statistics.median(tmux_runs), 0), None, headless, None, None,
+                size(files))
         shutil.rmtree(tmp)
     return rows
 

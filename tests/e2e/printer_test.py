@@ -52,7 +52,7 @@ class PrinterTest(unittest.TestCase):
 
     def test_missing_spooler_is_a_fatal_device_failure(self):
         with headless.temp_dir() as empty:
-            env = {"PATH": empty}
+            env = {"PATH": empty, "TMPDIR": empty}
             run = headless.run(b"NP\rBESKIN\r\r\r\r \rX\r", env=env)
         self.assertNotEqual(0, run.status)
         self.assertIn("Device unavailable", run.stderr)

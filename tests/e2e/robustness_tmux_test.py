@@ -1,14 +1,17 @@
-"""The real-terminal program under tmux while a country search scans a database 20 times the
-demo's: a resize below 80x25 and back, SIGINT, SIGTERM and SIGHUP at a prompt and in the middle
-of the scan, Ctrl-C typed during the scan; and cursor and function keys at the " more " wait. Each time the terminal is left as it was, and the
+"""The real-terminal program under tmux while a country search scans a database 100 times the
+demo's (large enough that the scan still runs when the test has seen it start and stops it): a
+resize below 80x25 and back, SIGINT, SIGTERM and SIGHUP at a prompt and in the middle of the scan, Ctrl-C typed during the scan; and cursor and function keys at the " more " wait. Each time the terminal is left as it was, and the
 output file is whole: CR LF line ends, one byte 26 at its end, and exactly the start of what
 the same search writes when nothing disturbs it.
 
 To act in the middle of the scan the test waits for " percent completed: " on the status line
-and stops the program there (SIGSTOP), does what the case asks, and lets it go on (SIGCONT).
+and stops the program there (SIGSTOP), does what the case asks, and lets it go on (SIGCONT);
+where the scan must be cut short, a stop that came after the first half is tried again.
 """
+import contextlib
 import fcntl
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -21,7 +24,7 @@ from tmux_screen import TmuxSession
 BUILD = headless.build_dir()
 EXE = os.path.join(headless.db_dir(), "Quorbix.EXE")
 GENERATOR = os.path.join(BUILD, "tools", "make_demo_db")
-SCALE = 20
+SCALE = 100
 PROMPT = " selection: "
 SEARCH_KEYS = b"CF\r%s\rFrance\r\r\r"  # country, all years, no second request: the scan starts
 
@@ -105,6 +108,22 @@ class RobustnessTest(unittest.TestCase):
         os.kill(pid, signal.SIGSTOP)
         return pid
 
+    @contextlib.contextmanager
+    def stopped_early_in_scan(self):
+        """A session whose program is stopped in the first half of its scan, and its pid: the
+        scan takes a fraction of a second, so a stop that came later is tried again afresh."""
+        for attempt in range(10):
+            with self.session() as s:
+                if os.path.exists(self.out):
+                    os.remove(self.out)
+                self.start_search(s)
+                pid = self.stop_in_scan(s)
+                shown = re.search(r"percent completed: *([0-9.]+)", s.capture().rows[24])
+                if (shown and float(shown.group(1)) < 50) or attempt == 9:
+                    yield s, pid
+                    return
+                os.kill(pid, signal.SIGKILL)
+
     def finish_after_scan(self, s: TmuxSession):
         """Keys for the " more " prompt, the chart and the menu until the program ends."""
         for _ in range(10):
@@ -153,11 +172,7 @@ class RobustnessTest(unittest.TestCase):
                  (("SIGINT", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP))]
         cases.append(("Ctrl-C", None))
         for name, sig in cases:
-            with self.subTest(name), self.session() as s:
-                if os.path.exists(self.out):
-                    os.remove(self.out)
-                self.start_search(s)
-                pid = self.stop_in_scan(s)
+            with self.subTest(name), self.stopped_early_in_scan() as (s, pid):
                 if sig is None:
                     s.key("C-c")  # waits for the key test in the terminal's input
                     sig = signal.SIGINT

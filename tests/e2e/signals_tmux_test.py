@@ -4,7 +4,6 @@ does on SIGTERM, with status 128 + signal, the terminal left as it was and the o
 with its end mark. The database, the reference output and the way of stopping the scan are
 those of the robustness test."""
 import os
-import re
 import signal
 import unittest
 
@@ -34,8 +33,10 @@ class EndingSignalsTest(unittest.TestCase):
     session = robustness.RobustnessTest.session
     start_search = robustness.RobustnessTest.start_search
     stop_in_scan = robustness.RobustnessTest.stop_in_scan
+    stopped_early_in_scan = robustness.RobustnessTest.stopped_early_in_scan
 
     def fresh(self):
+        """No output file of an earlier case."""
         if os.path.exists(self.out):
             os.remove(self.out)
 
@@ -55,22 +56,14 @@ class EndingSignalsTest(unittest.TestCase):
 
     def test_during_the_scan(self):
         for sig in DURING_THE_SCAN:
-            with self.subTest(name(sig)), self.session() as s:
-                self.fresh()
-                self.start_search(s)
-                pid = self.stop_in_scan(s)
-                # A busy machine may show the progress late: only a scan stopped well before its
-                # end must be cut short by the signal.
-                shown = re.search(r"percent completed: *([0-9.]+)", s.capture().rows[24])
-                cut_short = shown is not None and float(shown.group(1)) < 90
+            with self.subTest(name(sig)), self.stopped_early_in_scan() as (s, pid):
                 os.kill(pid, sig)
                 os.kill(pid, signal.SIGCONT)
                 self.assertEqual(128 + sig, s.wait_exit())
                 self.assertTrue(s.terminal_restored(), s.pane_modes())
                 data = self.output()
                 robustness.check_intact(self, data, self.complete)
-                if cut_short:
-                    self.assertLess(len(data) - 1, len(self.complete), "the scan was cut short")
+                self.assertLess(len(data) - 1, len(self.complete), "the scan was cut short")
 
 
 if __name__ == "__main__":

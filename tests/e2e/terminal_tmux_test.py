@@ -82,3 +82,42 @@ class TitleScreenTmuxTest(unittest.TestCase):
             s.send("X", enter=True)
             self.assertEqual(0, s.wait_exit())
             self.assertTrue(s.terminal_restored(), s.pane_modes())
+
+
+COLOUR_CODES = set(range(30, 39)) | set(range(40, 49)) | set(range(90, 98)) | set(range(100, 108))  # 39, 49: default
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+@unittest.skipUnless(os.path.exists(EXE), "the program is not built")
+class NoColorTmuxTest(unittest.TestCase):
+    """NO_COLOR set and not empty: the colour pairs become plain and reverse video, the " more "
+    prompt still blinks, and the screen shows the same cells in the same places."""
+
+    def test_no_color_turns_the_pairs_into_plain_and_reverse_video(self):
+        # (NO_COLOR, whether colours are used)
+        cases = [(None, True), ("", True), ("1", False), ("0", False)]
+        screens = {}
+        for value, colours in cases:
+            env = {} if value is None else {"NO_COLOR": value}
+            with self.subTest(NO_COLOR=value), TmuxSession("./Quorbix.EXE", cwd=db_dir(), env=env) as s:
+                menu = s.wait_for(PROMPT)
+                codes = s.sgr_codes()
+                self.assertEqual(colours, bool(codes & COLOUR_CODES), codes)
+                if not colours:
+                    self.assertIn(7, codes)
+                s.send("L", enter=True)
+                s.wait_for("leading letters of most significant name")
+                s.send("SCH", enter=True)
+                s.wait_for("leading letters of next name")
+                s.send("", enter=True)
+                more = s.wait_until(lambda g: "more" in g.rows[24], what="the more prompt")
+                self.assertEqual("BBBBBB", more.attrs[24][49:55], "blinking black on white")
+                self.assertEqual(colours, bool(s.sgr_codes() & COLOUR_CODES))
+                screens[value] = (menu.rows, menu.attrs, more.rows, more.attrs)
+                s.send("n")
+                s.wait_for(PROMPT)
+                s.send("X", enter=True)
+                self.assertEqual(0, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+        for value, _ in cases:
+            self.assertEqual(screens[None], screens[value], "NO_COLOR=%r changes nothing else" % value)

@@ -7,6 +7,7 @@
         grid.rows[0]                           # 25 text rows of 80 characters (0-based list)
         grid.attrs[3]                          # 25 rows of 80 attribute letters, see below
         grid.cursor                            # (row, col), 1-based
+        s.sgr_codes()                          # the SGR parameters the pane holds, e.g. {0, 7}
         s.send("X", enter=True)                # literal text, then the Enter key
         s.key("Escape")                        # tmux key names: Escape BSpace Left Home F1 C-c
         s.resize(60, 20)                       # resize-window -x 60 -y 20
@@ -23,7 +24,8 @@ colours), 'R' = black on grey (112, also reverse video), 'B' = 112 blinking (240
 The command runs as `sh -c 'stty -g >before; (<cmd>); echo $? >status; stty -g >after; exec sleep'`
 inside the pane, so the pane stays open after the program ends: capture() then shows the
 terminal as the program left it. The tmux server (own -L socket, -f /dev/null, escape-time 0,
-status off) is killed when the with block ends.
+status off, its socket in the session's own temporary directory) is killed when the with
+block ends.
 """
 import itertools
 import os
@@ -172,6 +174,10 @@ class TmuxSession:
     def __enter__(self) -> "TmuxSession":
         self._dir = tempfile.TemporaryDirectory(prefix="tmux_screen_")
         d = self._dir.name
+        # The server's socket directory lives in the session's own directory, so nothing of
+        # the server stays behind in the temporary directory.
+        self._tmux_env = dict(os.environ, TMUX_TMPDIR=d)
+        self._tmux_env.pop("TMUX", None)
         self.status_file = os.path.join(d, "status")
         env = {"TERM": "tmux-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         env.update(self.env)
@@ -189,13 +195,14 @@ class TmuxSession:
         return self
 
     def __exit__(self, *exc):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True,
+                       env=self._tmux_env)
         self._dir.cleanup()
         return False
 
     def _tmux(self, *args: str) -> str:
         proc = subprocess.run(["tmux", "-f", "/dev/null", "-L", self.socket] + list(args),
-                              capture_output=True, text=True)
+                              capture_output=True, text=True, env=self._tmux_env)
         if proc.returncode != 0:
             raise RuntimeError("tmux %s: %s" % (" ".join(args), proc.stderr.strip()))
         return proc.stdout
@@ -222,6 +229,13 @@ class TmuxSession:
         rows, attrs = parse_capture(text, self.width, self.height)
         x, y = self._tmux("display", "-p", "-t", self.target, "#{cursor_x} #{cursor_y}").split()
         return Grid(rows, attrs, (int(y) + 1, int(x) + 1))
+
+    def sgr_codes(self) -> set:
+        """Every SGR parameter in the pane's content as capture-pane -e gives it: 7 for reverse
+        video, 5 blink, 30-37 and 40-47 colours, ..."""
+        text = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.target)
+        return {int(p) if p.isdigit() else 0
+                for m in _SGR.finditer(text) for p in re.split("[;:]", m.group(1) or "0")}
 
     def wait_until(self, predicate, timeout: Optional[float] = None, what: str = "") -> Grid:
         deadline = time.monotonic() + (timeout or self.timeout)

@@ -104,6 +104,7 @@ def main() -> int:
         os.chmod(lp, 0o755)
         env = dict(os.environ)
         env["PATH"] = bindir + os.pathsep + env.get("PATH", "")
+        env["TMPDIR"] = bindir  # whatever a print job leaves goes with the directory
         env.pop("QUORBIX_HEADLESS_ATTRS", None)
 
         runs = fatal = 0

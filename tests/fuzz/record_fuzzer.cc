@@ -1,9 +1,11 @@
 // Fuzzes the data channel and the entry printer with one data file of arbitrary bytes.
 //
-// Pass 1 reads every record through the program's DataChannel (a real file, its 2048-byte
-// buffer) and, side by side, through a plain byte-at-a-time reader of the record grammar kept
+// Pass 1 reads every record through the program's DataChannel (a real file, its buffer) and, side by side, through a plain byte-at-a-time reader of the record grammar kept
 // here; both must give the same five fields for every record and fail at the same record.
-// Pass 2 prints every entry of the file through an Output over a ScriptedTerminal and a
+// Pass 2 reads the same records again, taking every one it can as a peeked line (the fast path
+// of the scans, which pass over lines that cannot match): its views, its length and whether it
+// holds one of a few byte pairs must agree with the plain reader and with the line's own bytes.
+// Pass 3 prints every entry of the file through an Output over a ScriptedTerminal and a
 // RecordingPrinter, as the scans do. A file that ends inside a record may only end either pass
 // with Failure(62) "Input past end of file"; anything else, and any sanitizer report, is a
 // finding.
@@ -21,7 +23,9 @@
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/recording_printer.h"
 #include "platform/screen_model.h"
 #include "platform/scripted_terminal.h"
@@ -41,6 +45,7 @@ class PlainReader {
   explicit PlainReader(std::string_view bytes) : bytes_(bytes) {}
 
   bool AtEnd() const { return Peek() < 0; }
+  std::size_t pos() const { return pos_; }
 
   // The next record, or nullopt where the file ends where a field should begin.
   std::optional<database::Record> Read() {
@@ -158,8 +163,9 @@ struct Bench {
   database::Tables tables;
 };
 
-void ComparePlainReader(Bench& bench, std::string_view bytes) {
+void ComparePlainReader(Bench& bench, std::string_view bytes, std::size_t block) {
   database::DataChannel data;
+  data.SetBlockSize(block);
   data.Open(bench.dir.files(), "T:DATA");
   PlainReader plain(bytes);
   database::Record record;
@@ -176,6 +182,51 @@ void ComparePlainReader(Bench& bench, std::string_view bytes) {
     }
     if (!expected) Finding("the plain reader failed where the data channel did not", n);
     if (!SameRecord(record, *expected)) Finding("the readers give different fields", n);
+  }
+}
+
+void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block) {
+  // Pairs from the input's own first bytes, so that the fuzzer can steer them, and two fixed.
+  platform::BytePairs pairs;
+  pairs.Add('F', 'R');
+  pairs.Add('A', 'B');
+  if (bytes.size() >= 2) pairs.Add(bytes[0], bytes[1]);
+  database::DataChannel data;
+  data.SetBlockSize(block);
+  data.Open(bench.dir.files(), "T:DATA");
+  PlainReader plain(bytes);
+  database::Record record;
+  database::LineRecord line;
+  for (long n = 0; !data.AtEnd(); ++n) {
+    const std::size_t start = plain.pos();
+    std::optional<database::Record> expected = plain.Read();
+    if (!data.PeekLine(pairs, &line)) {
+      try {
+        data.Read(&record);
+      } catch (const platform::Failure&) {
+        return;  // pass 1 has compared the failures
+      }
+      continue;
+    }
+    if (!expected) Finding("a line was peeked where the plain reader failed", n);
+    const database::Record& want = *expected;
+    if (line.field(0) != want.surname || line.field(1) != want.next_name ||
+        line.field(2) != want.least_name || line.field(3) != want.countries ||
+        line.field(4) != want.sources) {
+      Finding("a peeked line gives other fields", n);
+    }
+    if (line.Continues() != want.Continues()) Finding("a peeked line is wrong about continuing", n);
+    if (line.length != plain.pos() - start) Finding("a peeked line has another length", n);
+    const std::string_view raw = bytes.substr(start, line.length);
+    const std::string_view text = raw.substr(0, raw.find('\r'));
+    bool pair = false;
+    for (int k = 0; k < pairs.count(); ++k) {
+      if (text.find(std::string{pairs.first(k), pairs.second(k)}) != std::string_view::npos) {
+        pair = true;
+      }
+    }
+    if (pair != line.pair()) Finding("a peeked line is wrong about its pairs", n);
+    data.Skip(line);
   }
 }
 
@@ -215,11 +266,17 @@ void PrintEveryEntry(Bench& bench) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // libFuzzer calls this function again and again in one process; the directory and tables
-  // are made once for the whole run.
-  static Bench* bench = new Bench;
+  // are made once for the whole run, and the directory goes when the process exits.
+  static Bench bench;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  bench->dir.Write("DATA", bytes);
-  ComparePlainReader(*bench, bytes);
-  PrintEveryEntry(*bench);
+  bench.dir.Write("DATA", bytes);
+  // Full reads, and reads of a few bytes chosen by the input, which put the boundaries between
+  // reads anywhere.
+  const std::size_t small = bytes.empty() ? 1 : 1 + static_cast<uint8_t>(bytes.back()) % 61;
+  for (std::size_t block : {platform::SequentialFile::kBufferSize, small}) {
+    ComparePlainReader(bench, bytes, block);
+    ComparePeekedLines(bench, bytes, block);
+  }
+  PrintEveryEntry(bench);
   return 0;
 }

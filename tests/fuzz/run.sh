@@ -24,7 +24,20 @@ build="$(cd "$build" && pwd)"
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DQUORBIX_FUZZ=ON -DQUORBIX_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$build" -j "$jobs" --target record_fuzzer keyboard_fuzzer quorbix demo_db >/dev/null
+# The build shows only its progress: one line that counts up on a terminal, every tenth step
+# in a log.
+echo "building the fuzzers with clang in $build"
+cmake --build "$build" -j "$jobs" --target record_fuzzer keyboard_fuzzer quorbix demo_db 2>&1 |
+  tee "$build/build.log" | awk -v tty="$([ -t 1 ] && echo 1 || echo 0)" '
+    /^\[ *[0-9]+%\]/ {
+      p = substr($0, 2, index($0, "%") - 2) + 0
+      if (tty) { printf "\r  %3d%%", p; fflush() }
+      else if (p >= shown + 10) { shown = p - p % 10; printf "  %3d%%\n", shown; fflush() }
+      next
+    }
+    /warning|error|Error/ { if (tty) printf "\n"; print; fflush() }
+    END { if (tty) printf "\n" }' ||
+  { echo "the fuzzer build failed; its output is in $build/build.log"; exit 1; }
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

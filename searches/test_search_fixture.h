@@ -1,7 +1,7 @@
-// For the searches' tests: a session over a temporary drive T: holding small data files, with
-// scripted keys and a recording printer.
-#ifndef QUORBIX_SEARCHES_TEST_SESSION_H_
-#define QUORBIX_SEARCHES_TEST_SESSION_H_
+// For the searches' tests: the parts of a search over a temporary drive T: holding small data
+// files, with scripted keys and a recording printer.
+#ifndef QUORBIX_SEARCHES_TEST_SEARCH_FIXTURE_H_
+#define QUORBIX_SEARCHES_TEST_SEARCH_FIXTURE_H_
 
 #include <map>
 #include <string>
@@ -10,17 +10,14 @@
 #include "database/test_data_dir.h"
 #include "platform/recording_printer.h"
 #include "platform/scripted_terminal.h"
-#include "shell/config.h"
-#include "shell/session.h"
+#include "searches/test_search_parts.h"
 
 namespace searches {
 
 class SearchFixture {
  public:
   SearchFixture() {
-    session.config.record = "ZXZXh BQuorbix ";
-    shell::Decode(&session.config);
-    session.disks.drive_prefix = "T:";  // hard-disk configuration: no disk selection runs
+    parts.data.disks().drive_prefix = "T:";  // hard-disk configuration: no disk selection runs
   }
 
   // Writes all 155 data files: each record line ("SURNAME,NEXT,LEAST,COUNTRIES,SOURCES") into
@@ -28,16 +25,16 @@ class SearchFixture {
   // the end; the other files hold only the byte 26.
   void WriteRecords(const std::vector<std::string>& lines) {
     std::map<std::string, std::string> files;
-    for (int i = 0; i < database::kFileCount; ++i) files[session.tables.FileCode(i)];
+    for (int i = 0; i < database::kFileCount; ++i) files[parts.tables.FileCode(i)];
     for (const std::string& line : lines) {
       const std::string surname = line.substr(0, line.find(','));
-      files[session.tables.FileCode(*session.tables.FileLookup(surname))] += line + "\r\n";
+      files[parts.tables.FileCode(*parts.tables.FileLookup(surname))] += line + "\r\n";
     }
     for (const auto& [code, bytes] : files) dir.Write(code, bytes + "\x1a");
   }
   // The file code whose range holds a surname.
   std::string FileOf(const std::string& surname) const {
-    return session.tables.FileCode(*session.tables.FileLookup(surname));
+    return parts.tables.FileCode(*parts.tables.FileLookup(surname));
   }
   // Result lines as the printer received them.
   std::vector<std::string> PrintedLines() const {
@@ -62,9 +59,9 @@ class SearchFixture {
   database::TestDataDir dir;
   platform::ScriptedTerminal terminal;
   platform::RecordingPrinter printer;
-  shell::Session session{terminal, printer, dir.files()};
+  SearchParts parts{terminal, printer, dir.files()};
 };
 
 }  // namespace searches
 
-#endif  // QUORBIX_SEARCHES_TEST_SESSION_H_
+#endif  // QUORBIX_SEARCHES_TEST_SEARCH_FIXTURE_H_

@@ -1,0 +1,104 @@
+#include "platform/byte_scan.h"
+
+#define QUORBIX_SCAN_TARGET
+#include "platform/byte_scan_wide.h"
+
+namespace platform {
+
+bool BytePairs::Add(char first, char second) {
+  for (int i = 0; i < count_; ++i) {
+    if (first_[i] == first && second_[i] == second) return true;
+  }
+  if (count_ == kMax || first == '\r' || second == '\r') return false;
+  first_[count_] = first;
+  second_[count_] = second;
+  ++count_;
+  return true;
+}
+
+bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+  return ScanLineRest(bytes, 0, 0, false, pairs, out);
+}
+
+std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           std::size_t* lines) {
+  return PassLinesRest(bytes, 0, 0, pairs, most, lines);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+struct Sse2 {
+  using Block = __m128i;
+  static constexpr std::size_t kWidth = 16;
+  static constexpr uint64_t kAllBits = 0xffff;
+  static Block Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const Block*>(at)); }
+  static Block Eq(Block a, char c) { return _mm_cmpeq_epi8(a, _mm_set1_epi8(c)); }
+  static Block Or(Block a, Block b) { return _mm_or_si128(a, b); }
+  static Block And(Block a, Block b) { return _mm_and_si128(a, b); }
+  static uint64_t Mask(Block a) { return static_cast<unsigned>(_mm_movemask_epi8(a)); }
+  // The set bits, without the popcnt instruction that not every x86-64 processor has.
+  static int Count(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((x * 0x0101010101010101u) >> 56);
+  }
+};
+
+}  // namespace
+
+bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+  return ScanLineWide<Sse2>(bytes, pairs, out);
+}
+
+std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          std::size_t* lines) {
+  return PassLinesWide<Sse2>(bytes, pairs, most, lines);
+}
+#endif
+
+namespace {
+
+// The widest form this processor runs. SSE2 belongs to every x86-64 processor; AVX2 (with
+// popcnt) is asked for at run time.
+ByteScanForm Widest() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    return {"avx2", ScanLineAvx2, PassLinesAvx2};
+  }
+#endif
+#if defined(__SSE2__)
+  return {"sse2", ScanLineSse2, PassLinesSse2};
+#else
+  return {"plain", ScanLinePlain, PassLinesPlain};
+#endif
+}
+
+const ByteScanForm& Chosen() {
+  static const ByteScanForm chosen = Widest();
+  return chosen;
+}
+
+}  // namespace
+
+bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+  return Chosen().scan_line(bytes, pairs, out);
+}
+
+std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      std::size_t* lines) {
+  return Chosen().pass_lines(bytes, pairs, most, lines);
+}
+
+std::array<ByteScanForm, 3> ByteScanForms() {
+  return {ByteScanForm{"plain", ScanLinePlain, PassLinesPlain},
+#if defined(__SSE2__)
+          ByteScanForm{"sse2", ScanLineSse2, PassLinesSse2},
+#else
+          ByteScanForm{"plain", ScanLinePlain, PassLinesPlain},
+#endif
+          Widest()};
+}
+
+}  // namespace platform

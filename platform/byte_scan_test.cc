@@ -1,0 +1,211 @@
+#include "platform/byte_scan.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+using namespace std::string_literals;
+
+// What ScanLine promises, said the slow way: the first carriage return, the commas before it,
+// the refused bytes, the pairs wholly before it.
+bool Reference(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+  const std::size_t end = bytes.find('\r');
+  if (end == std::string_view::npos) return false;
+  const std::string_view line = bytes.substr(0, end);
+  if (line.find_first_of("\"\n\x1A"s + '\0') != std::string_view::npos) return false;
+  int commas = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (line[i] != ',') continue;
+    if (commas == LineFacts::kCommas) return false;
+    out->commas[commas++] = i;
+  }
+  if (commas != LineFacts::kCommas) return false;
+  out->end = end;
+  out->pair = false;
+  for (int k = 0; k < pairs.count(); ++k) {
+    if (line.find(std::string{pairs.first(k), pairs.second(k)}) != std::string_view::npos) {
+      out->pair = true;
+    }
+  }
+  return true;
+}
+
+void ExpectSame(std::string_view bytes, const BytePairs& pairs, const std::string& label) {
+  LineFacts want;
+  const bool decided = Reference(bytes, pairs, &want);
+  std::vector<LineScanner> scanners{ScanLine};
+  for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_line);
+  for (std::size_t s = 0; s < scanners.size(); ++s) {
+    LineFacts got;
+    ASSERT_EQ(decided, scanners[s](bytes, pairs, &got)) << label << " form " << s;
+    if (!decided) continue;
+    EXPECT_EQ(want.end, got.end) << label << " form " << s;
+    EXPECT_EQ(want.commas, got.commas) << label << " form " << s;
+    EXPECT_EQ(want.pair, got.pair) << label << " form " << s;
+  }
+}
+
+TEST(ByteScanTest, LineShapes) {
+  BytePairs pairs;
+  ASSERT_TRUE(pairs.Add('F', 'R'));
+  ASSERT_TRUE(pairs.Add('A', 'B'));
+  const std::string long_name(70, 'S');
+  const std::string cases[] = {
+      "A,B,C,D,E\r\n",
+      "A,B,C,D,E\r",
+      "A,B,C,D,E",
+      "A,B,C,D\r\n",
+      "A,B,C,D,E,F\r\n",
+      ",,,,\r\n",
+      "FR,B,C,D,E\r\n",
+      "A,B,C,D,FR\r\n",
+      "A,B,C,D,F\rR",
+      "A,B,C,D,E\r\nFR,B,C,D,E\r\n",  // the pair in the next line is not this line's
+      "\"A\",B,C,D,E\r\n",
+      "A\n,B,C,D,E\r\n",
+      "A,B\x1A,C,D,E\r\n",
+      "A,B,C,D,E\0\r\n"s,
+      "A,B,C,D,E\r\n\"",
+      long_name + ",B,C,D,E\r\n",
+      long_name + "F,R,C,D,E\r\n",
+      long_name + ",B,C,D,EF\r\n",
+      // Pairs and line ends on either side of every block boundary.
+      std::string(15, 'X') + "FR,B,C,D,E\r\n",
+      std::string(31, 'X') + "F" + "R,B,C,D,E\r\n",
+      "A,B,C,D," + std::string(22, 'X') + "A\rB",
+      "A,B,C,D," + std::string(23, 'X') + "\r\n",
+      "A,B,C,D," + std::string(24, 'X') + "\r\n",
+      "A,B,C,D," + std::string(56, 'X') + "AB\r\n",
+  };
+  for (const std::string& c : cases) ExpectSame(c, pairs, c);
+}
+
+TEST(ByteScanTest, PairsRefusedAndWithout) {
+  BytePairs full;
+  for (char c : {'A', 'B', 'C', 'D'}) EXPECT_TRUE(full.Add(c, c));
+  EXPECT_FALSE(full.Add('E', 'E'));
+  EXPECT_TRUE(full.Add('B', 'B'));  // held already
+  EXPECT_EQ(BytePairs::kMax, full.count());
+  BytePairs with_return;
+  EXPECT_FALSE(with_return.Add('\r', 'A'));
+  EXPECT_FALSE(with_return.Add('A', '\r'));
+  EXPECT_EQ(0, with_return.count());
+  ExpectSame("AB,B,C,D,E\r\n", with_return, "no pairs");
+}
+
+// Random lines over the bytes that matter, every length up to a few blocks, one to four pairs:
+// every form agrees with the reference.
+TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
+  const std::string alphabet = "FRAB,,,,,xyz \r\r\n\"\x1A"s + '\0';
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    BytePairs pairs;
+    const int count = static_cast<int>(random() % 5);
+    for (int k = 0; k < count; ++k) pairs.Add("FRAB"[random() % 4], "FRAB"[random() % 4]);
+    std::string bytes;
+    const std::size_t length = random() % 100;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Few refused bytes, so that many lines come out whole.
+      bytes += random() % 10 == 0 ? alphabet[random() % alphabet.size()] : "FRAB,xyz"[random() % 8];
+    }
+    bytes.insert(random() % (bytes.size() + 1), "\r\n");
+    ExpectSame(bytes, pairs, bytes);
+  }
+}
+
+// What PassLines promises, line by line through the reference scan.
+std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            std::size_t* lines) {
+  std::size_t pos = 0;
+  *lines = 0;
+  LineFacts facts;
+  while (*lines < most && Reference(bytes.substr(pos), pairs, &facts) && !facts.pair) {
+    const std::size_t end = pos + facts.end;
+    if (end + 1 >= bytes.size() || bytes[end - 1] == '*' || bytes[end - 1] == ' ') break;
+    pos = end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
+    ++*lines;
+  }
+  return pos;
+}
+
+void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      const std::string& label) {
+  std::size_t want_lines = 0;
+  const std::size_t want = PassedReference(bytes, pairs, most, &want_lines);
+  std::vector<LinePasser> passers{PassLines};
+  for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
+  for (std::size_t s = 0; s < passers.size(); ++s) {
+    std::size_t lines = 0;
+    EXPECT_EQ(want, passers[s](bytes, pairs, most, &lines)) << label << " form " << s;
+    EXPECT_EQ(want_lines, lines) << label << " form " << s;
+  }
+}
+
+TEST(ByteScanTest, PassesLinesWithoutPairs) {
+  BytePairs pairs;
+  ASSERT_TRUE(pairs.Add('F', 'R'));
+  const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";  // 27 bytes
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += plain;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t most;
+    std::size_t lines;  // passed over
+  };
+  const Case cases[] = {
+      {"many lines, then the end of the bytes", many, 1000, 40},
+      {"a carriage return as the last byte", many + "A,B,C,D,E\r", 1000, 40},
+      {"many lines, then a byte 26", many + "\x1A", 1000, 40},
+      {"as many as asked for", many + "\x1A", 7, 7},
+      {"a line with the pair stops", many + "A,B,C,FR8080,E\r\n" + many, 1000, 40},
+      {"a line that may continue stops", many + "A,B,C,D,AB(1)*\r\n" + many, 1000, 40},
+      {"so does one ending in a blank", many + "A,B,C,D,AB(1)* \r\n" + many, 1000, 40},
+      {"a quoted line stops", many + "\"A\",B,C,D,E\r\n" + many, 1000, 40},
+      {"a line of six fields stops", many + "A,B,C,D,E,F\r\n" + many, 1000, 40},
+      {"lines ended by a carriage return alone", "A,B,C,D,E\rA,B,C,D,E\r\x1A", 1000, 2},
+      {"the pair split by a line end is no pair", "A,B,C,D,F\r\nR,B,C,D,E\r\n\x1A", 1000, 2},
+      {"nothing", "", 1000, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t lines = 0;
+    PassLines(c.bytes, pairs, c.most, &lines);
+    EXPECT_EQ(c.lines, lines) << c.name;
+    ExpectSamePassed(c.bytes, pairs, c.most, c.name);
+  }
+}
+
+// Random runs of lines, most of them plain, over every window boundary: every form passes over
+// what the reference passes over.
+TEST(ByteScanTest, EveryFormPassesTheSameLines) {
+  std::mt19937 random(11);
+  const std::string odd = "\"\n\x1A* "s + '\0';
+  for (int round = 0; round < 3000; ++round) {
+    BytePairs pairs;
+    const int count = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < count; ++k) pairs.Add("FRABX"[random() % 5], "FRABX"[random() % 5]);
+    std::string bytes;
+    const int lines = static_cast<int>(random() % 12);
+    for (int l = 0; l < lines; ++l) {
+      std::string line;
+      for (int f = 0; f < 5; ++f) {
+        if (f > 0) line += ',';
+        const int length = static_cast<int>(random() % 14);
+        for (int k = 0; k < length; ++k) line += "FRABXYZ0189"[random() % 11];
+      }
+      if (random() % 6 == 0) line[random() % line.size()] = odd[random() % odd.size()];
+      if (random() % 10 == 0) line += ",";
+      bytes += line + (random() % 5 == 0 ? "\r" : "\r\n");
+    }
+    if (random() % 2 == 0) bytes += "\x1A";
+    ExpectSamePassed(bytes, pairs, 1 + random() % 16, bytes);
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,190 @@
+// The line scan over blocks of sixteen or thirty-two bytes, written once for both widths. Each
+// translation unit that includes this file defines QUORBIX_SCAN_TARGET first (empty, or a
+// function attribute naming the processor features its form is built for) and instantiates
+// the scan for its own vector width. Everything here has internal linkage, and only functions
+// carry the wider features, never a whole file: code built for a wider processor never stands
+// in for an inline function the narrower forms share.
+#ifndef QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_
+#define QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/byte_scan.h"
+
+#ifndef QUORBIX_SCAN_TARGET
+#error "define QUORBIX_SCAN_TARGET before including byte_scan_wide.h"
+#endif
+
+namespace platform {
+
+// The forms built into the program besides the plain one (byte_scan.cc, byte_scan_avx2.cc).
+bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
+bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
+std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          std::size_t* lines);
+std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          std::size_t* lines);
+
+namespace {
+
+// The scan from pos on, one byte at a time, with commas commas already seen and pair already
+// known; the plain form, and the end of the wide forms where fewer than a block's bytes remain.
+inline bool ScanLineRest(std::string_view bytes, std::size_t pos, int commas, bool pair,
+                         const BytePairs& pairs, LineFacts* out) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  for (std::size_t i = pos; i < size; ++i) {
+    const char c = data[i];
+    if (c == '\r') {
+      if (commas != LineFacts::kCommas) return false;
+      out->end = i;
+      out->pair = pair;
+      return true;
+    }
+    if (c == ',') {
+      if (commas == LineFacts::kCommas) return false;
+      out->commas[commas++] = i;
+    } else if (c == '"' || c == 0 || c == '\n' || c == 26) {
+      return false;
+    }
+    if (!pair && i + 1 < size) {
+      for (int k = 0; k < pairs.count(); ++k) {
+        if (c == pairs.first(k) && data[i + 1] == pairs.second(k)) pair = true;
+      }
+    }
+  }
+  return false;
+}
+
+// The lines passed over one at a time from pos on, count of them passed already.
+inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t count,
+                                 const BytePairs& pairs, std::size_t most, std::size_t* lines) {
+  const char* const data = bytes.data();
+  while (count < most) {
+    LineFacts facts;
+    if (!ScanLineRest(bytes.substr(pos), 0, 0, false, pairs, &facts) || facts.pair) break;
+    const std::size_t end = pos + facts.end;
+    if (end + 1 >= bytes.size() || data[end - 1] == '*' || data[end - 1] == ' ') break;
+    pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
+    ++count;
+  }
+  *lines = count;
+  return pos;
+}
+
+// One block of bytes at a time: masks of the carriage returns, the commas, the four refused
+// bytes and the starts of the pairs (each block compared with itself shifted by one byte, so a
+// pair across two blocks is found too). Vec supplies kWidth, Load, Eq, Or, And, Mask.
+template <typename Vec>
+QUORBIX_SCAN_TARGET inline bool ScanLineWide(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t pos = 0;
+  int commas = 0;
+  bool pair = false;
+  while (pos + Vec::kWidth + 1 <= size) {
+    const auto block = Vec::Load(data + pos);
+    const uint64_t returns = Vec::Mask(Vec::Eq(block, '\r'));
+    const uint64_t refused =
+        Vec::Mask(Vec::Or(Vec::Or(Vec::Eq(block, '"'), Vec::Eq(block, 0)),
+                          Vec::Or(Vec::Eq(block, '\n'), Vec::Eq(block, 26))));
+    // The bits before the first carriage return: the rest of the block is another line.
+    const uint64_t line =
+        returns != 0 ? (uint64_t{1} << __builtin_ctzll(returns)) - 1 : Vec::kAllBits;
+    if ((refused & line) != 0) return false;
+    for (uint64_t found = Vec::Mask(Vec::Eq(block, ',')) & line; found != 0; found &= found - 1) {
+      if (commas == LineFacts::kCommas) return false;
+      out->commas[commas++] = pos + static_cast<std::size_t>(__builtin_ctzll(found));
+    }
+    if (!pair && pairs.count() > 0) {
+      const auto next = Vec::Load(data + pos + 1);
+      auto starts = Vec::And(Vec::Eq(block, pairs.first(0)), Vec::Eq(next, pairs.second(0)));
+      for (int k = 1; k < pairs.count(); ++k) {
+        starts = Vec::Or(starts, Vec::And(Vec::Eq(block, pairs.first(k)),
+                                          Vec::Eq(next, pairs.second(k))));
+      }
+      // A pair must end before the carriage return: its start at most two bytes before it.
+      pair = (Vec::Mask(starts) & (returns != 0 ? line >> 1 : line)) != 0;
+    }
+    if (returns != 0) {
+      if (commas != LineFacts::kCommas) return false;
+      out->end = pos + static_cast<std::size_t>(__builtin_ctzll(returns));
+      out->pair = pair;
+      return true;
+    }
+    pos += Vec::kWidth;
+  }
+  return ScanLineRest(bytes, pos, commas, pair, pairs, out);
+}
+
+// Many lines in one pass: masks of the carriage returns, commas, refused bytes and pair starts
+// for sixty-four bytes at a time, then each line that ends there tested on its bits alone.
+template <typename Vec>
+QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
+                                                     const BytePairs& pairs, std::size_t most,
+                                                     std::size_t* lines) {
+  constexpr std::size_t kWindow = 64;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t pos = 0;    // the start of the line looked at
+  std::size_t count = 0;  // lines passed over
+  int commas = 0;         // commas of the line looked at, in the windows before this one
+  // Each window needs the byte after it: the second byte of a pair, the line feed after a
+  // carriage return.
+  for (std::size_t window = 0; count < most && window + kWindow + 1 <= size; window += kWindow) {
+    uint64_t returns = 0, comma_bits = 0, refused = 0, starts = 0;
+    for (std::size_t b = 0; b < kWindow; b += Vec::kWidth) {
+      const auto block = Vec::Load(data + window + b);
+      const auto next = Vec::Load(data + window + b + 1);
+      returns |= Vec::Mask(Vec::Eq(block, '\r')) << b;
+      comma_bits |= Vec::Mask(Vec::Eq(block, ',')) << b;
+      refused |= Vec::Mask(Vec::Or(Vec::Or(Vec::Eq(block, '"'), Vec::Eq(block, 0)),
+                                   Vec::Or(Vec::Eq(block, '\n'), Vec::Eq(block, 26))))
+                 << b;
+      auto found = Vec::And(Vec::Eq(block, pairs.first(0)), Vec::Eq(next, pairs.second(0)));
+      for (int k = 1; k < pairs.count(); ++k) {
+        found = Vec::Or(found, Vec::And(Vec::Eq(block, pairs.first(k)),
+                                        Vec::Eq(next, pairs.second(k))));
+      }
+      starts |= Vec::Mask(found) << b;
+    }
+    if (pairs.count() == 0) starts = 0;
+    for (;;) {
+      const std::size_t from = pos > window ? pos - window : 0;
+      if (from >= kWindow) break;  // the line begins in the next window
+      const uint64_t here = ~uint64_t{0} << from;
+      const uint64_t ends = returns & here;
+      if (ends == 0) {  // the line runs on into the next window
+        if ((refused & here) != 0 || (starts & here) != 0) {
+          *lines = count;
+          return pos;
+        }
+        commas += Vec::Count(comma_bits & here);
+        break;
+      }
+      const int e = __builtin_ctzll(ends);
+      const uint64_t line = here & ((uint64_t{1} << e) - 1);  // from the start to the return
+      commas += Vec::Count(comma_bits & line);
+      const std::size_t end = window + static_cast<std::size_t>(e);
+      // A pair must lie wholly inside the line: both of its bytes' bits in it.
+      if ((refused & line) != 0 || (starts & line & (line >> 1)) != 0 ||
+          commas != LineFacts::kCommas || data[end - 1] == '*' || data[end - 1] == ' ') {
+        *lines = count;
+        return pos;
+      }
+      pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
+      commas = 0;
+      if (++count == most) {
+        *lines = count;
+        return pos;
+      }
+    }
+  }
+  return PassLinesRest(bytes, pos, count, pairs, most, lines);
+}
+
+}  // namespace
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_

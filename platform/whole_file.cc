@@ -1,0 +1,152 @@
+#include "platform/whole_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/unique_fd.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void ThrowErrno() { throw FailureFromErrno(errno); }
+
+void CheckFault(FaultPlan* faults, FaultPlan::Op op, const std::string& path) {
+  if (faults != nullptr) faults->Check(op, path);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file beside the one it is to replace, removed again unless it was renamed into place.
+// It is locked while it exists, against RemoveStaleReplacements of another run; one that such
+// a run removed between its creation and the lock is made again.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& pattern) {
+    for (;;) {
+      path_ = pattern;
+      fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
+      if (!fd_.valid()) ThrowErrno();
+      struct stat st;
+      if (flock(fd_.get(), LOCK_EX) != 0 || fstat(fd_.get(), &st) != 0 || st.st_nlink > 0) break;
+    }
+  }
+  ~TemporaryFile() {
+    if (!renamed_) {
+      fd_ = UniqueFd();
+      unlink(path_.c_str());
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  UniqueFd& fd() { return fd_; }
+  const std::string& path() const { return path_; }
+  void RenameTo(const std::string& target) {
+    if (rename(path_.c_str(), target.c_str()) != 0) ThrowErrno();
+    renamed_ = true;
+  }
+
+ private:
+  std::string path_;
+  UniqueFd fd_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership,
+                          FaultPlan* faults) {
+  CheckFault(faults, FaultPlan::Op::kOpen, host_path);
+  UniqueFd fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) ThrowErrno();
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) ThrowErrno();
+  ownership->uid = st.st_uid;
+  ownership->gid = st.st_gid;
+  ownership->mode = st.st_mode;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    CheckFault(faults, FaultPlan::Op::kRead, host_path);
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kDeviceIoError);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  fd = UniqueFd();  // a read-only descriptor: nothing to report at its close
+  return bytes;
+}
+
+void RequireWritable(const std::string& host_path) {
+  if (access(host_path.c_str(), W_OK) != 0) ThrowErrno();
+}
+
+void ReplaceFile(const std::string& host_path, std::string_view bytes,
+                 const FileOwnership& ownership, FaultPlan* faults) {
+  const std::string dir = DirectoryOf(host_path);
+  const std::string pattern = dir + "/." + BaseNameOf(host_path) + ".XXXXXX";
+  CheckFault(faults, FaultPlan::Op::kOpen, pattern);
+  TemporaryFile temp(pattern);
+  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
+  WriteAll(temp.fd().get(), bytes);
+  // The owner and group where the process may give them; then the mode bits, which a change
+  // of owner may have cleared. A file the process may not give away stays its own.
+  if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
+      fchown(temp.fd().get(), static_cast<uid_t>(-1), ownership.gid) != 0) {
+    errno = 0;
+  }
+  if (fchmod(temp.fd().get(), ownership.mode & 07777) != 0) ThrowErrno();
+  if (fsync(temp.fd().get()) != 0) ThrowErrno();
+  CheckFault(faults, FaultPlan::Op::kClose, temp.path());
+  temp.fd().Close();
+  CheckFault(faults, FaultPlan::Op::kRename, host_path);
+  temp.RenameTo(host_path);
+  // The new name reaches the disk only with the directory flushed as well. The file itself is
+  // in place by now, so a directory that cannot be flushed is not a failure of the rewrite.
+  UniqueFd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.valid()) fsync(dir_fd.get());
+}
+
+void RemoveStaleReplacements(const std::string& host_path,
+                             const std::function<bool(std::string_view name)>& ours) {
+  const std::string dir = DirectoryOf(host_path);
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (ours(e->d_name)) names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (fd.valid() && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// The scan of a range of data files that the phonetic search, the country search and the
+// source extraction share: each file in file-code order is opened (its disk asked for in a
+// floppy configuration), shown on the status line, and read record by record to its end, a
+// pressed key bringing the abort question before each record; then its disk is recorded as in
+// the drive and the channel closed.
+#ifndef QUORBIX_SEARCHES_FILE_SCAN_H_
+#define QUORBIX_SEARCHES_FILE_SCAN_H_
+
+#include <string>
+
+#include "database/data_files.h"
+#include "database/record_reader.h"
+#include "database/tables.h"
+#include "platform/byte_scan.h"
+#include "screen/status_line.h"
+#include "searches/search_context.h"
+
+namespace searches {
+
+// What the status line shows for each file of a scan.
+enum class ScanDisplay {
+  kProgress,  // " percent completed: ##.# " of all the files
+  kFileCode,  // " searching file XXX "
+};
+
+void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file_index);
+
+// Calls on_record(record) for every record of the files first to last (indices into the file
+// codes) that may matter to the scan, the record read into the context's record storage.
+// on_record may read on through the rest of an entry from context.data; the scan goes on after
+// the last record it read.
+//
+// A record that is one plain line is first tested on its bytes, unsplit: cannot_matter(line)
+// (a database::LineRecord) is true when on_record would do nothing with it, and it is then
+// passed over (with the lines after it that cannot_matter made line.length cover: the rest of
+// an entry that on_record would have read). When pairs holds something, a line that holds none of them must be such a
+// record, and runs of them are passed over in one pass without asking cannot_matter. Every
+// record passed over has had its abort check, as every record read has.
+template <typename CannotMatter, typename OnRecord>
+void ForEachRecord(const SearchContext& context, int first, int last, ScanDisplay display,
+                   const platform::BytePairs& pairs, CannotMatter&& cannot_matter,
+                   OnRecord&& on_record) {
+  database::DataChannel& channel = context.data.channel();
+  database::LineRecord line;
+  for (int index = first; index <= last; ++index) {
+    context.data.Open(context.tables.FileCode(index));
+    ShowScannedFile(context, display, index);
+    while (!context.data.AtEnd()) {
+      context.status.AbortCheck();
+      if (pairs.count() > 0) {
+        const std::size_t quiet = static_cast<std::size_t>(context.status.QuietChecks());
+        const std::size_t passed = channel.PassLines(pairs, 1 + quiet);
+        if (passed > 0) {
+          context.status.TakeQuietChecks(static_cast<int>(passed - 1));
+          continue;
+        }
+      }
+      if (channel.PeekLine(pairs, &line) && cannot_matter(line)) {
+        channel.Skip(line);
+        continue;
+      }
+      context.data.Read(&context.record);
+      on_record(context.record);
+    }
+    context.data.RecordDisk();
+    context.data.Close();
+  }
+}
+
+}  // namespace searches
+
+#endif  // QUORBIX_SEARCHES_FILE_SCAN_H_

@@ -1,0 +1,129 @@
+// The scans pass over records that cannot matter without splitting them. Over random and
+// hostile data files each scan must give exactly what it gives when every record is read whole
+// (reads of one byte, which leave nothing to peek at): the same printed lines, the same screens
+// at every wait, the same failure.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "searches/country_search.h"
+#include "searches/phonetic_search.h"
+#include "searches/source_extraction.h"
+#include "searches/test_search_fixture.h"
+
+namespace searches {
+namespace {
+
+using namespace std::string_literals;
+
+// Records made of pieces rich in what the scans look for (the codes FR, IT and AB, the spelling
+// S-613, continuation marks), laid out in every way the record format allows and some it does
+// not: quoted fields, fields over two lines, lone line feeds, bytes 0, blanks before the line
+// end, a file ending inside an entry.
+std::string RandomFile(std::mt19937& random) {
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  const std::vector<std::string> surnames = {"SCARBET", "SKARBIT", "SMITH", "FRANK", "ABBOT",
+                                             "SAB", "S", "", " SCARBET ", "\tSURBET"};
+  const std::vector<std::string> names = {"JOHN", "AB", "FR", "", "  IT ", "MARIE"};
+  const std::vector<std::string> groups = {"FR8080", "IT7582", "AB6070", "FR4599", "FRA", "DE3035"};
+  const std::vector<std::string> citations = {"AB(1)", "AB2/3/81()", "CD(3)", "XAB(9)",
+                                              "FR(2)", "AB(12-15 20)", "ABC(4)"};
+  const std::vector<std::string> odd = {"\"", "\n", "\0"s, "\r\n", "\t", " ", ","};
+  std::string file;
+  const int records = static_cast<int>(random() % 30);
+  for (int r = 0; r < records; ++r) {
+    std::vector<std::string> fields = {pick(surnames), pick(names), pick(names), "", ""};
+    for (int g = static_cast<int>(random() % 3); g > 0; --g) fields[3] += pick(groups);
+    for (int c = static_cast<int>(random() % 3); c > 0; --c) fields[4] += pick(citations);
+    if (random() % 4 == 0) fields[4] += "*";
+    if (random() % 8 == 0) fields[4] += "  ";
+    std::string line;
+    for (int f = 0; f < 5; ++f) {
+      std::string field = fields[f];
+      if (random() % 20 == 0) field = "\"" + field + ",X\"";
+      if (random() % 20 == 0 && !field.empty()) {
+        field.insert(random() % field.size(), pick(odd));
+      }
+      line += field;
+      if (f < 4) line += random() % 25 == 0 ? "\r\n" : ",";
+    }
+    const int end = static_cast<int>(random() % 20);
+    line += end == 0 ? "\r" : end == 1 ? "\n" : "\r\n";
+    file += line;
+  }
+  if (random() % 3 != 0) file += "\x1a";
+  return file;
+}
+
+// What a scan showed and printed, and how it ended.
+struct Outcome {
+  std::string printed;
+  std::vector<std::vector<std::string>> waits;
+  std::string end;
+  bool operator==(const Outcome&) const = default;
+};
+
+enum class Scan { kCountry, kSource, kPhonetic };
+
+Outcome RunScan(Scan scan, const std::vector<std::string>& files, std::size_t block) {
+  SearchFixture f;
+  f.WriteRecords({});
+  // The random files take the places of a few files of every scan's range.
+  const char* const codes[] = {"RUT", "SCA", "SMI", "SUP", "FRA", "ABB"};
+  for (std::size_t i = 0; i < files.size(); ++i) f.dir.Write(f.FileOf(codes[i % 6]), files[i]);
+  f.parts.data.channel().SetBlockSize(block);
+  f.parts.output.switches().printer = true;  // no " more " prompt but the phonetic search's
+  Outcome outcome;
+  try {
+    switch (scan) {
+      case Scan::kCountry:
+        f.terminal.Type("France\r\rItaly\r75\r80\r\r");
+        f.terminal.Type(std::string(50, ' '));
+        RunCountrySearch(f.parts.context(), f.parts.country);
+        break;
+      case Scan::kSource:
+        f.terminal.Type(f.parts.tables.SourceTitle(1) + "\ry\r\r");
+        f.terminal.Type(std::string(50, ' '));
+        RunSourceExtraction(f.parts.context());
+        break;
+      case Scan::kPhonetic:
+        f.terminal.Type("SKARBET\r" + std::string(50, ' '));
+        RunPhoneticSearch(f.parts.context());
+        break;
+    }
+    outcome.end = "returned";
+  } catch (const platform::Failure& failure) {
+    outcome.end = "failure " + std::to_string(failure.code);
+  } catch (const platform::EndOfInput&) {
+    outcome.end = "end of input";
+  }
+  outcome.printed = f.printer.all();
+  outcome.waits = f.terminal.waits();
+  return outcome;
+}
+
+TEST(PassingOverTest, EveryScanGivesWhatReadingEveryRecordGives) {
+  std::mt19937 random(2024);
+  int printed = 0;
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) files.push_back(RandomFile(random));
+    for (Scan scan : {Scan::kCountry, Scan::kSource, Scan::kPhonetic}) {
+      const Outcome whole = RunScan(scan, files, 1);
+      const Outcome passed = RunScan(scan, files, platform::SequentialFile::kBufferSize);
+      EXPECT_EQ(whole.end, passed.end) << "round " << round << " scan " << int(scan);
+      EXPECT_EQ(whole.printed, passed.printed) << "round " << round << " scan " << int(scan);
+      EXPECT_TRUE(whole.waits == passed.waits) << "round " << round << " scan " << int(scan);
+      if (whole.printed.size() > 200) ++printed;
+    }
+  }
+  EXPECT_GT(printed, 15);  // the scans did find things
+}
+
+}  // namespace
+}  // namespace searches

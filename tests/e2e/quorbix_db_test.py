@@ -1,0 +1,394 @@
+"""quorbix-db, the database companion, driven as a user drives it: the demo database exported to
+a table and built again, faulty tables refused with every fault named, checks of clean and
+broken databases, the figures of a database, the floppy disk layout, a built database searched
+by the program itself, and a database 100 times the demo's checked in flat memory."""
+import os
+import pty
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import headless
+
+HEADER = "surname,next,least,countries,sources\r\n"
+
+
+def tool() -> str:
+    return os.path.join(headless.build_dir(), "quorbix-db")
+
+
+def run_tool(*args, cwd=None):
+    proc = subprocess.run([tool()] + list(args), capture_output=True, cwd=cwd, timeout=600)
+    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8")
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+
+
+def read(path) -> bytes:
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class RoundTripTest(unittest.TestCase):
+    def test_demo_database_exported_and_built_again_holds_every_entry_the_same(self):
+        with headless.temp_dir() as tmp:
+            csv = os.path.join(tmp, "people.csv")
+            status, out, err = run_tool("export", headless.db_dir(), csv)
+            self.assertEqual(0, status, err)
+            rows = read(csv).decode("utf-8").split("\r\n")
+            self.assertEqual(HEADER.strip(), rows[0])
+            self.assertIn("wrote %d entries" % (len(rows) - 2), out)
+
+            rebuilt = os.path.join(tmp, "db")
+            status, out, err = run_tool("build", csv, rebuilt)
+            self.assertEqual(0, status, err)
+            self.assertEqual(155, len(os.listdir(rebuilt)))
+            status, out, err = run_tool("check", rebuilt)
+            self.assertEqual(0, status, out)
+            self.assertTrue(out.endswith(": no breaches\n"), out)
+
+            # One row an entry: the same rows read back from the rebuilt files are the same
+            # entries, names, countries and every citation, in the same order.
+            again = os.path.join(tmp, "again.csv")
+            self.assertEqual(0, run_tool("export", rebuilt, again)[0])
+            self.assertEqual(read(csv), read(again))
+
+    def test_rebuilt_files_use_continuation_records_only_where_a_field_needs_them(self):
+        with headless.temp_dir() as tmp:
+            csv = os.path.join(tmp, "people.csv")
+            citations = "".join("AB%d(%d)" % (1900 + i, i) for i in range(60))
+            write(csv, HEADER + "SKORBA,JAN,,PO7075,\"%s\"\r\nSMITH,\"JOHN, JR\",,,AB(1)\r\n"
+                  % citations)
+            rebuilt = os.path.join(tmp, "db")
+            self.assertEqual(0, run_tool("build", csv, rebuilt)[0])
+            lines = read(os.path.join(rebuilt, "SKM")).split(b"\r\n")
+            self.assertEqual(b"", lines[-1])
+            records = lines[:-1]
+            self.assertEqual(b'SMITH,"JOHN, JR",,,AB(1)', records[-1])
+            skorba = records[:-1]
+            self.assertGreater(len(skorba), 1)
+            for i, record in enumerate(skorba):
+                names, countries, sources = record[:11], record.split(b",")[3], record.split(b",")[4]
+                self.assertEqual(b"SKORBA,JAN,", names)
+                self.assertEqual(b"PO7075" if i == 0 else b"", countries)
+                self.assertLessEqual(len(sources), 255)
+                self.assertEqual(i + 1 < len(skorba), sources.endswith(b"*"))
+
+
+class BuildFaultsTest(unittest.TestCase):
+    def test_every_fault_is_listed_and_nothing_is_written(self):
+        with headless.temp_dir() as tmp:
+            csv = os.path.join(tmp, "people.csv")
+            write(csv, "\ufeff" + HEADER + "SMITH,JOHN,,IT7582,AB(1)\r\n"
+                  "JONES,\u4e2d,,XX7071,\r\n"
+                  "\"BROWN\r\nGREEN\",,,,AB(1\r\n"
+                  "SHORT,ROW\r\n"
+                  "BROWN,,,,AB(1\r\n")
+            out_dir = os.path.join(tmp, "db")
+            status, out, err = run_tool("build", csv, out_dir)
+            self.assertEqual(1, status)
+            self.assertEqual(
+                csv + ": row 3, column 2 (next): character 1, U+4E2D, has no code page 437 character\n"
+                + csv + ": row 4, column 1 (surname): character 6, U+000D, is a control character,"
+                " which a data file cannot hold\n"
+                + csv + ": row 5: 2 fields, 5 expected (surname,next,least,countries,sources)\n"
+                + csv + ": row 6, column 5 (sources): citation 1: no \")\" after its pages\n"
+                "quorbix-db: 4 faults, nothing written\n", err)
+            self.assertEqual("", out)
+            self.assertFalse(os.path.exists(out_dir))
+
+    def test_a_directory_that_holds_files_is_kept_unless_forced(self):
+        with headless.temp_dir() as tmp:
+            csv = os.path.join(tmp, "people.csv")
+            write(csv, HEADER + "SMITH,JOHN,,,\r\n")
+            out_dir = os.path.join(tmp, "db")
+            os.mkdir(out_dir)
+            write(os.path.join(out_dir, "NOTES.TXT"), "mine")
+            status, out, err = run_tool("build", csv, out_dir)
+            self.assertEqual(1, status)
+            self.assertIn("is not empty (--force writes into it)", err)
+            self.assertEqual(["NOTES.TXT"], os.listdir(out_dir))
+            status, out, err = run_tool("build", "--force", csv, out_dir)
+            self.assertEqual(0, status, err)
+            self.assertEqual(156, len(os.listdir(out_dir)))
+            self.assertEqual(b"SMITH,JOHN,,,\r\n", read(os.path.join(out_dir, "SKM")))
+
+    def test_usage_errors_give_status_2(self):
+        for args in ([], ["frobnicate"], ["build", "only-one"], ["check", "--disks", "1200", "x"],
+                     ["check", "/nonexistent/db"]):
+            status, out, err = run_tool(*args)
+            self.assertEqual(2, status, args)
+            self.assertIn("quorbix-db: ", err)
+
+
+class WithProgramTest(unittest.TestCase):
+    def test_a_built_database_with_the_program_is_searched_by_the_program(self):
+        with headless.temp_dir() as tmp:
+            csv = os.path.join(tmp, "people.csv")
+            write(csv, HEADER + "muller,jos\u00e9,,GE6070,AB(12-15)\r\n")
+            out_dir = os.path.join(tmp, "db")
+            status, out, err = run_tool("build", "--with-program", csv, out_dir)
+            self.assertEqual(0, status, err)
+            self.assertIn("with HELP.DOC and the program", out)
+            self.assertEqual(read(os.path.join(headless.db_dir(), "HELP.DOC")),
+                             read(os.path.join(out_dir, "HELP.DOC")))
+            exe = os.path.join(out_dir, "Quorbix.EXE")
+            self.assertTrue(os.access(exe, os.X_OK))
+            result = headless.run(b"\n", args=["MULLER"], cwd=out_dir, exe=exe)
+            shown = result.screens[0].text()
+            self.assertIn("search completed", shown)
+            self.assertIn("MULLER  JOS\u00e9", shown)  # only a to z become capitals
+            self.assertIn("Germany 1960-70", shown)
+            self.assertIn("total pages: 4", shown)
+
+
+class CheckTest(unittest.TestCase):
+    def test_clean_and_broken_databases(self):
+        status, out, err = run_tool("check", "--disks", "360", headless.db_dir())
+        self.assertEqual(0, status, out)
+        self.assertRegex(out, r"^155 data files, \d+ records, \d+ entries: no breaches\n$")
+        with headless.temp_dir() as tmp:
+            broken = os.path.join(tmp, "db")
+            shutil.copytree(headless.db_dir(), broken, ignore=shutil.ignore_patterns("disks"))
+            with open(os.path.join(broken, "SKM"), "ab") as f:
+                f.write(b"AARON,,,,AB(1)*\r\n")
+            os.remove(os.path.join(broken, "ZEH"))
+            status, out, err = run_tool("check", broken)
+            self.assertEqual(1, status)
+            lines = out.splitlines()
+            self.assertRegex(lines[0], r'^SKM record \d+: surname "AARON" belongs in file AAA$')
+            self.assertRegex(lines[1], r'^SKM record \d+: surname "AARON" sorts before "\w+" of record \d+$')
+            self.assertRegex(lines[2], r'^SKM record \d+: the file ends after a continuation mark "\*"$')
+            self.assertEqual("ZEH: data file missing", lines[3])
+            self.assertRegex(lines[4], r"^154 data files, \d+ records, \d+ entries: 4 breaches$")
+            self.assertEqual(5, len(lines))
+
+
+class StatsTest(unittest.TestCase):
+    def make_small(self, tmp):
+        csv = os.path.join(tmp, "people.csv")
+        write(csv, HEADER + "Smith,John,,IT7582FR8080,AB(1-3)CD1981(4)\r\nAaron,,,,\r\n"
+              "SMITH,JAMES,,IT9095,AB(2)\r\n")
+        small = os.path.join(tmp, "db")
+        self.assertEqual(0, run_tool("build", csv, small)[0])
+        return small
+
+    def test_figures_of_a_small_database(self):
+        with headless.temp_dir() as tmp:
+            status, out, err = run_tool("stats", self.make_small(tmp))
+            self.assertEqual(0, status, err)
+            self.assertEqual("", err)  # no progress bar without a terminal
+            lines = out.splitlines()
+            self.assertEqual("file    entries   records       bytes", lines[0])
+            self.assertEqual("AAA           1         1          11", lines[1])
+            self.assertEqual("SKM           2         2          70", lines[132])
+            self.assertEqual("all           3         3          81", lines[156])
+            self.assertEqual(["data files: 155",
+                              "countries cited: 2 in 3 country groups",
+                              "sources cited: 2 in 3 citations",
+                              "years covered: 1975-1995"], lines[157:])
+
+    def test_a_progress_bar_on_a_terminal(self):
+        with headless.temp_dir() as tmp:
+            small = self.make_small(tmp)
+            main, side = pty.openpty()
+            proc = subprocess.Popen([tool(), "stats", small], stdout=subprocess.PIPE,
+                                    stderr=side)
+            os.close(side)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(main, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            out = proc.stdout.read()
+            self.assertEqual(0, proc.wait())
+            os.close(main)
+            self.assertIn(b"[" + b"#" * 40 + b"] 100%", shown)
+            self.assertTrue(shown.endswith(b"\r"), shown[-60:])  # the bar is wiped at the end
+            self.assertIn(b"years covered: 1975-1995", out)
+
+
+class DisksTest(unittest.TestCase):
+    def test_the_data_disks_as_directories(self):
+        with headless.temp_dir() as tmp:
+            status, out, err = run_tool("disks", headless.db_dir(), tmp)
+            self.assertEqual(0, status, err)
+            names = sorted(os.listdir(tmp))
+            self.assertEqual(["360k-1", "360k-2", "360k-3", "360k-4", "360k-5", "720k-1", "720k-2"],
+                             names)
+            generated = os.path.join(headless.db_dir(), "disks")
+            for name in names:
+                self.assertEqual(sorted(os.listdir(os.path.join(generated, name))),
+                                 sorted(os.listdir(os.path.join(tmp, name))), name)
+            self.assertEqual(30, len(os.listdir(os.path.join(tmp, "360k-1"))))
+            self.assertIn("COL", os.listdir(os.path.join(tmp, "360k-1")))
+            self.assertNotIn("WAL", sum((os.listdir(os.path.join(tmp, n)) for n in names), []))
+            self.assertRegex(out.splitlines()[0],
+                             r"^360k-1: 30 files, \d+ bytes, \d+ of 362496 bytes of the disk$")
+
+
+def titles():
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "database", "sources.txt"),
+              encoding="ascii") as f:
+        return [""] + f.read().splitlines()
+
+
+class ScriptSearchTest(unittest.TestCase):
+    """The searches for scripts print exactly what the program's output file gets for the same
+    search typed at its menu (without the file's end mark)."""
+    maxDiff = None
+
+    def menu_output_file(self, keys: bytes) -> bytes:
+        with headless.temp_dir() as tmp:
+            out = os.path.join(tmp, "OUT.TXT")
+            run = headless.run(keys[:2] + b"\r" + out.encode() + b"\r" + keys[2:], timeout=300)
+            self.assertEqual(0, run.status, run.stderr)
+            data = read(out)
+        self.assertTrue(data.endswith(b"\x1a"))
+        return data[:-1]
+
+    def tool_output(self, *args, status=0) -> bytes:
+        proc = subprocess.run([tool()] + list(args), capture_output=True, timeout=300)
+        self.assertEqual(status, proc.returncode, proc.stderr)
+        return proc.stdout
+
+    def assert_same_as_menu(self, menu_keys: bytes, command, *request):
+        expected = self.menu_output_file(menu_keys)
+        self.assertGreater(len(expected), 0)
+        raw = self.tool_output(command, "--cp437", headless.db_dir(), *request)
+        self.assertEqual(expected, raw)
+        self.assertNotIn(b"\x1a", raw)
+        text = self.tool_output(command, headless.db_dir(), *request)
+        self.assertEqual(expected.decode("cp437").replace("\r\n", "\n"), text.decode("utf-8"))
+        return raw
+
+    def test_names_with_initials_prefixes_and_names_not_found(self):
+        names = [("VARLOW", "T", ""), ("KORV?", "", ""), ("BESKIN", "ANNA", ""),
+                 ("NOBODYX", "", ""), ("VARLOW", "TAVIN", "J"), ("SMITH", "J", "A")]
+        keys = b"NF" + b"".join(("%s\r%s\r%s\r" % n).encode() for n in names) + b"\r"
+        raw = self.assert_same_as_menu(keys, "find", *(",".join(n) for n in names))
+        self.assertIn(b"not found: NOBODYX", raw)
+        self.assertIn(b"KORVEN  ANNA M\r\n", raw)
+
+    def test_countries_with_and_without_years(self):
+        keys = b"CF" + b"France\r45\r99\rsri lanka\r\rItaly\r80\r85\r\r"
+        raw = self.assert_same_as_menu(keys, "country", "France", "45", "99", "sri lanka",
+                                       "Italy", "80", "85")
+        self.assertTrue(raw.startswith(b"\r\nsearch for France 1945-99, all years\r\n"), raw[:80])
+        self.assertIn(b"distribution of entry-years for France", raw)
+
+    def test_one_source_and_one_issue_of_it(self):
+        all_titles = titles()
+        # An issue is typed in small letters; one with a comma goes in quotes at the menu.
+        for code, issue in (("AB", ""), ("BC", ""), ("EU", "autumn 19"), ("AX", "MARCH 11, 19")):
+            index = (ord(code[0]) - 65) * 26 + ord(code[1]) - 65
+            title = all_titles[index]
+            declined = sum(1 for i in range(1, index)
+                           if all_titles[i].upper().startswith(title.upper()))
+            typed = '"%s"' % issue if "," in issue else issue
+            keys = (b"EF" + title.encode() + b"\r" + b"n\r" * declined + b"y\r" + typed.encode() +
+                    b"\r")
+            raw = self.assert_same_as_menu(keys, "source", code, *([issue] if issue else []))
+            heading = (title + " " + issue.upper()).encode()
+            self.assertTrue(raw.startswith(b"\r\n" + heading + b"\r\n\r\n"), code)
+            self.assertGreater(raw.count(b"\r\n"), 3, code)  # some entry is listed
+
+    def test_exit_status_tells_found_nothing_and_errors_apart(self):
+        db = headless.db_dir()
+        self.assertEqual(0, run_tool("find", db, "VARLOW")[0])
+        status, out, err = run_tool("find", db, "NOBODYX,A")
+        self.assertEqual((1, "                    not found: NOBODYX  A  \n"), (status, out))
+        self.assertEqual(1, run_tool("source", db, "AB", "NO SUCH ISSUE")[0])
+        for args in (["find", db, "A"], ["find", db, "AB?"], ["find", db, "1ABC"],
+                     ["find", db, "A,B,C,D"], ["find", db] + ["SMITH"] * 100,
+                     ["country", db, "Narnia"], ["country", db, "France", "45"],
+                     ["source", db, "AA"], ["source", db, "MH"], ["source", db, "AB", "A", "B"],
+                     ["find", "/nonexistent/db", "SMITH"]):
+            status, out, err = run_tool(*args)
+            self.assertEqual(2, status, args)
+            self.assertEqual("", out, args)
+            self.assertTrue(err.startswith("quorbix-db: "), err)
+
+    def test_a_missing_data_file_is_an_error(self):
+        with headless.temp_dir() as tmp:
+            db = os.path.join(tmp, "db")
+            shutil.copytree(headless.db_dir(), db, ignore=shutil.ignore_patterns("disks"))
+            os.remove(os.path.join(db, "VAN"))
+            status, out, err = run_tool("find", db, "VARLOW")
+            self.assertEqual(2, status)
+            self.assertIn("File not found", err)
+
+
+GNU_TIME = "/usr/bin/time"
+
+
+def peak_kb(argv):
+    """The largest resident set of one run of argv, in KB, and its exit status. GNU time
+    reports the program's own; without it, a child forked from here counts this interpreter's
+    pages as well, which only makes the figure larger."""
+    if os.access(GNU_TIME, os.X_OK):
+        with tempfile.NamedTemporaryFile("r") as report:
+            status = subprocess.call([GNU_TIME, "-f", "%M", "-o", report.name] + argv,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return int(report.read().split()[-1]), status
+    pid = os.fork()
+    if pid == 0:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.dup2(devnull, 2)
+        try:
+            os.execv(argv[0], argv)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
+    return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def sanitized_build() -> bool:
+    try:
+        with open(os.path.join(headless.build_dir(), "CMakeCache.txt"), encoding="utf-8") as f:
+            return "QUORBIX_SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False
+
+
+@unittest.skipIf(sanitized_build(), "a sanitizer's own bookkeeping says nothing of the tool's memory")
+class LargeDatabaseTest(unittest.TestCase):
+    def large_database(self):
+        """The benchmarks' database 100 times the demo's, generated once into the build
+        directory and kept."""
+        big = os.path.join(headless.build_dir(), "bench-db-100")
+        if not os.path.isdir(big):
+            partial = big + ".check-tmp"
+            shutil.rmtree(partial, ignore_errors=True)
+            subprocess.run([os.path.join(headless.build_dir(), "tools", "make_demo_db"), partial,
+                            "--scale", "100", "--sources",
+                            os.path.join(os.path.dirname(__file__), "..", "..", "database",
+                                         "sources.txt")],
+                           check=True, stdout=subprocess.DEVNULL, timeout=600)
+            try:
+                os.rename(partial, big)
+            except OSError:  # made meanwhile by the benchmarks
+                shutil.rmtree(partial, ignore_errors=True)
+        return big
+
+    def test_check_of_a_database_100_times_larger_keeps_flat_memory(self):
+        small_kb, status = peak_kb([tool(), "check", headless.db_dir()])
+        self.assertEqual(0, status)
+        big_kb, status = peak_kb([tool(), "check", self.large_database()])
+        self.assertEqual(0, status)
+        # One record in storage at a time: 100 times the data may not take even twice the
+        # memory (a reader that held a file or the database would take megabytes more).
+        self.assertLess(big_kb, small_kb * 1.5 + 1024, (small_kb, big_kb))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,45 @@
+// Making a database from a table of people: one CSV row an entry, checked whole before anything
+// is written, then sorted by surname and written into the 155 data files.
+#ifndef QUORBIX_TOOLS_QUORBIX_DB_BUILD_DATABASE_H_
+#define QUORBIX_TOOLS_QUORBIX_DB_BUILD_DATABASE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/quorbix_db/entry_records.h"
+
+namespace database {
+class Tables;
+}
+
+namespace dbtools {
+
+// The header row a table of people begins with.
+inline constexpr std::string_view kCsvHeader = "surname,next,least,countries,sources";
+
+// The entries of a CSV text (UTF-8), in row order: names turned into capitals, all text turned
+// into code page 437, blanks at either end of a field dropped. Every fault of every row goes to
+// *faults as "row R, column C (name): rule"; the entries are complete only when none was found.
+std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
+                                  std::vector<std::string>* faults);
+
+// UTF-8 text as code page 437 bytes. On a character without one (or one that would stand for a
+// control byte in a data file) returns false with the character's position, counted from 1,
+// and its code point.
+bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
+                 char32_t* code_point);
+
+// Writes bytes into the file at path through a temporary file beside it, renamed over it when
+// whole. Throws std::runtime_error (or std::filesystem::filesystem_error) on a failure.
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Sorts the entries by surname in byte order (equal surnames keep their order) and writes the
+// 155 data files into dir, which must exist: every file is written, an empty one for a range
+// without entries. Throws std::runtime_error when a file cannot be written.
+void WriteDatabase(const database::Tables& tables, std::vector<Entry> entries,
+                   const std::string& dir);
+
+}  // namespace dbtools
+
+#endif  // QUORBIX_TOOLS_QUORBIX_DB_BUILD_DATABASE_H_
