@@ -1,11 +1,11 @@
 #include "database/entry_printer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "database/tables.h"
+#include "platform/leading_number.h"
+#include "platform/rounding.h"
 #include "platform/screen_model.h"
 #include "platform/text.h"
 #include "screen/output.h"
@@ -21,40 +21,15 @@ constexpr std::string_view kCitationIndent = "    ";
 constexpr std::string_view kSplitIndent = "      ";
 constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
 constexpr int kMinCount = -32768;
-constexpr double kMaxValue = 1e9;           // page numbers beyond this are not numbers at all
 
 std::string_view Right(std::string_view text, std::size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
 }
 
-// The decimal number the text begins with: blanks skipped, then an optional sign, digits and
-// a fraction, read up to the first character that cannot continue it; 0 without a digit.
-double Value(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  bool digits = false;
-  auto take_digits = [&] {
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      number += text[i++];
-      digits = true;
-    }
-  };
-  take_digits();
-  if (i < text.size() && text[i] == '.') {
-    number += text[i++];
-    take_digits();
-  }
-  if (!digits) return 0;
-  const double value = std::strtod(number.c_str(), nullptr);
-  return std::clamp(value, -kMaxValue, kMaxValue);
-}
-
 // The page count plus an amount, rounded to the nearest whole number and kept within 16 bits.
 int AddPages(int page_count, float amount) {
   const float sum = static_cast<float>(page_count) + amount;
-  return static_cast<int>(std::clamp(std::nearbyint(sum), static_cast<float>(kMinCount),
+  return static_cast<int>(std::clamp(static_cast<float>(platform::RoundHalfUp(sum)), static_cast<float>(kMinCount),
                                      static_cast<float>(kMaxCount)));
 }
 
@@ -145,8 +120,9 @@ int CountPages(std::string_view paren, int page_count) {
     if (dash != std::string_view::npos) {
       const std::size_t k = item.size() - dash - 1;
       const std::string_view tail = Right(item, 2 * k + 1);
-      const float last = static_cast<float>(Value(Right(tail, k)));
-      const float first = static_cast<float>(Value(tail.substr(0, std::min(k, tail.size()))));
+      const float last = static_cast<float>(platform::LeadingNumber(Right(tail, k)));
+      const float first =
+          static_cast<float>(platform::LeadingNumber(tail.substr(0, std::min(k, tail.size()))));
       page_count = AddPages(page_count, last - first);
     }
     page_count = AddPages(page_count, 1);

@@ -90,6 +90,56 @@ void AppendUtf8(char32_t code_point, std::string* out) {
   }
 }
 
+std::size_t Utf8Length(uint8_t lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t* length) {
+  if (bytes.empty()) return std::nullopt;
+  const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0x80) {
+    *length = 1;
+    return lead;
+  }
+  const std::size_t n = Utf8Length(lead);
+  if (n == 1 || bytes.size() < n) return std::nullopt;
+  static constexpr char32_t kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t code_point = lead & kLeadBits[n];
+  for (std::size_t i = 1; i < n; ++i) {
+    const uint8_t c = static_cast<uint8_t>(bytes[i]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    code_point = (code_point << 6) | (c & 0x3F);
+  }
+  if (code_point < kSmallest[n] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;  // an overlong form, a surrogate or beyond Unicode
+  }
+  *length = n;
+  return code_point;
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    std::size_t length = 1;
+    const std::optional<char32_t> code_point =
+        b < 0x80 ? std::nullopt : DecodeUtf8(text.substr(i), &length);
+    if (!code_point) {
+      out += static_cast<char>(b);
+    } else if (const std::optional<uint8_t> ch = UnicodeToCp437(*code_point)) {
+      out += static_cast<char>(*ch);
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

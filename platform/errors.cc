@@ -43,6 +43,10 @@ Failure::Failure(int code, Operation operation)
 Failure::Failure(int code, std::string message, Operation operation)
     : code(code), message(std::move(message)), operation(operation) {}
 
+std::string FailureReport(const Failure& failure) {
+  return failure.where.empty() ? failure.message : failure.message + ": " + failure.where;
+}
+
 const char* StandardMessage(int code) {
   for (const StandardFailure& f : kStandardFailures) {
     if (f.code == code) return f.message;

@@ -50,10 +50,14 @@ struct Failure : std::exception {
   int code;
   std::string message;
   Operation operation;
-  // The device's own words about the failure (the spooler's last message), in code page 437;
-  // empty when it said nothing.
-  std::string detail;
+  // Where it happened, for the fatal report: the file and the directory it was looked for in
+  // ("KOO in /home/x/db"), the device's own message; empty when nothing more is known.
+  std::string where;
 };
+
+// The fatal report of a failure on one line: its standard message, then ": " and where it
+// happened when that is known ("File not found: KOO in /home/x/db").
+std::string FailureReport(const Failure& failure);
 
 // The standard message of a failure number; "Unprintable error" for a number without one.
 const char* StandardMessage(int code);

@@ -1,6 +1,7 @@
 // The DOS-style file layer: names with an optional drive prefix ("B:KOO") and paths, resolved
 // case-insensitively against the host directories, and the four ways the program uses files.
-// Every host error becomes a Failure with its number and standard message.
+// Every host error becomes a Failure with its number and standard message; a failure to open,
+// read or rename a file also says where (the name and the directory it was looked for in).
 #ifndef QUORBIX_PLATFORM_FILES_H_
 #define QUORBIX_PLATFORM_FILES_H_
 
@@ -172,6 +173,7 @@ class Files {
   const DriveMap& drives() const { return drives_; }
 
  private:
+  void RenameHere(std::string_view from, std::string_view to);
   DriveMap drives_;
   FaultPlan faults_;
 };

@@ -350,6 +350,48 @@ TEST(FailureTest, CarriesTheStandardMessage) {
   EXPECT_EQ(74, FailureCodeFromErrno(EXDEV));
 }
 
+// A failing open, read or rename names the file and the directory it was looked for in, for
+// the fatal report; a name from the host's root is its own place.
+TEST(FailureTest, FileFailuresSayWhere) {
+  TempDir dir;
+  dir.Put("ABA", "x");
+  Files files = FilesOn(dir);
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    int code;
+    std::string where;
+  };
+  const Case cases[] = {
+      {"data file on a drive", [&] { files.OpenSequential("B:KOO"); }, 53, "B:KOO in " + dir.path()},
+      {"data file here", [&] { files.OpenSequential("QUORBIX-NO-SUCH"); }, 53,
+       "QUORBIX-NO-SUCH in " + cwd},
+      {"output file in a missing directory", [&] { files.OpenAppend("B:NODIR\\OUT.TXT"); }, 76,
+       "B:NODIR\\OUT.TXT in " + dir.path()},
+      {"from the root", [&] { files.OpenSequential("/quorbix-no-such-dir/KOO"); }, 76,
+       "/quorbix-no-such-dir/KOO"},
+      {"file read at positions", [&] { files.OpenRandom("B:HELP.DOC", false); }, 53,
+       "B:HELP.DOC in " + dir.path()},
+      {"rename", [&] { files.Rename("B:OLD.EXE", "B:NEW.EXE"); }, 53, "B:OLD.EXE in " + dir.path()},
+      {"read", [&] {
+         files.faults().rules = {{FaultPlan::Op::kRead, "ABA", 57}};
+         files.OpenSequential("B:ABA")->Get();
+       }, 57, dir.path() + "/ABA"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.action();
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(c.code, f.code) << c.name;
+      EXPECT_EQ(c.where, f.where) << c.name;
+      EXPECT_EQ(std::string(StandardMessage(c.code)) + ": " + c.where, FailureReport(f)) << c.name;
+    }
+  }
+  EXPECT_EQ("File not found", FailureReport(Failure(53)));  // nothing more known
+}
+
 TEST(FilesOpenTest, UnreadableFileIsPermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;

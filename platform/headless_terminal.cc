@@ -126,42 +126,20 @@ Key HeadlessTerminal::ReadKey(const ScreenModel&) {
     if (b < 0x80) return CharKey(b);
 
     // A UTF-8 lead byte and its continuation bytes, or a code page 437 byte by itself.
-    int continuation;
-    char32_t code_point;
-    char32_t smallest;
-    if ((b & 0xE0) == 0xC0) {
-      continuation = 1, code_point = b & 0x1F, smallest = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      continuation = 2, code_point = b & 0x0F, smallest = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      continuation = 3, code_point = b & 0x07, smallest = 0x10000;
-    } else {
-      return CharKey(b);
-    }
-    std::string taken;
-    bool valid = true;
-    for (int i = 0; i < continuation; ++i) {
+    std::string sequence(1, static_cast<char>(b));
+    while (sequence.size() < Utf8Length(b)) {
       const std::optional<uint8_t> c = NextByte();
-      if (!c) {
-        valid = false;
-        break;
-      }
-      taken += static_cast<char>(*c);
-      if ((*c & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      code_point = (code_point << 6) | (*c & 0x3F);
+      if (!c) break;
+      sequence += static_cast<char>(*c);
+      if ((*c & 0xC0) != 0x80) break;
     }
-    if (valid && (code_point < smallest || code_point > 0x10FFFF ||
-                  (code_point >= 0xD800 && code_point <= 0xDFFF))) {
-      valid = false;  // an overlong form, a surrogate or beyond Unicode
-    }
-    if (!valid) {
-      pending_.insert(0, taken);
+    std::size_t length = 0;
+    const std::optional<char32_t> code_point = DecodeUtf8(sequence, &length);
+    if (!code_point) {
+      pending_.insert(0, sequence.substr(1));
       return CharKey(b);
     }
-    if (const std::optional<uint8_t> ch = UnicodeToCp437(code_point)) return CharKey(*ch);
+    if (const std::optional<uint8_t> ch = UnicodeToCp437(*code_point)) return CharKey(*ch);
     // A character the code page cannot show is no key at all.
   }
 }

@@ -189,6 +189,31 @@ std::size_t PreadAll(int fd, char* out, std::size_t count, off_t offset) {
   return done;
 }
 
+// Where a name is looked for, for the fatal report: the name as given and the directory it is
+// looked up from ("KOO in /home/x/db"); a name from the host's root says it by itself.
+std::string PlaceOf(const DriveMap& drives, std::string_view dos_name) {
+  std::string place(dos_name);
+  if (dos_name.size() >= 2 && dos_name[1] == ':') {
+    const std::optional<std::string> dir = drives.HostDir(dos_name[0]);
+    return dir ? place + " in " + *dir : place;
+  }
+  if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) return place;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? place + " in " + cwd : place;
+}
+
+// Runs one operation on a named file; a failure that does not say where yet names the file.
+template <typename Operation>
+auto Placed(const DriveMap& drives, std::string_view dos_name, Operation operation)
+    -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (Failure& failure) {
+    if (failure.where.empty()) failure.where = PlaceOf(drives, dos_name);
+    throw;
+  }
+}
+
 }  // namespace
 
 // ---- DriveMap
@@ -260,12 +285,17 @@ SequentialFile::~SequentialFile() {
 
 bool SequentialFile::Fill() {
   if (eof_) return false;
-  if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
   ssize_t n;
-  do {
-    n = read(fd_, buffer_.get(), block_);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) throw Failure(kDeviceIoError);
+  try {
+    if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
+    do {
+      n = read(fd_, buffer_.get(), block_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw Failure(kDeviceIoError);
+  } catch (Failure& failure) {
+    failure.where = host_path_;
+    throw;
+  }
   pos_ = 0;
   len_ = static_cast<std::size_t>(n);
   if (n == 0) eof_ = true;
@@ -420,30 +450,40 @@ bool Files::Exists(std::string_view dos_name) const {
 
 std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
                                                       std::size_t block) {
-  std::string path = Resolve(dos_name);
-  int fd = OpenOrThrow(path, O_RDONLY, faults_);
-  return std::make_unique<SequentialFile>(fd, std::move(path), &faults_, block);
+  return Placed(drives_, dos_name, [&] {
+    std::string path = Resolve(dos_name);
+    int fd = OpenOrThrow(path, O_RDONLY, faults_);
+    return std::make_unique<SequentialFile>(fd, std::move(path), &faults_, block);
+  });
 }
 
 std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
-  std::string path = ResolveForCreate(dos_name);
-  int fd = OpenOrThrow(path, O_RDWR | O_CREAT, faults_);
-  // Taken before the end mark is looked for: another run's lines may follow it any moment. A
-  // file system without locks leaves the file unlocked rather than unusable.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    throw Failure(kFileAlreadyOpen);
-  }
-  return std::make_unique<AppendFile>(fd, std::move(path), &faults_);
+  return Placed(drives_, dos_name, [&] {
+    std::string path = ResolveForCreate(dos_name);
+    int fd = OpenOrThrow(path, O_RDWR | O_CREAT, faults_);
+    // Taken before the end mark is looked for: another run's lines may follow it any moment. A
+    // file system without locks leaves the file unlocked rather than unusable.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      throw Failure(kFileAlreadyOpen);
+    }
+    return std::make_unique<AppendFile>(fd, std::move(path), &faults_);
+  });
 }
 
 std::unique_ptr<RandomFile> Files::OpenRandom(std::string_view dos_name, bool writable) {
-  std::string path = Resolve(dos_name);
-  int fd = OpenOrThrow(path, writable ? O_RDWR : O_RDONLY, faults_);
-  return std::make_unique<RandomFile>(fd, std::move(path), &faults_);
+  return Placed(drives_, dos_name, [&] {
+    std::string path = Resolve(dos_name);
+    int fd = OpenOrThrow(path, writable ? O_RDWR : O_RDONLY, faults_);
+    return std::make_unique<RandomFile>(fd, std::move(path), &faults_);
+  });
 }
 
 void Files::Rename(std::string_view from, std::string_view to) {
+  Placed(drives_, from, [&] { RenameHere(from, to); });
+}
+
+void Files::RenameHere(std::string_view from, std::string_view to) {
   std::string from_path = Resolve(from);
   std::string to_path;
   try {

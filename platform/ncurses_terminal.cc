@@ -39,6 +39,8 @@ constexpr auto kPollRenderEvery = std::chrono::milliseconds(50);
 // still taken within a few milliseconds.
 constexpr int kPollStride = 64;
 constexpr auto kPollInputEvery = std::chrono::milliseconds(5);
+// The bytes of one character arrive together; a lead byte waits this long for the rest.
+constexpr int kSequenceWaitMs = 50;
 
 struct KeyCodeEntry {
   int code;
@@ -184,6 +186,15 @@ class NcursesTerminal : public Terminal {
 
   void Beep() override { beep(); }
 
+  void Leave(const ScreenModel& screen) override {
+    if (TooSmall()) {
+      werase(stdscr);  // not the notice: the program is gone
+      wrefresh(stdscr);
+      return;
+    }
+    Render(screen, true);
+  }
+
   void Final(const ScreenModel& screen) override {
     Render(screen, true);
     final_rows_.clear();
@@ -200,10 +211,41 @@ class NcursesTerminal : public Terminal {
 
   std::optional<CursesInput> NextInput(int delay_ms) {
     wtimeout(stdscr, delay_ms);
+    if (!utf8_) return NextByteInput();
     wint_t code = 0;
     const int rc = wget_wch(stdscr, &code);
     if (rc == ERR) return std::nullopt;
     return MapCursesInput(rc == KEY_CODE_YES, static_cast<uint32_t>(code));
+  }
+
+  // In a locale that is not UTF-8 curses cannot decode what the terminal sends, so the bytes
+  // are read one by one and decoded here as the terminal sends them: a UTF-8 sequence is its
+  // character, any other byte from 0x80 up is the code page 437 byte itself. Nothing is lost:
+  // the bytes after a lead byte that begins no valid sequence are read again.
+  std::optional<CursesInput> NextByteInput() {
+    const int lead = wgetch(stdscr);
+    if (lead == ERR) return std::nullopt;
+    if (lead > 0xFF) return MapCursesInput(true, static_cast<uint32_t>(lead));
+    if (lead < 0x80) return MapCursesInput(false, static_cast<uint32_t>(lead));
+    std::string sequence(1, static_cast<char>(lead));
+    std::vector<int> taken;  // everything read after the lead byte
+    wtimeout(stdscr, kSequenceWaitMs);
+    while (sequence.size() < Utf8Length(static_cast<uint8_t>(lead))) {
+      const int next = wgetch(stdscr);
+      if (next == ERR) break;
+      taken.push_back(next);
+      if (next > 0xFF || (next & 0xC0) != 0x80) break;
+      sequence += static_cast<char>(next);
+    }
+    std::size_t length = 0;
+    if (const std::optional<char32_t> code_point = DecodeUtf8(sequence, &length)) {
+      return MapCursesInput(false, *code_point);
+    }
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) ungetch(*it);
+    CursesInput input;
+    input.kind = CursesInput::Kind::kKey;
+    input.key.ch = static_cast<uint8_t>(lead);
+    return input;
   }
 
   void Render(const ScreenModel& screen, bool force) {
@@ -212,6 +254,8 @@ class NcursesTerminal : public Terminal {
         werase(stdscr);
         curs_set(0);
         mvwaddstr(stdscr, 0, 0, SmallScreenNotice(COLS, LINES).c_str());
+        waddstr(stdscr, "\n");
+        waddstr(stdscr, kSmallScreenAdvice);
         wrefresh(stdscr);
         notice_shown_ = true;
       }
@@ -322,13 +366,24 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   // The character type only: the program's numbers and comparisons never follow the locale.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  ArmTerminalRestore(STDOUT_FILENO);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  const char* term = std::getenv("TERM");
+  const char* refusal = "cannot be used";
+  SCREEN* screen = nullptr;
+  switch (TerminalTypeOfTerm()) {
+    case TerminalType::kUnknown:
+      break;
+    case TerminalType::kNoCursor:
+      refusal = "cannot move the cursor";
+      break;
+    case TerminalType::kUsable:
+      ArmTerminalRestore(STDOUT_FILENO);
+      screen = newterm(nullptr, stdout, stdin);
+      if (screen == nullptr) DisarmTerminalRestore();
+      break;
+  }
   if (screen == nullptr) {
-    DisarmTerminalRestore();
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" cannot be used (check TERM)\n",
-                 term ? term : "");
+    std::fprintf(stderr, "Quorbix: the terminal type \"%s\" %s (check TERM)\n", term ? term : "",
+                 refusal);
     return nullptr;
   }
   set_term(screen);
@@ -338,6 +393,7 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   set_escdelay(25);  // a lone Esc is the key, not the start of a sequence, after 25 ms
+  if (!utf8) meta(stdscr, TRUE);  // all eight bits of every byte typed
   bool colours = false;
   if (!NoColourAsked(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     init_pair(kPairNormal, COLOR_WHITE, COLOR_BLACK);

@@ -42,8 +42,20 @@ CursesLook LookOfAttr(uint8_t attr, bool colours);
 // value but the empty one does. Without colours the two pairs are plain and reverse video.
 bool NoColourAsked(const char* no_color);
 
-// The notice shown instead of the screen while the terminal is too small.
+// The notice shown instead of the screen while the terminal is too small: what is wrong, then
+// on the lines below how to go on and how to leave. The program goes on by itself as soon as
+// the terminal is big enough.
 std::string SmallScreenNotice(int columns, int lines);
+constexpr char kSmallScreenAdvice[] =
+    "Make the window at least 80x25 to go on,\nor press Ctrl-C to leave.";
+
+// What the terminal type in TERM is, from its description, before curses takes the terminal.
+enum class TerminalType {
+  kUnknown,   // no description (or no TERM)
+  kNoCursor,  // it cannot move its cursor (TERM=dumb): the screen would reach it as one stream
+  kUsable,
+};
+TerminalType TerminalTypeOfTerm();
 
 // nullptr, after a message on standard error, when ncurses cannot take the terminal.
 std::unique_ptr<Terminal> OpenNcursesTerminal();

@@ -23,7 +23,7 @@ class Printer {
 inline constexpr std::chrono::milliseconds kSpoolerTimeout{30'000};
 
 // Spawns "lp -s" through PATH for each job. lp's standard output is discarded, its standard
-// error read through a pipe while it runs; the last line it wrote there becomes the detail of
+// error read through a pipe while it runs; the last line it wrote there becomes the "where" of
 // a refused job's failure. Nothing is written anywhere else. A terminating signal (see
 // platform/signals.h) ends any wait for the spooler with Interrupted; a job not yet fed whole
 // is then cancelled. A spooler that takes longer than timeout is killed: Failure(24).

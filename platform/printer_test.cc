@@ -114,7 +114,7 @@ TEST(SpoolerPrinterTest, RefusedJobIsADeviceFault) {
     printer->EndJob();
     ADD_FAILURE() << "no failure";
   } catch (const Failure& f) {
-    EXPECT_EQ("lp: Error - No default destination.", f.detail);
+    EXPECT_EQ("lp: Error - No default destination.", f.where);
   }
   EXPECT_EQ(std::vector<std::string>{"lp"}, Entries(spooler.dir()));
 }
@@ -158,7 +158,7 @@ TEST(SpoolerPrinterTest, MisbehavingSpoolersEndTheJob) {
       printer->EndJob();
     } catch (const Failure& f) {
       code = f.code;
-      detail = f.detail;
+      detail = f.where;
     }
     EXPECT_EQ(c.code, code);
     EXPECT_EQ(c.detail, detail);

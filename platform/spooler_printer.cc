@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <optional>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kWaitSliceMs = 100;           // a wait looks at the signal flag this often
 constexpr std::size_t kMessageKept = 4096;  // of the spooler's standard error, the last bytes
-constexpr std::size_t kDetailLength = 160;  // the longest detail shown in the fatal report
+constexpr std::size_t kDetailLength = 160;  // the longest message kept in the fatal report
 
 using Clock = std::chrono::steady_clock;
 
@@ -163,7 +164,9 @@ class SpoolerPrinter : public Printer {
     if (err != 0) {
       close(input[1]);
       close(errors[0]);
-      throw Failure(kDeviceUnavailable);
+      Failure failure(kDeviceUnavailable);
+      failure.where = std::string("cannot start lp: ") + std::strerror(err);
+      throw failure;
     }
     pid_ = pid;
     input_ = input[1];
@@ -278,7 +281,7 @@ class SpoolerPrinter : public Printer {
   Failure Refused(int code) {
     DrainMessages();
     Failure failure(code);
-    failure.detail = LastLine(messages_);
+    failure.where = LastLine(messages_);
     Forget();
     return failure;
   }

@@ -47,6 +47,9 @@ class Terminal {
   virtual void Beep() = 0;
   // The program is about to end with this screen (after a fatal failure): show it once more.
   virtual void Final(const ScreenModel& screen) { WaitBegins(screen); }
+  // The program ends normally with this screen: a terminal that keeps what it shows after the
+  // program (one without an alternate screen) is left showing it.
+  virtual void Leave(const ScreenModel& screen) { (void)screen; }
 };
 
 // The headless backend when standard input is not a terminal, else ncursesw. Prints its own

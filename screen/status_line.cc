@@ -1,8 +1,8 @@
 #include "screen/status_line.h"
 
-#include <cstdio>
 #include <string>
 
+#include "platform/rounding.h"
 #include "platform/text.h"
 
 namespace screen {
@@ -18,9 +18,7 @@ constexpr float kFilesPerPercent = 1.5611f;
 
 std::string ProgressText(int file_index) {
   const float percent = static_cast<float>(file_index + 1) / kFilesPerPercent;
-  char number[32];
-  std::snprintf(number, sizeof number, "%4.1f", static_cast<double>(percent));
-  return std::string(" percent completed: ") + number + " ";
+  return " percent completed: " + platform::FixedText(percent, 4, 1) + " ";
 }
 
 StatusLine::StatusLine(Output& output) : output_(output) {}

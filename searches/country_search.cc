@@ -1,12 +1,12 @@
 #include "searches/country_search.h"
 
-#include <cmath>
 #include <optional>
 #include <string>
 
 #include "database/entry_printer.h"
 #include "database/tables.h"
 #include "platform/byte_scan.h"
+#include "platform/leading_number.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
@@ -21,7 +21,9 @@ constexpr std::string_view kFirstHeader = "search for ";
 constexpr std::string_view kOtherHeader = "           ";  // as wide as the first
 constexpr std::string_view kAllYears = ", all years";
 constexpr std::size_t kYearDigits = 2;
-constexpr double kLargestValue = 1e9;
+
+// A typed year or a year of a country group: the number its digits begin with.
+int YearOf(std::string_view text) { return static_cast<int>(platform::LeadingNumber(text)); }
 
 // The list of valid countries, on the screen only; its second page always follows a " more "
 // prompt, even while printer or file output is on.
@@ -53,12 +55,12 @@ std::string EnterYears(screen::Console& console, CountryRequest& request) {
       return "";
     }
     if (beginning.size() == kYearDigits) {
-      request.beginning_year = YearValue(beginning);
+      request.beginning_year = YearOf(beginning);
       std::string ending;
       do {
         ending = console.PlainPrompt("   ending year: ");
       } while (ending.size() != kYearDigits);
-      request.ending_year = YearValue(ending);
+      request.ending_year = YearOf(ending);
       return beginning + ending;
     }
     console.LineEnd();
@@ -123,23 +125,6 @@ bool HoldsNoCode(const CountryState& state, std::string_view countries) {
 
 }  // namespace
 
-int YearValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
-      value += (text[i] - '0') * scale;
-    }
-  }
-  if (value > kLargestValue) value = kLargestValue;  // only two digits are ever read
-  return static_cast<int>(std::lround(negative ? -value : value));
-}
-
 bool TestRecord(CountryState& state, std::string_view countries) {
   for (int e = 1; e <= state.count; ++e) {
     const CountryRequest& request = state.requests[e];
@@ -148,8 +133,8 @@ bool TestRecord(CountryState& state, std::string_view countries) {
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
-    const int first = YearValue(platform::Slice(countries, static_cast<long>(p) + 2, 2));
-    const int last = YearValue(platform::Slice(countries, static_cast<long>(p) + 4, 2));
+    const int first = YearOf(platform::Slice(countries, static_cast<long>(p) + 2, 2));
+    const int last = YearOf(platform::Slice(countries, static_cast<long>(p) + 4, 2));
     if (e == 1) {
       ++state.entry_count;
       for (int j = 0; j < kYearSlots; ++j) {

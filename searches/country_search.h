@@ -14,11 +14,6 @@ namespace searches {
 // The requests into state, the scan, the grand total and the entry-year distribution.
 void RunCountrySearch(const SearchContext& context, CountryState& state);
 
-// The number a text begins with, as typed years and the years of a country group are read:
-// leading blanks skipped, an optional sign, decimal digits and an optional fraction, rounded to
-// a whole number; 0 when the text begins with no digit ("x5" gives 0, "5x" gives 5).
-int YearValue(std::string_view text);
-
 // One record against the requests, in request order. The first group carrying a request's code
 // gives the years compared; the first request's group also counts the record in the entry count
 // and in the slots of the years it covers, whatever years were requested. True when some

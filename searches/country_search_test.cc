@@ -87,17 +87,5 @@ TEST(CountryRecordTest, CountsAddUpOverRecords) {
   EXPECT_EQ(1, state.slots[1989 - 1930]);
 }
 
-struct ValueCase {
-  const char* text;
-  int value;
-};
-
-TEST(YearValueTest, TheNumberTheTextBeginsWith) {
-  const ValueCase cases[] = {{"45", 45}, {"05", 5}, {"x5", 0}, {"5x", 5}, {"", 0},   {" 7", 7},
-                             {"-1", -1}, {"+3", 3}, {".7", 1}, {"--", 0}, {"1.", 1}, {"\xff\x01", 0},
-                             {"99999999999999999999", 1000000000}};
-  for (const ValueCase& c : cases) EXPECT_EQ(c.value, YearValue(c.text)) << '"' << c.text << '"';
-}
-
 }  // namespace
 }  // namespace searches

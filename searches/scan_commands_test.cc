@@ -147,6 +147,51 @@ TEST_F(ScanTest, EmptyFirstCountryReturnsWithoutOutput) {
   EXPECT_EQ("", printer_.all());
 }
 
+// Page items and typed years are read by their leading digits alone: a sign or a point begins
+// no number.
+TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
+  WriteRecords("FINA",
+               "FINA,,,FR0000,AB(-12)\r\nFINB,,,FR0005,AB(-234 5)\r\nFINC,,,FR4545,AB(1-.5)\r\n");
+  PrinterOn();
+  terminal_.Type("France\r\r\r ");
+  RunCountrySearch(session().context(), session().country);
+  const std::string all = printer_.all();
+  EXPECT_NE(std::string::npos, all.find("FINA   \r\n  France 1900\r\n    ")) << all;
+  std::vector<std::string> totals;
+  for (std::size_t at = all.find("total pages:"); at != std::string::npos;
+       at = all.find("total pages:", at + 1)) {
+    totals.push_back(all.substr(at, all.find("\r\n", at) - at));
+  }
+  EXPECT_EQ((std::vector<std::string>{"total pages: 13", "total pages: 236", "total pages: 0"}),
+            totals);
+  EXPECT_EQ(1u, Occurrences("\r\n  grand total: 249\r\n"));
+
+  struct YearsCase {
+    const char* beginning;
+    const char* ending;
+    const char* printed;  // the surnames printed, in order
+  };
+  const YearsCase cases[] = {
+      {".5", "00", "FINA FINB"},
+      {"+5", "45", "FINA FINB FINC"},
+      {"-5", "-5", "FINA FINB"},
+      {"05", "45", "FINB FINC"},
+  };
+  for (const YearsCase& c : cases) {
+    const std::size_t from = printer_.all().size();
+    terminal_.Type(std::string("France\r") + c.beginning + "\r" + c.ending + "\r\r ");
+    RunCountrySearch(session().context(), session().country);
+    const std::string printed = printer_.all().substr(from);
+    std::string surnames;
+    for (const char* name : {"FINA", "FINB", "FINC"}) {
+      if (printed.find(std::string("\r\n") + name + "   \r\n") == std::string::npos) continue;
+      if (!surnames.empty()) surnames += ' ';
+      surnames += name;
+    }
+    EXPECT_EQ(c.printed, surnames) << c.beginning << "/" << c.ending << "\n" << printed;
+  }
+}
+
 TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   const database::Tables& tables = session().tables;
   if (!tables.source_titles_embedded()) GTEST_SKIP() << "built without source titles";

@@ -1,11 +1,11 @@
 #include "searches/year_distribution.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "database/entry_printer.h"
 #include "database/tables.h"
+#include "platform/rounding.h"
 #include "platform/text.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -43,9 +43,7 @@ constexpr char kHalfBlock = static_cast<char>(220);
 
 // The mean as "##.##" prints it: two decimals in five places, rounded.
 std::string MeanText(float mean) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.2f", kMeanPlaces, static_cast<double>(mean));
-  std::string out = text;
+  std::string out = platform::FixedText(mean, kMeanPlaces, 2);
   if (static_cast<int>(out.size()) > kMeanPlaces) out.insert(0, "%");
   return out;
 }

@@ -177,6 +177,32 @@ TEST(YearTableTest, ZeroCountsWithEntriesShowTheMeanAndNoChart) {
   EXPECT_EQ(" search completed", platform::ScreenRows(d.screen)[24]);
 }
 
+// The mean is rounded as the PC printed it: an exact half goes up.
+TEST(YearTableTest, MeanRoundsAnExactHalfUp) {
+  struct MeanCase {
+    int years;    // counted in the slot of 1950
+    int entries;
+    const char* totals;
+  };
+  const MeanCase cases[] = {
+      {17, 8, "entry-years = 17    entries = 8    years per entry = 2.13"},
+      {1, 8, "entry-years = 1    entries = 8    years per entry = 0.13"},
+      {3, 8, "entry-years = 3    entries = 8    years per entry = 0.38"},
+      {2, 3, "entry-years = 2    entries = 3    years per entry = 0.67"},
+      {50, 4, "entry-years = 50    entries = 4    years per entry =12.50"},
+  };
+  for (const MeanCase& c : cases) {
+    Distribution d;
+    d.out.switches().printer = true;
+    d.Count(1950, c.years);
+    d.state.entry_count = c.entries;
+    ShowYearDistribution(d.out, d.status, d.tables, d.state);
+    const std::string all = d.printer.all();
+    const std::size_t at = all.find("entry-years =");
+    EXPECT_EQ(c.totals, all.substr(at, all.find("\r\n", at) - at));
+  }
+}
+
 TEST(YearTableTest, NAtMoreDrawsNoChart) {
   Distribution d;
   d.Count(1950, 2);

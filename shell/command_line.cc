@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "platform/cp437.h"
 #include "platform/text.h"
 
 namespace shell {
@@ -10,7 +11,7 @@ std::string CommandTail(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  return tail;
+  return platform::Utf8ToCp437(tail);
 }
 
 std::array<std::string, 3> SplitCommandLine(std::string_view tail) {

@@ -8,7 +8,8 @@
 
 namespace shell {
 
-// The arguments joined by single blanks, as the text after the program's name.
+// The arguments joined by single blanks, as the text after the program's name, in code page
+// 437: the arguments come in the locale's encoding (UTF-8) and are taken as typed text is.
 std::string CommandTail(int argc, char** argv);
 // Leading blanks dropped, a to z in capitals, then split: every blank moves to the next word
 // while on the first or second word; a blank on the third word ends the split.

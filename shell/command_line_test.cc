@@ -35,6 +35,26 @@ TEST(CommandLineTest, TailJoinsTheArguments) {
   EXPECT_EQ("VARLOW TAVIN", CommandTail(3, argv));
 }
 
+// The arguments come in UTF-8 and become code page 437 as typed text does.
+TEST(CommandLineTest, TailIsConvertedToTheCodePage) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"m\xc3\xbcller", "m\x81ller"},                 // u with diaeresis
+      {"\xc3\x89mile \xe2\x96\x88", "\x90mile \xdb"},  // capital E acute, full block
+      {"a\xe2\x82\xac" "b", "ab"},                     // the euro sign has no glyph: left out
+      {"\xe9mile", "\xe9mile"},                         // not UTF-8: the byte stays itself
+      {"x\xc3", "x\xc3"},                               // a sequence cut short
+      {"\xc0\x80z", "\xc0\x80z"},                       // an overlong form is two bytes
+      {"tab\tend", "tab\tend"},                         // ASCII as it is
+  };
+  for (const auto& [argument, tail] : kCases) {
+    char a0[] = "Quorbix.EXE";
+    std::string a1 = argument;
+    char* argv[] = {a0, a1.data()};
+    EXPECT_EQ(tail, CommandTail(2, argv)) << argument;
+  }
+  EXPECT_EQ((std::array<std::string, 3>{"M\x81LLER", "", ""}), SplitCommandLine("m\x81ller"));
+}
+
 struct SelectionCase {
   const char* selection;
   bool printer;

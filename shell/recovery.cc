@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
 #include "shell/session.h"
 
 namespace shell {
@@ -55,17 +54,12 @@ int EndWithFailure(const platform::Failure& failure, Session& session) {
   if (console.screen().col() != 1) console.LineEnd();
   console.Write(failure.message);
   console.LineEnd();
-  if (!failure.detail.empty()) {  // the device's own words: why it refused
-    console.Write(failure.detail);
+  if (!failure.where.empty()) {
+    console.Write(failure.where);
     console.LineEnd();
   }
   session.terminal.Final(session.screen);
-  if (failure.detail.empty()) {
-    std::fprintf(stderr, "Quorbix: %s\n", failure.message.c_str());
-  } else {
-    std::fprintf(stderr, "Quorbix: %s: %s\n", failure.message.c_str(),
-                 platform::Cp437ToUtf8(failure.detail).c_str());
-  }
+  std::fprintf(stderr, "Quorbix: %s\n", platform::FailureReport(failure).c_str());
   return 1;
 }
 
@@ -73,6 +67,7 @@ int EndProgram(Session& session, int status) {
   session.console.set_reverse_video(false);
   session.console.NormalColours();
   session.console.ClearAll();
+  session.terminal.Leave(session.screen);
   bool clean = true;
   int signal = 0;
   CloseAllFiles(session, &clean, &signal);

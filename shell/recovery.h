@@ -11,8 +11,9 @@ struct Session;
 
 // True when the failure was repaired and the main menu follows; false when it is fatal.
 bool RecoverFrom(const platform::Failure& failure, Session& session);
-// Closes every file (the output file with its end mark), shows the standard message and
-// returns the exit status for a fatal failure.
+// Closes every file (the output file with its end mark), shows the standard message and, on the
+// next line, where the failure happened when that is known; returns the exit status for a fatal
+// failure.
 int EndWithFailure(const platform::Failure& failure, Session& session);
 // The ordinary end: normal colours, cleared screen, the output file's end mark. Returns the
 // exit status: status itself, or 1 when the output file or the print job could not be finished.

@@ -141,6 +141,18 @@ class NameSearchTest(unittest.TestCase):
             rows = self.command_line(*words)
             self.assertEqual(expected_name_lines(*requested, self.codes), name_lines(rows), words)
 
+    def test_command_line_names_are_converted_to_the_code_page(self):
+        # The shell hands the words over in UTF-8; the search sees code page 437, as typed
+        # names are: u with diaeresis is byte 0x81 and stays small, the euro sign has no glyph.
+        for words, shown in (
+                ([b"m\xc3\xbcller"], "not found: M\u00fcLLER"),
+                ([b"\xc3\xa9mile", b"s\xc3\xa0"], "not found: \u00e9MILE  S\u00e0"),
+                ([b"ab\xe2\x82\xacc"], "not found: ABC")):
+            for env in ({"LANG": "C.UTF-8"}, {"LANG": "C", "LC_ALL": "C"}):
+                run = headless.run(b"x\rX\r", args=words, env=env)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertIn(shown, [r.strip() for r in run.screens[0].rows], (words, env))
+
     def test_menu_search_to_an_output_file_line_for_line(self):
         # Each name's lines in the file are what the command line shows for it alone, in the
         # order of the sorted surnames.

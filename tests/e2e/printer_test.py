@@ -57,6 +57,17 @@ class PrinterTest(unittest.TestCase):
         self.assertNotEqual(0, run.status)
         self.assertIn("Device unavailable", run.stderr)
 
+    def test_missing_spooler_is_named_in_the_report(self):
+        with headless.temp_dir() as empty:
+            env = {"PATH": empty, "TMPDIR": empty}
+            run = headless.run(b"NP\rBESKIN\r\r\r\r \rX\r", env=env)
+        self.assertEqual(1, run.status)
+        report = "Device unavailable: cannot start lp: No such file or directory"
+        self.assertEqual("Quorbix: " + report + "\n", run.stderr)
+        rows = [r.rstrip() for r in run.screens[-1].rows]
+        at = rows.index("Device unavailable")
+        self.assertEqual("cannot start lp: No such file or directory", rows[at + 1])
+
 
 if __name__ == "__main__":
     unittest.main()

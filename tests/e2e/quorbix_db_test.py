@@ -57,6 +57,24 @@ class RoundTripTest(unittest.TestCase):
             self.assertEqual(0, run_tool("export", rebuilt, again)[0])
             self.assertEqual(read(csv), read(again))
 
+    def test_a_database_that_cannot_be_read_whole_is_not_exported(self):
+        with headless.temp_dir() as tmp:
+            db = os.path.join(tmp, "db")
+            os.mkdir(db)
+            for code in os.listdir(headless.db_dir()):
+                if len(code) == 3 and code.isupper():
+                    write(os.path.join(db, code), "")
+            write(os.path.join(db, "SKM"), "SMITH,,,,AB(1)\r\nSMITH,,,,AB(2)*\r\n")
+            csv = os.path.join(tmp, "people.csv")
+            status, out, err = run_tool("export", db, csv)
+            self.assertEqual(1, status)
+            self.assertEqual("quorbix-db: SKM after record 1: Input past end of file (quorbix-db "
+                             "check tells more), nothing written\n", err)
+            self.assertEqual([], [n for n in os.listdir(tmp) if n != "db"])
+            status, out, err = run_tool("stats", db)
+            self.assertEqual(1, status)
+            self.assertIn("SKM after record 1: Input past end of file", err)
+
     def test_rebuilt_files_use_continuation_records_only_where_a_field_needs_them(self):
         with headless.temp_dir() as tmp:
             csv = os.path.join(tmp, "people.csv")
@@ -144,6 +162,24 @@ class WithProgramTest(unittest.TestCase):
             self.assertIn("MULLER  JOS\u00e9", shown)  # only a to z become capitals
             self.assertIn("Germany 1960-70", shown)
             self.assertIn("total pages: 4", shown)
+
+
+    def test_the_installed_tool_takes_the_installed_program_and_help_file(self):
+        import install_test
+        with headless.temp_dir() as tmp:
+            root = os.path.join(tmp, "root")
+            install_test.install_into(root)
+            usr = os.path.join(root, install_test.PREFIX.lstrip("/"))
+            csv = os.path.join(tmp, "people.csv")
+            write(csv, HEADER + "SMITH,JOHN,,,\r\n")
+            out_dir = os.path.join(tmp, "db")
+            proc = subprocess.run([os.path.join(usr, "bin", "quorbix-db"), "build",
+                                   "--with-program", csv, out_dir], capture_output=True, timeout=60)
+            self.assertEqual(0, proc.returncode, proc.stderr)
+            self.assertEqual(read(os.path.join(usr, "lib", "quorbix", "Quorbix.EXE")),
+                             read(os.path.join(out_dir, "Quorbix.EXE")))
+            self.assertEqual(read(os.path.join(usr, "share", "quorbix", "HELP.DOC")),
+                             read(os.path.join(out_dir, "HELP.DOC")))
 
 
 class CheckTest(unittest.TestCase):

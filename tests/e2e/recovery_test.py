@@ -68,6 +68,17 @@ class RecoveryTest(unittest.TestCase):
         self.assertEqual(expected, read(os.path.join(self.dir, "OUT.TXT")))
         self.assertEqual(1, read(os.path.join(self.dir, "OUT.TXT")).count(b"\x1a"))
 
+    def test_fatal_report_names_the_file_and_the_directory_looked_in(self):
+        # Started outside its database directory: the report says what was looked for where.
+        run = headless.run(b"\rX\r", args=["varlow"], cwd=self.dir)
+        self.assertEqual(1, run.status)
+        code = file_of("VARLOW")
+        place = "%s in %s" % (code, os.path.realpath(self.dir))
+        self.assertEqual("Quorbix: File not found: %s\n" % place, run.stderr)
+        rows_shown = rows(run.screens[-1])
+        at = rows_shown.index("File not found")
+        self.assertEqual(place, rows_shown[at + 1])
+
     def test_two_runs_append_to_one_file(self):
         out = os.path.join(self.dir, "both.txt")
         first = self.name_search_to_file(out, "beskin")

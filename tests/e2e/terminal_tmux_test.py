@@ -6,6 +6,7 @@ import signal
 import unittest
 
 from headless import db_dir
+from headless import temp_dir as headless_temp_dir
 from tmux_screen import TmuxSession
 
 EXE = os.path.join(db_dir(), "Quorbix.EXE")
@@ -37,6 +38,16 @@ class TerminalTest(unittest.TestCase):
                 self.assertTrue(s.terminal_restored(), s.pane_modes())
                 self.assertNotIn(PROMPT, s.capture().text())
 
+    def test_terminals_without_an_alternate_screen_are_left_cleared(self):
+        for term in ("linux", "vt100", "vt220"):
+            with self.subTest(term), TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                                                 env={"TERM": term}) as s:
+                s.wait_for(PROMPT)
+                s.send("X", enter=True)
+                self.assertEqual(0, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+                self.assertEqual("", s.capture().text().strip())
+
     def test_small_screen_shows_a_notice_until_resized(self):
         with self.session() as s:
             s.wait_for(PROMPT)
@@ -49,6 +60,41 @@ class TerminalTest(unittest.TestCase):
             self.assertEqual(PROMPT, grid.rows[grid.cursor[0] - 1].rstrip() + " ")
             self.assertIsNone(s.exited())
 
+    def test_small_screen_notice_says_how_to_go_on_and_how_to_leave(self):
+        # The usual default window of 80x24, from the start.
+        for leave in ("resize", "Ctrl-C"):
+            with self.subTest(leave), TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                                                  width=80, height=24) as s:
+                grid = s.wait_for("Quorbix needs an 80x25 screen, this one is 80x24")
+                self.assertEqual(["Quorbix needs an 80x25 screen, this one is 80x24",
+                                  "Make the window at least 80x25 to go on,",
+                                  "or press Ctrl-C to leave."],
+                                 [r.rstrip() for r in grid.rows[:3]])
+                s.send("X", enter=True)  # dropped, not typed blind
+                if leave == "resize":
+                    s.resize(80, 25)
+                    grid = s.wait_for(PROMPT)
+                    self.assertEqual(PROMPT, grid.rows[grid.cursor[0] - 1].rstrip() + " ")
+                    s.send("X", enter=True)
+                    self.assertEqual(0, s.wait_exit())
+                else:
+                    s.key("C-c")
+                    self.assertEqual(128 + signal.SIGINT, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+
+    def test_terminal_that_cannot_move_its_cursor_is_refused(self):
+        for term, message in (
+                ("dumb", 'Quorbix: the terminal type "dumb" cannot move the cursor (check TERM)'),
+                ("no-such-terminal",
+                 'Quorbix: the terminal type "no-such-terminal" cannot be used (check TERM)')):
+            with self.subTest(term), TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                                                 env={"TERM": term}) as s:
+                self.assertEqual(2, s.wait_exit())
+                text = s.capture().text()
+                self.assertEqual(message, text.strip())
+                self.assertNotIn("select from", text)
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+
     def test_typed_glyphs_echo_and_edit(self):
         with self.session() as s:
             grid = s.wait_for(PROMPT)
@@ -60,6 +106,41 @@ class TerminalTest(unittest.TestCase):
             s.key("End", "Escape")
             grid = s.wait_until(lambda g: g.rows[row - 1].rstrip() + " " == PROMPT, what="cleared")
             self.assertEqual((row, col), grid.cursor)
+
+    def test_command_line_name_is_converted_like_typed_text(self):
+        with TmuxSession(["./Quorbix.EXE", "m\u00fcller"], cwd=db_dir()) as s:
+            s.wait_for(" search completed")
+            grid = s.wait_for("not found: M\u00fcLLER")
+            self.assertNotIn("\u251c", grid.text())  # no UTF-8 bytes taken for glyphs
+            s.send("x")
+            s.wait_for(PROMPT)
+            s.send("X", enter=True)
+            self.assertEqual(0, s.wait_exit())
+
+    def test_typed_text_in_a_locale_that_is_not_utf8(self):
+        # LANG=C on a UTF-8 terminal: the terminal's UTF-8 arrives whole, a byte that begins no
+        # UTF-8 sequence stays that byte, and nothing after them is lost.
+        with headless_temp_dir() as tmp:
+            out = os.path.join(tmp, "OUT.TXT")
+            with TmuxSession("./Quorbix.EXE", cwd=db_dir(),
+                             env={"LANG": "C", "LC_ALL": "C"}) as s:
+                s.wait_for(PROMPT)
+                s.send("NF", enter=True)
+                s.wait_for("name for output file:")
+                s.send(out, enter=True)
+                s.wait_for("most significant name:")
+                s.send("M\u00fcller\u20acx")
+                s.key("-H", "e9")  # a lone byte, as a terminal in another encoding sends it
+                s.send("z", enter=True)
+                s.key("Enter", "Enter", "Enter")
+                s.wait_for(" search completed")
+                s.send("x")
+                s.wait_for(PROMPT)
+                s.send("X", enter=True)
+                self.assertEqual(0, s.wait_exit())
+                self.assertTrue(s.terminal_restored(), s.pane_modes())
+            with open(out, "rb") as f:
+                self.assertIn(b"not found: M\x81LLERX\xe9Z", f.read())
 
 
 if __name__ == "__main__":

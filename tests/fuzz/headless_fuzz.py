@@ -2,7 +2,8 @@
 
 Every run must end by itself once its keys run out: exit status 0, or the fatal end of a
 failure the program is designed to end on (status 1 with "Quorbix: <standard message>" on
-standard error, e.g. a directory given as the output file). A signal, any other status, a
+standard error, followed by ": " and the place when it is known, e.g. a directory given as the
+output file). A signal, any other status, a
 sanitizer report or a run that does not end within --timeout seconds is a finding; its keys
 are saved in --findings.
 
@@ -122,7 +123,8 @@ def main() -> int:
                     if "Sanitizer" in err or "runtime error" in err:
                         problem = "sanitizer report"
                     elif proc.returncode == 1 and any(
-                            line.startswith("Quorbix: ") and line[9:].strip() in DESIGNED_FATAL
+                            line.startswith("Quorbix: ")
+                            and line[9:].split(": ", 1)[0].strip() in DESIGNED_FATAL
                             for line in err.splitlines()):
                         fatal += 1
                     elif proc.returncode != 0:

@@ -49,7 +49,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // The rules of one row; the fields are already code page 437.
-void CheckRow(const database::Tables& tables, const Entry& entry,
+void CheckRow(const database::Tables& tables, const CountryRules& country_rules, const Entry& entry,
               const std::array<std::string, kColumns>& fields, const auto& fault) {
   std::vector<std::string> breaches;
   for (int c = 0; c < kColumns; ++c) {
@@ -69,7 +69,7 @@ void CheckRow(const database::Tables& tables, const Entry& entry,
     fault(0, "surname sorts before AAA, the first file code");
   }
   breaches.clear();
-  CheckCountries(tables, entry.countries, &breaches);
+  country_rules.Check(entry.countries, &breaches);
   for (const std::string& b : breaches) fault(3, b);
   const ParsedSources sources = ParseSources(entry.sources, /*allow_mark=*/false);
   for (const std::string& b : sources.breaches) fault(4, b);
@@ -114,10 +114,9 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
   return true;
 }
 
-std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
-                                  std::vector<std::string>* faults) {
-  std::vector<CsvFault> csv_faults;
-  const std::vector<CsvRow> rows = ParseCsv(csv, &csv_faults);
+void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
+                     std::vector<std::string>* faults,
+                     const std::function<void(Entry&&)>& on_entry) {
   const auto where = [](int row, int column) {
     std::string text = "row " + std::to_string(row);
     if (column >= 1 && column <= kColumns) {
@@ -128,23 +127,27 @@ std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_vi
     }
     return text;
   };
-  for (const CsvFault& f : csv_faults) faults->push_back(where(f.row, f.column) + ": " + f.rule);
-
-  std::vector<Entry> entries;
-  if (rows.empty()) {
-    faults->push_back("row 1: no header row " + std::string(kCsvHeader));
-    return entries;
-  }
-  std::string header;
-  for (std::size_t c = 0; c < rows[0].fields.size(); ++c) {
-    header += (c ? "," : "") + platform::ToCapitals(TrimBlanks(rows[0].fields[c]));
-  }
-  if (header != platform::ToCapitals(kCsvHeader)) {
-    faults->push_back("row " + std::to_string(rows[0].row) + ": the header row must be " +
-                      std::string(kCsvHeader));
-  }
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
+  const CountryRules country_rules(tables);
+  std::vector<CsvFault> csv_faults;
+  bool header_seen = false;
+  ForEachCsvRow(csv, &csv_faults, [&](const CsvRow& row) {
+    // A row whose text is faulty is not read any further.
+    const bool faulty_text = !csv_faults.empty();
+    for (const CsvFault& f : csv_faults) faults->push_back(where(f.row, f.column) + ": " + f.rule);
+    csv_faults.clear();
+    if (!header_seen) {
+      header_seen = true;
+      std::string header;
+      for (std::size_t c = 0; c < row.fields.size(); ++c) {
+        header += (c ? "," : "") + platform::ToCapitals(TrimBlanks(row.fields[c]));
+      }
+      if (header != platform::ToCapitals(kCsvHeader)) {
+        faults->push_back("row " + std::to_string(row.row) + ": the header row must be " +
+                          std::string(kCsvHeader));
+      }
+      return;
+    }
+    if (faulty_text) return;
     const auto fault = [&](int column, const std::string& rule) {
       faults->push_back(where(row.row, column + 1) + ": " + rule);
     };
@@ -152,7 +155,7 @@ std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_vi
       faults->push_back(where(row.row, 0) + ": " + std::to_string(row.fields.size()) +
                         " fields, " + std::to_string(kColumns) + " expected (" +
                         std::string(kCsvHeader) + ")");
-      continue;
+      return;
     }
     std::array<std::string, kColumns> fields;
     bool converted = true;
@@ -171,30 +174,46 @@ std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_vi
       }
       fields[c] = std::string(TrimBlanks(bytes));
     }
-    if (!converted) continue;
+    if (!converted) return;
     Entry entry;
     entry.surname = platform::ToCapitals(fields[0]);
     entry.next_name = platform::ToCapitals(fields[1]);
     entry.least_name = platform::ToCapitals(fields[2]);
     entry.countries = fields[3];
     entry.sources = fields[4];
-    CheckRow(tables, entry, fields, fault);
-    entries.push_back(std::move(entry));
-  }
+    const std::size_t before = faults->size();
+    CheckRow(tables, country_rules, entry, fields, fault);
+    if (faults->size() == before) on_entry(std::move(entry));
+  });
+  // Faults of the text after its last row.
+  for (const CsvFault& f : csv_faults) faults->push_back(where(f.row, f.column) + ": " + f.rule);
+  if (!header_seen) faults->push_back("row 1: no header row " + std::string(kCsvHeader));
+}
+
+std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
+                                  std::vector<std::string>* faults) {
+  std::vector<Entry> entries;
+  ForEachCsvEntry(tables, csv, faults, [&](Entry&& entry) { entries.push_back(std::move(entry)); });
   return entries;
 }
 
-void WriteDatabase(const database::Tables& tables, std::vector<Entry> entries,
-                   const std::string& dir) {
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+void DatabaseBuild::Add(const Entry& entry) {
+  entries_.push_back({entry.surname, EntryRecords(entry)});
+}
+
+void DatabaseBuild::Write(const std::string& dir) {
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Written& a, const Written& b) {
     return platform::CompareBytes(a.surname, b.surname) < 0;
   });
-  std::array<std::string, database::kFileCount> files;
-  for (const Entry& entry : entries) {
-    files[*tables.FileLookup(entry.surname)] += EntryRecords(entry);
-  }
+  // In surname order the files' ranges follow each other: each file is one run of entries.
+  std::size_t next = 0;
+  std::string bytes;
   for (int i = 0; i < database::kFileCount; ++i) {
-    WriteWholeFile((fs::path(dir) / tables.FileCode(i)).string(), files[i]);
+    bytes.clear();
+    while (next < entries_.size() && *tables_.FileLookup(entries_[next].surname) == i) {
+      bytes += entries_[next++].records;
+    }
+    WriteWholeFile((fs::path(dir) / tables_.FileCode(i)).string(), bytes);
   }
 }
 

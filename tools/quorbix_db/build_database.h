@@ -3,6 +3,7 @@
 #ifndef QUORBIX_TOOLS_QUORBIX_DB_BUILD_DATABASE_H_
 #define QUORBIX_TOOLS_QUORBIX_DB_BUILD_DATABASE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ inline constexpr std::string_view kCsvHeader = "surname,next,least,countries,sou
 // The entries of a CSV text (UTF-8), in row order: names turned into capitals, all text turned
 // into code page 437, blanks at either end of a field dropped. Every fault of every row goes to
 // *faults as "row R, column C (name): rule"; the entries are complete only when none was found.
+// ForEachCsvEntry hands each entry of a row without faults to on_entry as it is read.
+void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
+                     std::vector<std::string>* faults,
+                     const std::function<void(Entry&&)>& on_entry);
 std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
                                   std::vector<std::string>* faults);
 
@@ -34,11 +39,26 @@ bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
 // whole. Throws std::runtime_error (or std::filesystem::filesystem_error) on a failure.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
-// Sorts the entries by surname in byte order (equal surnames keep their order) and writes the
-// 155 data files into dir, which must exist: every file is written, an empty one for a range
-// without entries. Throws std::runtime_error when a file cannot be written.
-void WriteDatabase(const database::Tables& tables, std::vector<Entry> entries,
-                   const std::string& dir);
+// A database being built: each entry kept as its surname and the bytes of its records, then
+// sorted by surname in byte order (equal surnames keep their order) and written into the 155
+// data files, every one of them written, an empty one for a range without entries.
+class DatabaseBuild {
+ public:
+  explicit DatabaseBuild(const database::Tables& tables) : tables_(tables) {}
+  // REQUIRES: the entry keeps the rules EntriesFromCsv checks.
+  void Add(const Entry& entry);
+  std::size_t size() const { return entries_.size(); }
+  // Into dir, which must exist. Throws std::runtime_error when a file cannot be written.
+  void Write(const std::string& dir);
+
+ private:
+  struct Written {
+    std::string surname;
+    std::string records;
+  };
+  const database::Tables& tables_;
+  std::vector<Written> entries_;
+};
 
 }  // namespace dbtools
 

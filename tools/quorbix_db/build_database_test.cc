@@ -104,6 +104,15 @@ TEST(BuildDatabaseTest, AllFaultsOfAllRowsAreListed) {
             FaultsOf("SMITH,,,XX7582,AA(1)\r\nJONES,,,,\r\n,,,,\r\n"));
 }
 
+TEST(BuildDatabaseTest, FaultsOfTheTextComeInRowOrder) {
+  EXPECT_EQ((std::vector<std::string>{
+                "row 2, column 1 (surname): surname is empty",
+                "row 3, column 2 (next): not UTF-8 text",
+                "row 4, column 5 (sources): a quote left open at the end of the text",
+            }),
+            FaultsOf(",,,,\r\nSMITH,\xC3(,,,\r\nJONES,,,,\"AB(1)\r\n"));
+}
+
 TEST(BuildDatabaseTest, TheHeaderRowIsRequired) {
   const database::Tables tables;
   std::vector<std::string> faults;
@@ -206,14 +215,16 @@ TEST(BuildDatabaseTest, AFieldWithACommaIsQuoted) {
 TEST(BuildDatabaseTest, EntriesAreSortedStablyAndPlacedByTheFileCodes) {
   const database::Tables tables;
   ScratchDir dir;
-  WriteDatabase(tables,
-                {{"SMITH", "B", "", "", "AB(2)"},
-                 {"AARON", "", "", "", ""},
-                 {"SMITH", "A", "", "", "AB(1)"},
-                 {"SKORBA", "", "", "", ""},
-                 {"ZZZ", "", "", "", ""},
-                 {"SMIT", "", "", "", ""}},
-                dir.path());
+  DatabaseBuild build(tables);
+  for (const Entry& entry : std::vector<Entry>{{"SMITH", "B", "", "", "AB(2)"},
+                                               {"AARON", "", "", "", ""},
+                                               {"SMITH", "A", "", "", "AB(1)"},
+                                               {"SKORBA", "", "", "", ""},
+                                               {"ZZZ", "", "", "", ""},
+                                               {"SMIT", "", "", "", ""}}) {
+    build.Add(entry);
+  }
+  build.Write(dir.path());
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(database::kFileCount, files);

@@ -14,18 +14,21 @@
 namespace dbtools {
 namespace {
 
-constexpr int kInputPastEnd = 62;
-constexpr int kFileNotFound = 53;
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The breaches of one record that need nothing but the record and the file it lies in.
-void CheckRecord(const database::Tables& tables, int file_index, const database::Record& record,
+void CheckRecord(const database::Tables& tables, const CountryRules& country_rules,
+                 int file_index, const database::Record& record,
                  std::vector<std::string>* breaches) {
   CheckName("surname", record.surname, breaches);
   CheckName("next name", record.next_name, breaches);
   CheckName("least name", record.least_name, breaches);
-  const std::optional<int> file = tables.FileLookup(record.surname);
+  // File i holds the surnames from its code up to the next file's code.
+  const bool in_range =
+      platform::CompareBytes(record.surname, tables.FileCode(file_index)) >= 0 &&
+      (file_index + 1 == database::kFileCount ||
+       platform::CompareBytes(record.surname, tables.FileCode(file_index + 1)) < 0);
+  const std::optional<int> file = in_range ? file_index : tables.FileLookup(record.surname);
   if (!file) {
     breaches->push_back("surname " + Quoted(record.surname) + " sorts before " +
                         tables.FileCode(0) + ", the first file code");
@@ -33,7 +36,7 @@ void CheckRecord(const database::Tables& tables, int file_index, const database:
     breaches->push_back("surname " + Quoted(record.surname) + " belongs in file " +
                         tables.FileCode(*file));
   }
-  CheckCountries(tables, record.countries, breaches);
+  country_rules.Check(record.countries, breaches);
   const ParsedSources sources = ParseSources(record.sources);
   breaches->insert(breaches->end(), sources.breaches.begin(), sources.breaches.end());
   CheckLength("surname", record.surname, breaches);
@@ -48,6 +51,7 @@ void CheckRecord(const database::Tables& tables, int file_index, const database:
 CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir, int disk_type,
                           const std::function<void(const std::string&)>& report) {
   CheckTotals totals;
+  const CountryRules country_rules(tables);
   DatabaseDir db(dir);
   database::DataChannel& data = db.data();
   database::Record record;
@@ -62,7 +66,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
     try {
       db.Open(code);
     } catch (const platform::Failure& failure) {
-      breach(code, failure.code == kFileNotFound ? "data file missing"
+      breach(code, failure.code == platform::kFileNotFound ? "data file missing"
                                                  : "cannot be read: " + failure.message);
       continue;
     }
@@ -76,7 +80,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
         data.Read(&record);
       } catch (const platform::Failure& failure) {
         breach(code + " record " + std::to_string(number + 1),
-               failure.code == kInputPastEnd ? "the file ends inside a record"
+               failure.code == platform::kInputPastEnd ? "the file ends inside a record"
                                              : "cannot be read: " + failure.message);
         break;
       }
@@ -84,7 +88,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
       ++totals.records;
       const std::string where = code + " record " + std::to_string(number);
       breaches.clear();
-      CheckRecord(tables, i, record, &breaches);
+      CheckRecord(tables, country_rules, i, record, &breaches);
       if (number > 1 && platform::CompareBytes(record.surname, previous_surname) < 0) {
         breaches.push_back("surname " + Quoted(record.surname) + " sorts before " +
                            Quoted(previous_surname) + " of record " + std::to_string(number - 1));

@@ -139,8 +139,11 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   std::optional<fs::path> help_doc;
   if (a.Has("--with-program")) {
     const fs::path here = host.executable_dir;
-    program = a.Value("--program") ? fs::path(*a.Value("--program"))
-                                   : FirstExisting({here / kProgramName});
+    // Beside the tool in the build directory; under lib/quorbix and share/quorbix of the
+    // prefix the tool is installed in.
+    program = a.Value("--program")
+                  ? fs::path(*a.Value("--program"))
+                  : FirstExisting({here / kProgramName, here / ".." / "lib" / "quorbix" / kProgramName});
     help_doc = a.Value("--help-doc")
                    ? fs::path(*a.Value("--help-doc"))
                    : FirstExisting({here / kHelpDoc, here / "db" / kHelpDoc,
@@ -156,7 +159,9 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
 
   const database::Tables tables;
   std::vector<std::string> faults;
-  std::vector<Entry> entries = EntriesFromCsv(tables, ReadWholeFile(csv_path), &faults);
+  DatabaseBuild build(tables);
+  ForEachCsvEntry(tables, ReadWholeFile(csv_path), &faults,
+                  [&](Entry&& entry) { build.Add(entry); });
   if (!faults.empty()) {
     for (const std::string& f : faults) err << csv_path << ": " << f << "\n";
     err << "quorbix-db: " << faults.size() << (faults.size() == 1 ? " fault" : " faults")
@@ -164,8 +169,8 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
     return kExitFaults;
   }
   fs::create_directories(dir);
-  const std::size_t count = entries.size();
-  WriteDatabase(tables, std::move(entries), dir.string());
+  const std::size_t count = build.size();
+  build.Write(dir.string());
   if (program) {
     fs::copy_file(*help_doc, dir / kHelpDoc, fs::copy_options::overwrite_existing);
     fs::copy_file(*program, dir / kProgramName, fs::copy_options::overwrite_existing);

@@ -46,8 +46,15 @@ bool IsUtf8(std::string_view text) {
 }  // namespace
 
 std::vector<CsvRow> ParseCsv(std::string_view text, std::vector<CsvFault>* faults) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<CsvRow> rows;
+  ForEachCsvRow(text, faults, [&](const CsvRow& row) { rows.push_back(row); });
+  return rows;
+}
+
+void ForEachCsvRow(std::string_view text, std::vector<CsvFault>* faults,
+                   const std::function<void(const CsvRow&)>& on_row) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  int last_row = 0;  // the number of the row last handed on
   CsvRow row;
   row.row = 1;
   std::string field;
@@ -64,11 +71,11 @@ std::vector<CsvRow> ParseCsv(std::string_view text, std::vector<CsvFault>* fault
   const auto end_row = [&] {
     if (field_started || !row.fields.empty()) {
       end_field();
-      rows.push_back(std::move(row));
+      on_row(row);
+      last_row = row.row;
     }
-    const int next = rows.empty() ? 1 : rows.back().row + 1;
-    row = CsvRow();
-    row.row = next;
+    row.fields.clear();
+    row.row = last_row + 1;
     field_started = false;
   };
   while (i < text.size()) {
@@ -116,7 +123,6 @@ std::vector<CsvRow> ParseCsv(std::string_view text, std::vector<CsvFault>* fault
     }
   }
   end_row();
-  return rows;
 }
 
 std::string CsvField(std::string_view value) {

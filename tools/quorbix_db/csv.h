@@ -4,6 +4,7 @@
 #ifndef QUORBIX_TOOLS_QUORBIX_DB_CSV_H_
 #define QUORBIX_TOOLS_QUORBIX_DB_CSV_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct CsvFault {
 // are left out. A quote inside an unquoted field, text after a closing quote, a quote left
 // open at the end and bytes that are not UTF-8 are faults; the rows are still returned.
 std::vector<CsvRow> ParseCsv(std::string_view text, std::vector<CsvFault>* faults);
+// The same rows handed to on_row one at a time, none of them kept.
+void ForEachCsvRow(std::string_view text, std::vector<CsvFault>* faults,
+                   const std::function<void(const CsvRow&)>& on_row);
 
 // The field as it goes into a row: in double quotes, inner quotes doubled, when it holds a
 // comma, a quote, a line end or a blank at either end; as it is otherwise.

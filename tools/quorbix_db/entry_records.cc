@@ -100,7 +100,7 @@ bool ReadEntry(database::DataChannel& data, database::Record* record, Entry* ent
   entry->sources = record->sources;
   while (record->Continues()) {
     entry->sources.pop_back();
-    if (data.AtEnd()) throw platform::Failure(62);
+    if (data.AtEnd()) throw platform::Failure(platform::kInputPastEnd);
     data.Read(record);
     ++*records;
     entry->sources += record->sources;

@@ -37,10 +37,16 @@ struct ParsedSources {
 // field names a name in the texts ("surname", "next name", "least name").
 void CheckName(std::string_view field, std::string_view name, std::vector<std::string>* breaches);
 
-// The countries field: whole groups of six, each a known code, a first and a last year of two
-// digits, the last not before the first.
-void CheckCountries(const database::Tables& tables, std::string_view countries,
-                    std::vector<std::string>* breaches);
+// The countries field: whole groups of six, each a code of the country table, a first and a
+// last year of two digits, the last not before the first.
+class CountryRules {
+ public:
+  explicit CountryRules(const database::Tables& tables);
+  void Check(std::string_view countries, std::vector<std::string>* breaches) const;
+
+ private:
+  std::vector<bool> known_;  // by (first letter - 'A') * 26 + (second letter - 'A')
+};
 
 // The sources field: citations one after another, then nothing or the continuation mark.
 // With allow_mark false a final "*" is a breach as well.
