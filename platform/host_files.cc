@@ -107,6 +107,14 @@ std::optional<std::string> FirstOfKind(const std::vector<Match>& matches, Kind k
   return std::nullopt;
 }
 
+// FirstOfKind(Candidates(dir, name), kind) without reading the directory when the exact name
+// is of the kind: the exact name comes first among the candidates.
+std::optional<std::string> FindOfKind(const std::string& dir, const std::string& name, Kind kind) {
+  std::string exact = Join(dir, name);
+  if (KindOf(exact) == kind) return exact;
+  return FirstOfKind(Candidates(dir, name), kind);
+}
+
 // The DOS name taken apart: the host directory the components start from and the components,
 // each with its trailing point dropped.
 struct SplitName {
@@ -157,7 +165,7 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   std::string dir = split.start;
   if (split.on_drive && !IsDirectory(dir)) throw Failure(drive_missing_code);
   for (const std::string& part : split.dirs) {
-    std::optional<std::string> next = FirstOfKind(Candidates(dir, part), Kind::kDirectory);
+    std::optional<std::string> next = FindOfKind(dir, part, Kind::kDirectory);
     if (!next) throw Failure(kPathNotFound);
     dir = *next;
   }
@@ -244,7 +252,7 @@ std::optional<std::string> DriveMap::HostDir(char letter) const {
   // Looked up afresh on every call, like every other name: the link may change during a run.
   std::string name(1, upper);
   try {
-    if (std::optional<std::string> dir = FirstOfKind(Candidates(base_, name), Kind::kDirectory)) {
+    if (std::optional<std::string> dir = FindOfKind(base_, name, Kind::kDirectory)) {
       return *dir;
     }
   } catch (const Failure&) {
@@ -424,7 +432,7 @@ Files::Files(DriveMap drives) : drives_(std::move(drives)) {}
 std::string Files::Resolve(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
   std::string dir = WalkDirectories(split, 53);
-  std::optional<std::string> path = FirstOfKind(Candidates(dir, split.last), Kind::kRegular);
+  std::optional<std::string> path = FindOfKind(dir, split.last, Kind::kRegular);
   if (!path) throw Failure(kFileNotFound);
   return *path;
 }
