@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 
 #include "platform/errors.h"
 #include "platform/sequential_file.h"
@@ -15,6 +16,13 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kEndMarkWindow = 128;  // an append looks for the end mark this far back
+constexpr unsigned kDueCheckStride = 16;     // Write looks at the clock once in this many calls
+
+int64_t MonotonicNs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 class HostFile : public AppendFile {
  public:
@@ -50,8 +58,17 @@ class HostFile : public AppendFile {
 
   void Write(std::string_view bytes) override {
     if (!fd_.valid()) throw Failure(kPathFileAccessError);  // closed already
+    if (pending_.empty()) pending_since_ns_ = MonotonicNs();
     pending_ += bytes;
-    if (pending_.size() >= kWriteBuffer) Flush();
+    if (pending_.size() >= kWriteBuffer) {
+      Flush();
+    } else if (++due_checks_ % kDueCheckStride == 0) {
+      FlushIfDue();  // lines that trickle out without a key test between them
+    }
+  }
+
+  void FlushIfDue() override {
+    if (!pending_.empty() && MonotonicNs() - pending_since_ns_ >= kWriteDelayNs) Flush();
   }
 
   void Flush() override {
@@ -72,6 +89,8 @@ class HostFile : public AppendFile {
 
  private:
   std::string pending_;
+  int64_t pending_since_ns_ = 0;  // monotonic time of the oldest pending byte
+  unsigned due_checks_ = 0;
   UniqueFd fd_;
 };
 

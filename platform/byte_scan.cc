@@ -25,6 +25,11 @@ std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::
   return PassLinesRest(bytes, 0, 0, pairs, most, lines);
 }
 
+std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           LineSpan* out) {
+  return ScanLinesRest(bytes, 0, 0, pairs, most, out);
+}
+
 #if defined(__SSE2__)
 namespace {
 
@@ -56,6 +61,11 @@ std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::s
                           std::size_t* lines) {
   return PassLinesWide<Sse2>(bytes, pairs, most, lines);
 }
+
+std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          LineSpan* out) {
+  return ScanLinesWide<Sse2>(bytes, pairs, most, out);
+}
 #endif
 
 namespace {
@@ -64,39 +74,43 @@ namespace {
 // popcnt) is asked for at run time.
 ByteScanForm Widest() {
 #if defined(__x86_64__)
+  __builtin_cpu_init();  // this may run before the run-time library has asked the processor
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-    return {"avx2", ScanLineAvx2, PassLinesAvx2};
+    return {"avx2", ScanLineAvx2, PassLinesAvx2, ScanLinesAvx2};
   }
 #endif
 #if defined(__SSE2__)
-  return {"sse2", ScanLineSse2, PassLinesSse2};
+  return {"sse2", ScanLineSse2, PassLinesSse2, ScanLinesSse2};
 #else
-  return {"plain", ScanLinePlain, PassLinesPlain};
+  return {"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain};
 #endif
 }
 
-const ByteScanForm& Chosen() {
-  static const ByteScanForm chosen = Widest();
-  return chosen;
-}
+// Chosen when the program is loaded, before anything scans; never changed afterwards.
+const ByteScanForm kChosen = Widest();
 
 }  // namespace
 
 bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
-  return Chosen().scan_line(bytes, pairs, out);
+  return kChosen.scan_line(bytes, pairs, out);
 }
 
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                       std::size_t* lines) {
-  return Chosen().pass_lines(bytes, pairs, most, lines);
+  return kChosen.pass_lines(bytes, pairs, most, lines);
+}
+
+std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      LineSpan* out) {
+  return kChosen.scan_lines(bytes, pairs, most, out);
 }
 
 std::array<ByteScanForm, 3> ByteScanForms() {
-  return {ByteScanForm{"plain", ScanLinePlain, PassLinesPlain},
+  return {ByteScanForm{"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain},
 #if defined(__SSE2__)
-          ByteScanForm{"sse2", ScanLineSse2, PassLinesSse2},
+          ByteScanForm{"sse2", ScanLineSse2, PassLinesSse2, ScanLinesSse2},
 #else
-          ByteScanForm{"plain", ScanLinePlain, PassLinesPlain},
+          ByteScanForm{"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain},
 #endif
           Widest()};
 }

@@ -52,6 +52,22 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 // The same, byte by byte: the reference the wide forms are tested against.
 bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 
+// A line found by ScanLines: where it starts in the bytes, its facts (positions from its own
+// start) and its length with the line feed after its carriage return, if any.
+struct LineSpan {
+  std::size_t start = 0;
+  LineFacts facts;
+  std::size_t length = 0;
+};
+
+// ScanLine for up to most lines in a row, in one pass: stops at the first line ScanLine would
+// refuse or whose carriage return has no byte after it within the bytes. Returns the number of
+// lines, described in out[0] to out[n - 1].
+std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      LineSpan* out);
+std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           LineSpan* out);
+
 // Passes over whole lines from the start of the bytes, up to most of them, as long as each is a
 // line ScanLine accepts, holds none of the pairs, does not end in '*' or a blank before its
 // carriage return (it cannot go on into the next line as the rest of an entry), and has a byte
@@ -66,10 +82,12 @@ std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::
 // Every form this processor can run, the plain one first; for tests.
 using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
 using LinePasser = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, std::size_t*);
+using LinesScanner = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, LineSpan*);
 struct ByteScanForm {
   const char* name;
   LineScanner scan_line;
   LinePasser pass_lines;
+  LinesScanner scan_lines;
 };
 std::array<ByteScanForm, 3> ByteScanForms();
 

@@ -36,6 +36,11 @@ QUORBIX_SCAN_TARGET bool ScanLineAvx2(std::string_view bytes, const BytePairs& p
   return ScanLineWide<Avx2>(bytes, pairs, out);
 }
 
+QUORBIX_SCAN_TARGET std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs,
+                                              std::size_t most, LineSpan* out) {
+  return ScanLinesWide<Avx2>(bytes, pairs, most, out);
+}
+
 QUORBIX_SCAN_TARGET std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs,
                                               std::size_t most, std::size_t* lines) {
   return PassLinesWide<Avx2>(bytes, pairs, most, lines);

@@ -180,30 +180,79 @@ TEST(ByteScanTest, PassesLinesWithoutPairs) {
   }
 }
 
-// Random runs of lines, most of them plain, over every window boundary: every form passes over
-// what the reference passes over.
+// A random run of lines, most of them plain, long enough to cross several windows; and one to
+// four random pairs (none, when without_pairs) into *pairs.
+std::string RandomLines(std::mt19937& random, BytePairs* pairs, bool without_pairs = false) {
+  const std::string odd = "\"\n\x1A* "s + '\0';
+  const int count = without_pairs ? 0 : 1 + static_cast<int>(random() % 4);
+  for (int k = 0; k < count; ++k) pairs->Add("FRABX"[random() % 5], "FRABX"[random() % 5]);
+  std::string bytes;
+  const int lines = static_cast<int>(random() % 12);
+  for (int l = 0; l < lines; ++l) {
+    std::string line;
+    for (int f = 0; f < 5; ++f) {
+      if (f > 0) line += ',';
+      const int length = static_cast<int>(random() % 14);
+      for (int k = 0; k < length; ++k) line += "FRABXYZ0189"[random() % 11];
+    }
+    if (random() % 6 == 0) line[random() % line.size()] = odd[random() % odd.size()];
+    if (random() % 10 == 0) line += ",";
+    bytes += line + (random() % 5 == 0 ? "\r" : "\r\n");
+  }
+  if (random() % 2 == 0) bytes += "\x1A";
+  return bytes;
+}
+
+// Random runs of lines over every window boundary: every form passes over what the reference
+// passes over.
 TEST(ByteScanTest, EveryFormPassesTheSameLines) {
   std::mt19937 random(11);
-  const std::string odd = "\"\n\x1A* "s + '\0';
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
-    const int count = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < count; ++k) pairs.Add("FRABX"[random() % 5], "FRABX"[random() % 5]);
-    std::string bytes;
-    const int lines = static_cast<int>(random() % 12);
-    for (int l = 0; l < lines; ++l) {
-      std::string line;
-      for (int f = 0; f < 5; ++f) {
-        if (f > 0) line += ',';
-        const int length = static_cast<int>(random() % 14);
-        for (int k = 0; k < length; ++k) line += "FRABXYZ0189"[random() % 11];
-      }
-      if (random() % 6 == 0) line[random() % line.size()] = odd[random() % odd.size()];
-      if (random() % 10 == 0) line += ",";
-      bytes += line + (random() % 5 == 0 ? "\r" : "\r\n");
-    }
-    if (random() % 2 == 0) bytes += "\x1A";
+    const std::string bytes = RandomLines(random, &pairs);
     ExpectSamePassed(bytes, pairs, 1 + random() % 16, bytes);
+  }
+}
+
+// What ScanLines promises, line by line through the reference scan.
+std::vector<LineSpan> ScannedReference(std::string_view bytes, const BytePairs& pairs,
+                                       std::size_t most) {
+  std::vector<LineSpan> spans;
+  std::size_t pos = 0;
+  LineSpan span;
+  while (spans.size() < most && Reference(bytes.substr(pos), pairs, &span.facts)) {
+    const std::size_t end = pos + span.facts.end;
+    if (end + 1 >= bytes.size()) break;
+    span.start = pos;
+    span.length = span.facts.end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
+    spans.push_back(span);
+    pos += span.length;
+  }
+  return spans;
+}
+
+// Random runs of lines, with pairs and without: every form finds the lines the reference finds,
+// each with its commas, end, pair and length.
+TEST(ByteScanTest, EveryFormScansTheSameLines) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    BytePairs pairs;
+    const std::string bytes = RandomLines(random, &pairs, round % 3 == 0);
+    const std::size_t most = 1 + random() % 16;
+    const std::vector<LineSpan> want = ScannedReference(bytes, pairs, most);
+    std::vector<LinesScanner> scanners{ScanLines};
+    for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_lines);
+    for (std::size_t s = 0; s < scanners.size(); ++s) {
+      std::vector<LineSpan> got(most);
+      ASSERT_EQ(want.size(), scanners[s](bytes, pairs, most, got.data())) << bytes << " " << s;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(want[i].start, got[i].start) << bytes << " form " << s << " line " << i;
+        EXPECT_EQ(want[i].length, got[i].length) << bytes << " form " << s << " line " << i;
+        EXPECT_EQ(want[i].facts.end, got[i].facts.end) << bytes << " form " << s;
+        EXPECT_EQ(want[i].facts.commas, got[i].facts.commas) << bytes << " form " << s;
+        EXPECT_EQ(want[i].facts.pair, got[i].facts.pair) << bytes << " form " << s;
+      }
+    }
   }
 }
 

@@ -32,6 +32,7 @@ class FaultyAppendFile : public AppendFile {
     inner_->Write(bytes);
   }
   void Flush() override { inner_->Flush(); }
+  void FlushIfDue() override { inner_->FlushIfDue(); }
   // The end mark is a write like any other; the close fails only after the flush, as a host
   // close would.
   void Close(bool end_mark) override {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -96,6 +97,14 @@ std::optional<std::string> FirstOfKind(const std::vector<Match>& matches, Kind k
   return std::nullopt;
 }
 
+// FirstOfKind(Candidates(dir, name), kind) without reading the directory when the exact name
+// is of the kind: the exact name comes first among the candidates.
+std::optional<std::string> FindOfKind(const std::string& dir, const std::string& name, Kind kind) {
+  std::string exact = Join(dir, name);
+  if (KindOf(exact) == kind) return exact;
+  return FirstOfKind(Candidates(dir, name), kind);
+}
+
 // The DOS name taken apart: the host directory the components start from and the components,
 // each with its trailing point dropped.
 struct SplitName {
@@ -146,7 +155,7 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   std::string dir = split.start;
   if (split.on_drive && !IsDirectory(dir)) throw Failure(drive_missing_code);
   for (const std::string& part : split.dirs) {
-    std::optional<std::string> next = FirstOfKind(Candidates(dir, part), Kind::kDirectory);
+    std::optional<std::string> next = FindOfKind(dir, part, Kind::kDirectory);
     if (!next) throw Failure(kPathNotFound);
     dir = *next;
   }
@@ -217,7 +226,7 @@ std::optional<std::string> DriveMap::HostDir(char letter) const {
   // Looked up afresh on every call, like every other name: the link may change during a run.
   std::string name(1, upper);
   try {
-    if (std::optional<std::string> dir = FirstOfKind(Candidates(base_, name), Kind::kDirectory)) {
+    if (std::optional<std::string> dir = FindOfKind(base_, name, Kind::kDirectory)) {
       return *dir;
     }
   } catch (const Failure&) {
@@ -233,7 +242,7 @@ Files::~Files() = default;
 std::string Files::Resolve(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
   std::string dir = WalkDirectories(split, 53);
-  std::optional<std::string> path = FirstOfKind(Candidates(dir, split.last), Kind::kRegular);
+  std::optional<std::string> path = FindOfKind(dir, split.last, Kind::kRegular);
   if (!path) throw Failure(kFileNotFound);
   return *path;
 }
@@ -297,6 +306,12 @@ std::unique_ptr<SequentialFile> Files::OpenHostSequential(std::string host_path,
 
 std::unique_ptr<AppendFile> Files::OpenHostAppend(std::string host_path) {
   const int fd = OpenOrThrow(host_path, O_RDWR | O_CREAT);
+  // Taken before the end mark is looked for: another run's lines may follow it any moment. A
+  // file system without locks leaves the file unlocked rather than unusable.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    throw Failure(kFileAlreadyOpen);
+  }
   return HostAppendFile(fd, std::move(host_path));
 }
 

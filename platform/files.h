@@ -42,7 +42,9 @@ class Files {
 
   std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name,
                                                  std::size_t block = SequentialFile::kBufferSize);
-  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);  // creates a missing file
+  // Creates a missing file. The file stays locked against other runs (an exclusive flock)
+  // while it is open; one that another process holds throws Failure(55) and is left as it was.
+  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);
   std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable);
   // Throws Failure(53) when from is missing, Failure(58) when to exists already.
   void Rename(std::string_view from, std::string_view to);

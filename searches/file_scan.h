@@ -6,6 +6,8 @@
 #ifndef QUORBIX_SEARCHES_FILE_SCAN_H_
 #define QUORBIX_SEARCHES_FILE_SCAN_H_
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "database/data_files.h"
@@ -41,7 +43,8 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
                    const platform::BytePairs& pairs, CannotMatter&& cannot_matter,
                    OnRecord&& on_record) {
   database::DataChannel& channel = context.data.channel();
-  database::LineRecord line;
+  constexpr std::size_t kAtOnce = 64;  // lines peeked in one pass
+  std::array<database::LineRecord, kAtOnce> lines;
   for (int index = first; index <= last; ++index) {
     context.data.Open(context.tables.FileCode(index));
     ShowScannedFile(context, display, index);
@@ -55,8 +58,21 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
           continue;
         }
       }
-      if (channel.PeekLine(pairs, &line) && cannot_matter(line)) {
-        channel.Skip(line);
+      // The next lines, as many as the coming quiet checks allow, tested one by one; each
+      // passed over brings the channel to the next (or to the one after the entry it ended).
+      const std::size_t most = std::min<std::size_t>(kAtOnce, 1 + context.status.QuietChecks());
+      const std::size_t peeked = channel.PeekLines(pairs, lines.data(), most);
+      std::size_t passed = 0;
+      const char* at = peeked > 0 ? lines[0].bytes : nullptr;
+      for (std::size_t i = 0; i < peeked; ++i) {
+        if (lines[i].bytes < at) continue;  // within the entry just passed over
+        if (lines[i].bytes != at || !cannot_matter(lines[i])) break;
+        channel.Skip(lines[i]);
+        at = lines[i].bytes + lines[i].length;
+        ++passed;
+      }
+      if (passed > 0) {
+        context.status.TakeQuietChecks(static_cast<int>(passed - 1));
         continue;
       }
       context.data.Read(&context.record);
