@@ -1,5 +1,7 @@
 #include "platform/byte_scan.h"
 
+#include <vector>
+
 #define QUORBIX_SCAN_TARGET
 #include "platform/byte_scan_wide.h"
 
@@ -21,8 +23,8 @@ bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* ou
 }
 
 std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                           std::size_t* lines) {
-  return PassLinesRest(bytes, 0, 0, pairs, most, lines);
+                           bool entries, std::size_t* lines) {
+  return PassLinesRest(bytes, 0, 0, 0, pairs, most, entries, lines);
 }
 
 std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -58,8 +60,8 @@ bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out
 }
 
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines) {
-  return PassLinesWide<Sse2>(bytes, pairs, most, lines);
+                          bool entries, std::size_t* lines) {
+  return PassLinesWide<Sse2>(bytes, pairs, most, entries, lines);
 }
 
 std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -70,24 +72,28 @@ std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::s
 
 namespace {
 
-// The widest form this processor runs. SSE2 belongs to every x86-64 processor; AVX2 (with
-// popcnt) is asked for at run time.
-ByteScanForm Widest() {
+// Every form this processor runs, narrowest first. SSE2 belongs to every x86-64 processor;
+// AVX2 and AVX-512BW (each with popcnt) are asked for at run time.
+std::vector<ByteScanForm> Runnable() {
+  std::vector<ByteScanForm> forms{{"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain}};
+#if defined(__SSE2__)
+  forms.push_back({"sse2", ScanLineSse2, PassLinesSse2, ScanLinesSse2});
+#endif
 #if defined(__x86_64__)
   __builtin_cpu_init();  // this may run before the run-time library has asked the processor
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-    return {"avx2", ScanLineAvx2, PassLinesAvx2, ScanLinesAvx2};
+  if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx2")) {
+    forms.push_back({"avx2", ScanLineAvx2, PassLinesAvx2, ScanLinesAvx2});
+  }
+  if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw")) {
+    forms.push_back({"avx512", ScanLineAvx512, PassLinesAvx512, ScanLinesAvx512});
   }
 #endif
-#if defined(__SSE2__)
-  return {"sse2", ScanLineSse2, PassLinesSse2, ScanLinesSse2};
-#else
-  return {"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain};
-#endif
+  return forms;
 }
 
 // Chosen when the program is loaded, before anything scans; never changed afterwards.
-const ByteScanForm kChosen = Widest();
+const ByteScanForm kChosen = Runnable().back();
 
 }  // namespace
 
@@ -96,8 +102,8 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
 }
 
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      std::size_t* lines) {
-  return kChosen.pass_lines(bytes, pairs, most, lines);
+                      bool entries, std::size_t* lines) {
+  return kChosen.pass_lines(bytes, pairs, most, entries, lines);
 }
 
 std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -105,14 +111,6 @@ std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_
   return kChosen.scan_lines(bytes, pairs, most, out);
 }
 
-std::array<ByteScanForm, 3> ByteScanForms() {
-  return {ByteScanForm{"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain},
-#if defined(__SSE2__)
-          ByteScanForm{"sse2", ScanLineSse2, PassLinesSse2, ScanLinesSse2},
-#else
-          ByteScanForm{"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain},
-#endif
-          Widest()};
-}
+std::vector<ByteScanForm> ByteScanForms() { return Runnable(); }
 
 }  // namespace platform

@@ -120,28 +120,33 @@ TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
 
 // What PassLines promises, line by line through the reference scan.
 std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                            std::size_t* lines) {
+                            bool entries, std::size_t* lines) {
   std::size_t pos = 0;
+  std::size_t entry = 0;
   *lines = 0;
   LineFacts facts;
   while (*lines < most && Reference(bytes.substr(pos), pairs, &facts) && !facts.pair) {
     const std::size_t end = pos + facts.end;
-    if (end + 1 >= bytes.size() || bytes[end - 1] == '*' || bytes[end - 1] == ' ') break;
+    if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
+    std::string_view last = bytes.substr(0, end);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    if (entries && last.back() == '*') continue;
+    entry = pos;
     ++*lines;
   }
-  return pos;
+  return entry;
 }
 
 void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      const std::string& label) {
+                      bool entries, const std::string& label) {
   std::size_t want_lines = 0;
-  const std::size_t want = PassedReference(bytes, pairs, most, &want_lines);
+  const std::size_t want = PassedReference(bytes, pairs, most, entries, &want_lines);
   std::vector<LinePasser> passers{PassLines};
   for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, most, &lines)) << label << " form " << s;
+    EXPECT_EQ(want, passers[s](bytes, pairs, most, entries, &lines)) << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
 }
@@ -152,31 +157,40 @@ TEST(ByteScanTest, PassesLinesWithoutPairs) {
   const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";  // 27 bytes
   std::string many;
   for (int i = 0; i < 40; ++i) many += plain;
+  const std::string goes_on = "A,B,C,D,AB(1)*\r\n";
   struct Case {
     const char* name;
     std::string bytes;
     std::size_t most;
-    std::size_t lines;  // passed over
+    std::size_t lines;    // passed over, each line on its own
+    std::size_t entries;  // passed over by entries
   };
   const Case cases[] = {
-      {"many lines, then the end of the bytes", many, 1000, 40},
-      {"a carriage return as the last byte", many + "A,B,C,D,E\r", 1000, 40},
-      {"many lines, then a byte 26", many + "\x1A", 1000, 40},
-      {"as many as asked for", many + "\x1A", 7, 7},
-      {"a line with the pair stops", many + "A,B,C,FR8080,E\r\n" + many, 1000, 40},
-      {"a line that may continue stops", many + "A,B,C,D,AB(1)*\r\n" + many, 1000, 40},
-      {"so does one ending in a blank", many + "A,B,C,D,AB(1)* \r\n" + many, 1000, 40},
-      {"a quoted line stops", many + "\"A\",B,C,D,E\r\n" + many, 1000, 40},
-      {"a line of six fields stops", many + "A,B,C,D,E,F\r\n" + many, 1000, 40},
-      {"lines ended by a carriage return alone", "A,B,C,D,E\rA,B,C,D,E\r\x1A", 1000, 2},
-      {"the pair split by a line end is no pair", "A,B,C,D,F\r\nR,B,C,D,E\r\n\x1A", 1000, 2},
-      {"nothing", "", 1000, 0},
+      {"many lines, then the end of the bytes", many, 1000, 40, 40},
+      {"a carriage return as the last byte", many + "A,B,C,D,E\r", 1000, 40, 40},
+      {"many lines, then a byte 26", many + "\x1A", 1000, 40, 40},
+      {"as many as asked for", many + "\x1A", 7, 7, 7},
+      {"a line with the pair stops", many + "A,B,C,FR8080,E\r\n" + many, 1000, 40, 40},
+      {"an entry of two lines", goes_on + plain + "\x1A", 1000, 2, 1},
+      {"an entry whose mark has blanks after it", "A,B,C,D,AB(1)*  \r\n" + plain + "\x1A", 1000,
+       2, 1},
+      {"an entry cut by the pair", many + goes_on + "A,B,C,FR8080,E\r\n", 1000, 41, 40},
+      {"an entry cut by the end of the bytes", many + goes_on + goes_on, 1000, 42, 40},
+      {"entries count as one each", goes_on + goes_on + plain + plain + "\x1A", 2, 2, 2},
+      {"a quoted line stops", many + "\"A\",B,C,D,E\r\n" + many, 1000, 40, 40},
+      {"a line of six fields stops", many + "A,B,C,D,E,F\r\n" + many, 1000, 40, 40},
+      {"lines ended by a carriage return alone", "A,B,C,D,E\rA,B,C,D,E\r\x1A", 1000, 2, 2},
+      {"the pair split by a line end is no pair", "A,B,C,D,F\r\nR,B,C,D,E\r\n\x1A", 1000, 2, 2},
+      {"nothing", "", 1000, 0, 0},
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, pairs, c.most, &lines);
+    PassLines(c.bytes, pairs, c.most, false, &lines);
     EXPECT_EQ(c.lines, lines) << c.name;
-    ExpectSamePassed(c.bytes, pairs, c.most, c.name);
+    PassLines(c.bytes, pairs, c.most, true, &lines);
+    EXPECT_EQ(c.entries, lines) << c.name << " by entries";
+    ExpectSamePassed(c.bytes, pairs, c.most, false, c.name);
+    ExpectSamePassed(c.bytes, pairs, c.most, true, c.name);
   }
 }
 
@@ -210,7 +224,7 @@ TEST(ByteScanTest, EveryFormPassesTheSameLines) {
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
     const std::string bytes = RandomLines(random, &pairs);
-    ExpectSamePassed(bytes, pairs, 1 + random() % 16, bytes);
+    ExpectSamePassed(bytes, pairs, 1 + random() % 16, round % 2 == 0, bytes);
   }
 }
 

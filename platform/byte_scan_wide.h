@@ -1,4 +1,5 @@
-// The line scan over blocks of sixteen or thirty-two bytes, written once for both widths. Each
+// The line scans over blocks of sixteen, thirty-two or sixty-four bytes, written once for every
+// width. Each
 // translation unit that includes this file defines QUORBIX_SCAN_TARGET first (empty, or a
 // function attribute naming the processor features its form is built for) and instantiates
 // the scan for its own vector width. Everything here has internal linkage, and only functions
@@ -22,13 +23,18 @@ namespace platform {
 bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines);
+                          bool entries, std::size_t* lines);
 std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines);
+                          bool entries, std::size_t* lines);
 std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                           LineSpan* out);
 std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                           LineSpan* out);
+bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
+std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            LineSpan* out);
+std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            bool entries, std::size_t* lines);
 
 namespace {
 
@@ -61,20 +67,32 @@ inline bool ScanLineRest(std::string_view bytes, std::size_t pos, int commas, bo
   return false;
 }
 
-// The lines passed over one at a time from pos on, count of them passed already.
-inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t count,
-                                 const BytePairs& pairs, std::size_t most, std::size_t* lines) {
+// The last field of the line ending at end (a carriage return) ends with the continuation mark
+// "*", blanks after it aside. The line holds four commas, so the look back stops inside it.
+inline bool EndsWithMark(const char* data, std::size_t end) {
+  std::size_t k = end - 1;
+  while (data[k] == ' ') --k;
+  return data[k] == '*';
+}
+
+// The lines passed over one at a time from pos on, count of them (or of entries) passed
+// already, the entry looked at beginning at entry.
+inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t entry,
+                                 std::size_t count, const BytePairs& pairs, std::size_t most,
+                                 bool entries, std::size_t* lines) {
   const char* const data = bytes.data();
   while (count < most) {
     LineFacts facts;
     if (!ScanLineRest(bytes.substr(pos), 0, 0, false, pairs, &facts) || facts.pair) break;
     const std::size_t end = pos + facts.end;
-    if (end + 1 >= bytes.size() || data[end - 1] == '*' || data[end - 1] == ' ') break;
+    if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
+    if (entries && EndsWithMark(data, end)) continue;  // the entry goes on in the next line
+    entry = pos;
     ++count;
   }
   *lines = count;
-  return pos;
+  return entry;
 }
 
 // The lines scanned one at a time from pos on, count of them found already.
@@ -98,7 +116,8 @@ inline std::size_t ScanLinesRest(std::string_view bytes, std::size_t pos, std::s
 // bytes and the starts of the pairs (each block compared with itself shifted by one byte, so a
 // pair across two blocks is found too). Vec supplies kWidth, Load, Eq, Or, And, Mask.
 template <typename Vec>
-QUORBIX_SCAN_TARGET inline bool ScanLineWide(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+QUORBIX_SCAN_TARGET inline bool ScanLineWide(std::string_view bytes, const BytePairs& pairs,
+                                             LineFacts* out) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t pos = 0;
@@ -173,12 +192,13 @@ QUORBIX_SCAN_TARGET inline WindowMasks MasksAt(const char* data, const BytePairs
 template <typename Vec>
 QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
                                                      const BytePairs& pairs, std::size_t most,
-                                                     std::size_t* lines) {
+                                                     bool entries, std::size_t* lines) {
   constexpr std::size_t kWindow = 64;
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t pos = 0;    // the start of the line looked at
-  std::size_t count = 0;  // lines passed over
+  std::size_t entry = 0;  // the start of the entry it belongs to (the line, without entries)
+  std::size_t count = 0;  // lines (or entries) passed over
   int commas = 0;         // commas of the line looked at, in the windows before this one
   // Each window needs the byte after it: the second byte of a pair, the line feed after a
   // carriage return.
@@ -194,7 +214,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       if (ends == 0) {  // the line runs on into the next window
         if ((refused & here) != 0 || (starts & here) != 0) {
           *lines = count;
-          return pos;
+          return entry;
         }
         commas += Vec::Count(comma_bits & here);
         break;
@@ -205,19 +225,21 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       const std::size_t end = window + static_cast<std::size_t>(e);
       // A pair must lie wholly inside the line: both of its bytes' bits in it.
       if ((refused & line) != 0 || (starts & line & (line >> 1)) != 0 ||
-          commas != LineFacts::kCommas || data[end - 1] == '*' || data[end - 1] == ' ') {
+          commas != LineFacts::kCommas) {
         *lines = count;
-        return pos;
+        return entry;
       }
       pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
       commas = 0;
+      if (entries && EndsWithMark(data, end)) continue;  // the entry goes on in the next line
+      entry = pos;
       if (++count == most) {
         *lines = count;
-        return pos;
+        return entry;
       }
     }
   }
-  return PassLinesRest(bytes, pos, count, pairs, most, lines);
+  return PassLinesRest(bytes, pos, entry, count, pairs, most, entries, lines);
 }
 
 // ScanLines sixty-four bytes at a time: each line's commas taken from the mask bits.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fault_plan.h"
 #include "platform/unique_fd.h"
 
 namespace platform {

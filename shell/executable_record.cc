@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/executable_path.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/whole_file.h"
 
@@ -54,7 +56,8 @@ bool IsNewExecutableName(std::string_view name) {
 std::optional<std::size_t> RunningRecordWindowStart() {
   try {
     platform::FileOwnership ownership;
-    return RecordWindowStart(platform::ReadWholeFile("/proc/self/exe", &ownership));
+    return RecordWindowStart(
+        platform::ReadWholeFile(platform::RunningExecutablePath(), &ownership));
   } catch (const platform::Failure&) {
     return std::nullopt;
   }
@@ -101,15 +104,15 @@ bool PatchRecord(std::string* image, std::string_view record,
   return true;
 }
 
-bool WriteRecordBack(const std::string& host_path, std::string_view record,
-                     platform::FaultPlan* faults) {
+bool WriteRecordBack(platform::Files& files, const std::string& host_path,
+                     std::string_view record) {
   platform::FileOwnership ownership;
-  std::string image = platform::ReadWholeFile(host_path, &ownership, faults);
+  std::string image = files.ReadWhole(host_path, &ownership);
   // A write-protected executable keeps its record, as it would if it were patched in place.
   platform::RequireWritable(host_path);
   if (!PatchRecord(&image, record, RunningRecordWindowStart())) return false;
   platform::RemoveStaleReplacements(host_path, IsNewExecutableName);
-  platform::ReplaceFile(host_path, image, ownership, faults);
+  files.ReplaceWhole(host_path, image, ownership);
   return true;
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace platform {
-struct FaultPlan;
+class Files;
 }  // namespace platform
 
 namespace shell {
@@ -38,12 +38,12 @@ bool PatchRecord(std::string* image, std::string_view record,
 // (platform::ReplaceFile), after removing the new files ".NAME.EXE.xxxxxx" that a rewrite
 // killed halfway left beside it. An image without its own section table has its window where
 // the running program has it, so one cut short inside the window is Failure(62). False when
-// the marker is not in the window: nothing is written.
-// Every failure leaves the old file as it was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file without write
-// permission or a directory that cannot take the new file, 61 for a full disk, ...
-// faults (tests only) may make the opening, reading, writing, closing and renaming fail.
-bool WriteRecordBack(const std::string& host_path, std::string_view record,
-                     platform::FaultPlan* faults = nullptr);
+// the marker is not in the window: nothing is written. Every failure leaves the old file as it
+// was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file
+// without write permission or a directory that cannot take the new file, 61 for a full disk,
+// ... The file is read and replaced through files.
+bool WriteRecordBack(platform::Files& files, const std::string& host_path,
+                     std::string_view record);
 
 }  // namespace shell
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "shell/test_elf_image.h"
 
 namespace shell {
@@ -164,6 +165,7 @@ class WriteBackTest : public testing::Test {
 
   std::filesystem::path dir_;
   std::string path_;
+  platform::Files files_;
 };
 
 TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
@@ -171,7 +173,7 @@ TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
   Write(image, 0751);
   struct stat before;
   stat(path_.c_str(), &before);
-  ASSERT_TRUE(WriteRecordBack(path_, kNewRecord));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
   std::string expected = image;
   expected.replace(kSectionOffset, 15, kNewRecord);
   EXPECT_TRUE(expected == Read());
@@ -187,7 +189,7 @@ TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
   Write(image, 0755);
   struct stat before;
   stat(path_.c_str(), &before);
-  EXPECT_FALSE(WriteRecordBack(path_, kNewRecord));
+  EXPECT_FALSE(WriteRecordBack(files_, path_, kNewRecord));
   struct stat after;
   stat(path_.c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);
@@ -197,7 +199,7 @@ TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
 
 TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
   try {
-    WriteRecordBack(path_, kNewRecord);
+    WriteRecordBack(files_, path_, kNewRecord);
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(53, failure.code);
@@ -210,7 +212,8 @@ TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
 int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path& dir) {
   auto attempt = [&path] {
     try {
-      return WriteRecordBack(path, kNewRecord) ? 0 : 1;
+      platform::Files files;
+      return WriteRecordBack(files, path, kNewRecord) ? 0 : 1;
     } catch (const platform::Failure& failure) {
       return failure.code;
     }
@@ -269,7 +272,7 @@ TEST_F(WriteBackTest, StaleCopiesOfARewriteAreRemoved) {
   std::filesystem::create_symlink(path_, dir_ / ".LINK.EXE.abc123");
   const int held = open((dir_ / ".LOCKED.EXE.abc123").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(0, flock(held, LOCK_EX));
-  ASSERT_TRUE(WriteRecordBack(path_, kNewRecord));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
   close(held);
   for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
@@ -287,7 +290,7 @@ TEST_F(WriteBackTest, OwnerAndGroupAreKeptWhereAllowed) {
   Write(MakeImage(OldRecord()), 0755);
   ASSERT_EQ(0, chown(path_.c_str(), 1234, kUsers));
   ASSERT_EQ(0, chmod(path_.c_str(), 02755));
-  ASSERT_TRUE(WriteRecordBack(path_, kNewRecord));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
   struct stat st;
   stat(path_.c_str(), &st);
   EXPECT_EQ(1234u, st.st_uid);
@@ -303,7 +306,7 @@ TEST_F(WriteBackTest, OwnerAndGroupAreKeptWhereAllowed) {
     const gid_t groups[] = {kUsers};
     if (setgroups(1, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(254);
     try {
-      _exit(WriteRecordBack(path_, kNewRecord) ? 0 : 1);
+      _exit(WriteRecordBack(files_, path_, kNewRecord) ? 0 : 1);
     } catch (const platform::Failure& failure) {
       _exit(failure.code);
     }

@@ -1,14 +1,12 @@
 #include "shell/protected_files.h"
 
 #include "platform/errors.h"
+#include "platform/executable_path.h"
 #include "shell/config.h"
 #include "shell/session.h"
 
 namespace shell {
 namespace {
-
-// The running image itself, even after a reconfiguration has renamed or replaced its file.
-constexpr char kRunningImage[] = "/proc/self/exe";
 
 void AddIfFound(const platform::Files& files, const std::string& dos_name,
                 std::vector<std::string>* paths) {
@@ -35,7 +33,8 @@ std::vector<std::string> ProtectedPaths(const Session& session) {
   const std::string& dir = session.executable_dir;
   const std::string exe = ExecutableName(session.config.cover_name);
   AddIfFound(files, dir.empty() ? exe : (dir.back() == '/' ? dir + exe : dir + "/" + exe), &paths);
-  paths.push_back(kRunningImage);
+  // The running image itself, even after a reconfiguration has renamed or replaced its file.
+  paths.push_back(platform::RunningExecutablePath());
   return paths;
 }
 
