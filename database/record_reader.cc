@@ -23,9 +23,6 @@ std::size_t UnquotedRun(std::string_view buf) {
   return buf.size();
 }
 
-constexpr int kInputPastEnd = 62;
-constexpr int kBadFileNumber = 52;
-
 // The next byte without taking it; kEnd at the physical end and at byte 26, which is never
 // taken, so the file stays at its end.
 int Peek(platform::SequentialFile& file) {
@@ -151,7 +148,7 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
     }
   }
   const int first = Peek(file);
-  if (first == kEnd) throw platform::Failure(kInputPastEnd);
+  if (first == kEnd) throw platform::Failure(platform::kInputPastEnd);
   if (first == ',') {  // an empty field
     file.Get();
     return;
@@ -223,7 +220,7 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
 
 
 void DataChannel::Read(Record* out) {
-  if (file_ == nullptr) throw platform::Failure(kBadFileNumber, "Bad file number");
+  if (file_ == nullptr) throw platform::Failure(platform::kBadFileNumber);
   if (ReadPlainRecord(*file_, out)) return;
   ReadField(*file_, &out->surname);
   ReadField(*file_, &out->next_name);

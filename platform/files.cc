@@ -241,7 +241,7 @@ Files::~Files() = default;
 
 std::string Files::Resolve(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
-  std::string dir = WalkDirectories(split, 53);
+  std::string dir = WalkDirectories(split, kFileNotFound);
   std::optional<std::string> path = FindOfKind(dir, split.last, Kind::kRegular);
   if (!path) throw Failure(kFileNotFound);
   return *path;
@@ -249,7 +249,7 @@ std::string Files::Resolve(std::string_view dos_name) const {
 
 std::string Files::ResolveForCreate(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
-  std::string dir = WalkDirectories(split, 76);
+  std::string dir = WalkDirectories(split, kPathNotFound);
   std::vector<Match> matches = Candidates(dir, split.last);
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kRegular)) return *path;
   // A directory, device or pipe has the name.
