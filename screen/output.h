@@ -66,7 +66,7 @@ class Output {
   void EmitLine(std::string_view text);
   // The paging step; may throw platform::ReturnToMenu ("N" at " more ").
   void CountLine();
-  // A forced page break: counter 19, force on, count line, force off.
+  // A forced page break: the " more " prompt now, even while printer or file output is on.
   void ForcePageBreak();
   // The same bytes to the printer and the file only, when they are on (table cells, totals).
   void CopyToPrinterAndFile(std::string_view text);
