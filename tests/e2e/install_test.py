@@ -185,41 +185,41 @@ class InstallTest(unittest.TestCase):
         for args in (["--setup"], ["--setup", ""], ["--setup", "a", "b"]):
             self.assertEqual(1, self.quorbix(*args, cwd=cwd).returncode, args)
 
-    def test_the_manual_page_renders_without_warnings(self):
-        page = os.path.join(self.root, "usr/share/man/man1/quorbix.1.gz")
-        proc = render_manual_page(page)
+    def assert_manual_page(self, name, headings, words) -> str:
+        """The installed page renders without warnings in 80 columns, names the version, has
+        the headings and holds the words (blanks between them as in the text); its text."""
+        proc = render_manual_page(os.path.join(self.root, "usr/share/man/man1", name))
         self.assertEqual(0, proc.returncode, proc.stderr)
         self.assertEqual(b"", proc.stderr)
         text = proc.stdout.decode()
         self.assertIn("Quorbix %s" % project_version(), text)
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "MENU", "OUTPUT FILES",
-                        "PRINTING", "FLOPPY DATA DISKS", "RECONFIGURATION", "HEADLESS MODE",
-                        "ENVIRONMENT", "EXIT STATUS", "FILES"):
+        for heading in headings:
             self.assertRegex(text, "(?m)^%s$" % heading)
-        for words in ("--setup", "iconv -f CP437", "drives/X", "LPDEST", "NO_COLOR", "TERM",
-                      "cups-client", "128+n"):
-            self.assertIn(words, text)
+        for w in words:
+            self.assertIn(w, " ".join(text.split()))
         self.assertTrue(all(len(line) <= 80 for line in text.splitlines()))
+        return text
+
+    def test_the_manual_page_renders_without_warnings(self):
+        self.assert_manual_page(
+            "quorbix.1.gz",
+            ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "MENU", "OUTPUT FILES", "PRINTING",
+             "FLOPPY DATA DISKS", "RECONFIGURATION", "HEADLESS MODE", "ENVIRONMENT",
+             "EXIT STATUS", "FILES"),
+            ("--setup", "iconv -f CP437", "drives/X", "LPDEST", "NO_COLOR", "TERM",
+             "cups-client", "128+n"))
 
     def test_the_database_tools_manual_page_renders_without_warnings(self):
-        page = os.path.join(self.root, "usr/share/man/man1/quorbix-db.1.gz")
-        proc = render_manual_page(page)
-        self.assertEqual(0, proc.returncode, proc.stderr)
-        self.assertEqual(b"", proc.stderr)
-        text = proc.stdout.decode()
-        self.assertIn("Quorbix %s" % project_version(), text)
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS",
-                        "THE TABLE OF PEOPLE", "OUTPUT", "EXIT STATUS", "ENVIRONMENT", "FILES",
-                        "EXAMPLES", "SEE ALSO"):
-            self.assertRegex(text, "(?m)^%s$" % heading)
+        text = self.assert_manual_page(
+            "quorbix-db.1.gz",
+            ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "THE TABLE OF PEOPLE",
+             "OUTPUT", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"),
+            ("--force", "--with-program", "--program FILE", "--help-doc FILE",
+             "--disks 360|720", "--cp437", "surname,next,least,countries,sources", "RFC 4180",
+             "code page 437", "CR LF"))
         for command in ("build", "check", "export", "disks", "stats", "find", "country",
                         "source"):
             self.assertRegex(text, "(?m)^       %s [A-Z]" % command, "described under COMMANDS")
-        for words in ("--force", "--with-program", "--program FILE", "--help-doc FILE",
-                      "--disks 360|720", "--cp437", "surname,next,least,countries,sources",
-                      "RFC 4180", "code page 437", "CR LF"):
-            self.assertIn(words, " ".join(text.split()))
-        self.assertTrue(all(len(line) <= 80 for line in text.splitlines()))
 
     def test_the_manual_pages_name_the_installed_files_and_each_other(self):
         for page, other in (("quorbix.1.gz", "quorbix-db(1)"), ("quorbix-db.1.gz", "quorbix(1)")):
@@ -440,8 +440,11 @@ class PackageTest(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_no_errors_or_warnings(self):
-        proc = subprocess.run(["lintian", "--display-level", ">=warning", self.deb],
-                              capture_output=True, text=True, timeout=300)
+        # lintian leaves its ELF cache files in TMPDIR: a directory of the test's own.
+        with headless.temp_dir() as tmp:
+            proc = subprocess.run(["lintian", "--display-level", ">=warning", self.deb],
+                                  capture_output=True, text=True, timeout=300,
+                                  env=dict(os.environ, TMPDIR=tmp))
         tags = [line for line in proc.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual([], tags, proc.stdout + proc.stderr)
         self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
