@@ -12,6 +12,7 @@
 #include "database/tables.h"
 #include "database/test_data_dir.h"
 #include "platform/errors.h"
+#include "platform/faulty_files.h"
 #include "platform/files.h"
 #include "platform/screen_model.h"
 #include "platform/recording_printer.h"
@@ -247,7 +248,7 @@ TEST(DiskVolumesTest, OtherFailuresOnADataDiskAreThrown) {
   dir.Write("KOO", "K,,,,\r\n");
   platform::DriveMap drives;
   drives.Map('B', dir.path());
-  platform::Files files(drives);
+  platform::FaultyFiles files(drives);
   files.faults().rules.push_back({platform::FaultPlan::Op::kOpen, "KOO", 57});
   DiskFixture f;
   DataFiles data(files, f.prompter);

@@ -1,6 +1,7 @@
 #include "database/record_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -220,7 +221,6 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
   }
 }
 
-bool DataChannel::AtEnd() { return file_ == nullptr || file_->AtEnd(); }
 
 void DataChannel::Read(Record* out) {
   if (file_ == nullptr) throw platform::Failure(kBadFileNumber, "Bad file number");
@@ -246,12 +246,27 @@ bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out,
   return true;
 }
 
-void DataChannel::Skip(const LineRecord& line) { file_->Skip(line.length); }
 
-std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::size_t most) {
+std::size_t DataChannel::PeekLines(const platform::BytePairs& pairs, LineRecord* out,
+                                   std::size_t most) {
+  if (file_ == nullptr) return 0;
+  constexpr std::size_t kAtOnce = 64;
+  std::array<platform::LineSpan, kAtOnce> spans;
+  const std::string_view buf = file_->Buffered();
+  const std::size_t n = platform::ScanLines(buf, pairs, std::min(most, kAtOnce), spans.data());
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i].bytes = buf.data() + spans[i].start;
+    out[i].facts = spans[i].facts;
+    out[i].length = spans[i].length;
+  }
+  return n;
+}
+
+std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::size_t most,
+                                   bool entries) {
   if (file_ == nullptr) return 0;
   std::size_t lines = 0;
-  file_->Skip(platform::PassLines(file_->Buffered(), pairs, most, &lines));
+  file_->Skip(platform::PassLines(file_->Buffered(), pairs, most, entries, &lines));
   return lines;
 }
 

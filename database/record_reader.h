@@ -11,11 +11,7 @@
 #include <string_view>
 
 #include "platform/byte_scan.h"
-
-namespace platform {
-class Files;
-class SequentialFile;
-}  // namespace platform
+#include "platform/files.h"
 
 namespace database {
 
@@ -75,7 +71,7 @@ class DataChannel {
   void Open(platform::Files& files, const std::string& dos_name);
   bool is_open() const { return file_ != nullptr; }
   // No byte left, or the next byte is 26. A closed channel is at its end.
-  bool AtEnd();
+  bool AtEnd() { return file_ == nullptr || file_->AtEnd(); }
   // Reads the next five fields into *out; every field is overwritten. A file that ends where a
   // field should begin (inside a record, or after an empty line following the last record)
   // throws Failure(62) "Input past end of file". A closed channel throws Failure(52).
@@ -85,13 +81,17 @@ class DataChannel {
   // reads it). A caller that has seen enough of the line takes it with Skip. With an offset,
   // the record that begins that many bytes on (after lines peeked before it) is looked at.
   bool PeekLine(const platform::BytePairs& pairs, LineRecord* out, std::size_t offset = 0);
+  // PeekLine for up to most records in a row (as many as are plain lines lying whole in the
+  // bytes read ahead), in one pass; returns how many, out[0] being the next record.
+  std::size_t PeekLines(const platform::BytePairs& pairs, LineRecord* out, std::size_t most);
   // The record just peeked is read and passed over, with the lines after it that line.length
   // was made to cover.
-  void Skip(const LineRecord& line);
+  void Skip(const LineRecord& line) { file_->Skip(line.length); }
   // Passes over up to most records that are plain one-line records lying whole in the bytes
-  // read ahead, hold none of the pairs and do not end in "*" (platform::PassLines); returns
-  // how many. A record it stops at is left to PeekLine and Read.
-  std::size_t PassLines(const platform::BytePairs& pairs, std::size_t most);
+  // read ahead and hold none of the pairs (platform::PassLines; with entries, whole entries of
+  // them, counted as one each); returns how many. A record it stops at is left to PeekLine and
+  // Read.
+  std::size_t PassLines(const platform::BytePairs& pairs, std::size_t most, bool entries);
   void Close();  // closing a closed channel does nothing
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).

@@ -247,6 +247,13 @@ void Tables::Load(std::string_view source_titles_text) {
   country_list_ = BuildCountryList();
   for (const CountryPair& pair : kCountryPairs)
     countries_.emplace_back(std::string(pair.name), std::string(pair.code));
+  country_of_code_.fill(-1);
+  for (std::size_t i = countries_.size(); i-- > 0;) {
+    const std::string& code = countries_[i].second;
+    if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z') {
+      country_of_code_[(code[0] - 'A') * 26 + (code[1] - 'A')] = static_cast<int16_t>(i);
+    }
+  }
   help_offsets_ = kHelpOffsets;
   source_titles_ = SplitTitles(source_titles_text);
 }
@@ -266,8 +273,9 @@ std::optional<std::string> Tables::CountryLookup(std::string_view name_in_capita
 }
 
 std::string Tables::CountryNameLookup(std::string_view code) const {
-  for (const auto& [name, pair_code] : countries_) {
-    if (pair_code == code) return name;
+  if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z') {
+    const int index = country_of_code_[(code[0] - 'A') * 26 + (code[1] - 'A')];
+    if (index >= 0) return countries_[index].first;
   }
   return std::string(code);
 }

@@ -6,6 +6,7 @@
 #define QUORBIX_DATABASE_TABLES_H_
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ class Tables {
   std::vector<std::string> file_codes_;
   std::vector<std::string> country_list_;
   std::vector<std::pair<std::string, std::string>> countries_;
+  // For each code of two capitals, (first letter - 'A') * 26 + (second - 'A'): the index in
+  // countries_ of the first entry carrying it, or -1. Any other code names no country.
+  std::array<int16_t, 26 * 26> country_of_code_{};
   std::array<int, kHelpSections + 1> help_offsets_{};
   std::vector<std::string> source_titles_;  // index 0 is the empty position
   bool source_titles_embedded_ = false;

@@ -69,6 +69,25 @@ TEST(TablesTest, CountryNameLookupGivesTheEarlierPairOrTheCode) {
   for (const auto& [code, name] : kCases) EXPECT_EQ(name, tables.CountryNameLookup(code)) << code;
 }
 
+TEST(TablesTest, CountryNameLookupAgreesWithTheTableForEveryTwoBytes) {
+  // The name of the first entry that carries the code, found the slow way, for every code of
+  // two bytes: the looked-up table must give the same.
+  const Tables tables;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string code{static_cast<char>(a), static_cast<char>(b)};
+      std::string want = code;
+      for (const auto& [name, pair_code] : tables.countries()) {
+        if (pair_code == code) {
+          want = name;
+          break;
+        }
+      }
+      ASSERT_EQ(want, tables.CountryNameLookup(code)) << a << " " << b;
+    }
+  }
+}
+
 TEST(TablesTest, CountryListLinesAreTheTwoPagesOfColumns) {
   const Tables tables;
   auto line = [](std::vector<std::string> names) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/faulty_files.h"
 
 namespace database {
 
@@ -21,7 +21,7 @@ class TestDataDir {
     dir_ = mkdtemp(pattern.data());
     platform::DriveMap drives;
     drives.Map('T', dir_);
-    files_ = std::make_unique<platform::Files>(drives);
+    files_ = std::make_unique<platform::FaultyFiles>(drives);
   }
   ~TestDataDir() { std::filesystem::remove_all(dir_); }
   TestDataDir(const TestDataDir&) = delete;
@@ -35,11 +35,12 @@ class TestDataDir {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   const std::string& path() const { return dir_; }
-  platform::Files& files() { return *files_; }
+  // The files of the drives, with no planned failure until a test plans one.
+  platform::FaultyFiles& files() { return *files_; }
 
  private:
   std::string dir_;
-  std::unique_ptr<platform::Files> files_;
+  std::unique_ptr<platform::FaultyFiles> files_;
 };
 
 }  // namespace database

@@ -1,5 +1,7 @@
 #include "platform/byte_scan.h"
 
+#include <vector>
+
 #define QUORBIX_SCAN_TARGET
 #include "platform/byte_scan_wide.h"
 
@@ -21,8 +23,13 @@ bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* ou
 }
 
 std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                           std::size_t* lines) {
-  return PassLinesRest(bytes, 0, 0, pairs, most, lines);
+                           bool entries, std::size_t* lines) {
+  return PassLinesRest(bytes, 0, 0, 0, pairs, most, entries, lines);
+}
+
+std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           LineSpan* out) {
+  return ScanLinesRest(bytes, 0, 0, pairs, most, out);
 }
 
 #if defined(__SSE2__)
@@ -53,52 +60,57 @@ bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out
 }
 
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines) {
-  return PassLinesWide<Sse2>(bytes, pairs, most, lines);
+                          bool entries, std::size_t* lines) {
+  return PassLinesWide<Sse2>(bytes, pairs, most, entries, lines);
+}
+
+std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          LineSpan* out) {
+  return ScanLinesWide<Sse2>(bytes, pairs, most, out);
 }
 #endif
 
 namespace {
 
-// The widest form this processor runs. SSE2 belongs to every x86-64 processor; AVX2 (with
-// popcnt) is asked for at run time.
-ByteScanForm Widest() {
+// Every form this processor runs, narrowest first. SSE2 belongs to every x86-64 processor;
+// AVX2 and AVX-512BW (each with popcnt) are asked for at run time.
+std::vector<ByteScanForm> Runnable() {
+  std::vector<ByteScanForm> forms{{"plain", ScanLinePlain, PassLinesPlain, ScanLinesPlain}};
+#if defined(__SSE2__)
+  forms.push_back({"sse2", ScanLineSse2, PassLinesSse2, ScanLinesSse2});
+#endif
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-    return {"avx2", ScanLineAvx2, PassLinesAvx2};
+  __builtin_cpu_init();  // this may run before the run-time library has asked the processor
+  if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx2")) {
+    forms.push_back({"avx2", ScanLineAvx2, PassLinesAvx2, ScanLinesAvx2});
+  }
+  if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw")) {
+    forms.push_back({"avx512", ScanLineAvx512, PassLinesAvx512, ScanLinesAvx512});
   }
 #endif
-#if defined(__SSE2__)
-  return {"sse2", ScanLineSse2, PassLinesSse2};
-#else
-  return {"plain", ScanLinePlain, PassLinesPlain};
-#endif
+  return forms;
 }
 
-const ByteScanForm& Chosen() {
-  static const ByteScanForm chosen = Widest();
-  return chosen;
-}
+// Chosen when the program is loaded, before anything scans; never changed afterwards.
+const ByteScanForm kChosen = Runnable().back();
 
 }  // namespace
 
 bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
-  return Chosen().scan_line(bytes, pairs, out);
+  return kChosen.scan_line(bytes, pairs, out);
 }
 
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      std::size_t* lines) {
-  return Chosen().pass_lines(bytes, pairs, most, lines);
+                      bool entries, std::size_t* lines) {
+  return kChosen.pass_lines(bytes, pairs, most, entries, lines);
 }
 
-std::array<ByteScanForm, 3> ByteScanForms() {
-  return {ByteScanForm{"plain", ScanLinePlain, PassLinesPlain},
-#if defined(__SSE2__)
-          ByteScanForm{"sse2", ScanLineSse2, PassLinesSse2},
-#else
-          ByteScanForm{"plain", ScanLinePlain, PassLinesPlain},
-#endif
-          Widest()};
+std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      LineSpan* out) {
+  return kChosen.scan_lines(bytes, pairs, most, out);
 }
+
+std::vector<ByteScanForm> ByteScanForms() { return Runnable(); }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Byte scanning for the data files' hot loops, sixteen or thirty-two bytes at a time where the
-// processor allows. The wide forms are chosen once, at run time, from the features the
+// Byte scanning for the data files' hot loops, sixteen, thirty-two or sixty-four bytes at a time
+// where the processor allows. The wide forms are chosen once, at run time, from the features the
 // processor reports; every form gives the same answers as the plain byte-at-a-time one.
 #ifndef QUORBIX_PLATFORM_BYTE_SCAN_H_
 #define QUORBIX_PLATFORM_BYTE_SCAN_H_
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,12 +35,14 @@ class BytePairs {
   std::array<char, kMax> second_{};
 };
 
-// What one pass found from the start of some bytes to their first carriage return.
+// What one pass found from the start of some bytes to their first carriage return. Plain data
+// that the scans fill in (nothing is set before, so that a pass over many lines costs no
+// clearing of its results).
 struct LineFacts {
   static constexpr int kCommas = 4;
-  std::size_t end = 0;                       // position of the carriage return
-  std::array<std::size_t, kCommas> commas{};  // positions of the four commas, in order
-  bool pair = false;                          // one of the pairs lies wholly before end
+  std::size_t end;                         // position of the carriage return
+  std::array<std::size_t, kCommas> commas;  // positions of the four commas, in order
+  bool pair;                               // one of the pairs lies wholly before end
 };
 
 // True when the bytes hold a carriage return, exactly four commas before it, and none of the
@@ -52,26 +55,48 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 // The same, byte by byte: the reference the wide forms are tested against.
 bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 
-// Passes over whole lines from the start of the bytes, up to most of them, as long as each is a
-// line ScanLine accepts, holds none of the pairs, does not end in '*' or a blank before its
-// carriage return (it cannot go on into the next line as the rest of an entry), and has a byte
-// after its carriage return within the bytes (a line feed there belongs to the line). Returns the
-// bytes passed over, the line feeds included; *lines gets the number of lines. Meant for a set of
-// pairs that holds something: with none, every plain line is passed over.
-std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      std::size_t* lines);
-std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                           std::size_t* lines);
+// A line found by ScanLines: where it starts in the bytes, its facts (positions from its own
+// start) and its length with the line feed after its carriage return, if any.
+struct LineSpan {
+  std::size_t start;
+  LineFacts facts;
+  std::size_t length;
+};
 
-// Every form this processor can run, the plain one first; for tests.
+// ScanLine for up to most lines in a row, in one pass: stops at the first line ScanLine would
+// refuse or whose carriage return has no byte after it within the bytes. Returns the number of
+// lines, described in out[0] to out[n - 1].
+std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      LineSpan* out);
+std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           LineSpan* out);
+
+// Passes over whole lines from the start of the bytes, up to most of them, as long as each is a
+// line ScanLine accepts, holds none of the pairs, and has a byte after its carriage return
+// within the bytes (a line feed there belongs to the line). With entries, a line whose last
+// field ends with "*" (blanks after it aside) goes on into the next line as the rest of an
+// entry: such lines are passed over only together with the line that ends their entry, and
+// most and the count are of entries. Returns the bytes passed over, the line feeds included;
+// *lines gets the number of lines (or entries). Meant for a set of pairs that holds something:
+// with none, every plain line is passed over.
+std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                      bool entries, std::size_t* lines);
+std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                           bool entries, std::size_t* lines);
+
+// Every form this processor can run, the plain one first and the one the scans use last; for
+// tests.
 using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
-using LinePasser = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, std::size_t*);
+using LinePasser =
+    std::size_t (*)(std::string_view, const BytePairs&, std::size_t, bool, std::size_t*);
+using LinesScanner = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, LineSpan*);
 struct ByteScanForm {
   const char* name;
   LineScanner scan_line;
   LinePasser pass_lines;
+  LinesScanner scan_lines;
 };
-std::array<ByteScanForm, 3> ByteScanForms();
+std::vector<ByteScanForm> ByteScanForms();
 
 // The stop bytes of an unquoted field: the comma, both line-end bytes, byte 0 and byte 26.
 // Bit i is set where data[block + i] is one, for the (up to) sixteen bytes from block on.

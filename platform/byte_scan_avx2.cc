@@ -1,4 +1,4 @@
-// The thirty-two-byte form of the line scan, for processors with AVX2 and popcnt; its functions
+// The thirty-two-byte form of the line scans, for processors with AVX2 and popcnt; its functions
 // alone are built for those features, and it runs only where the processor reports them.
 #include "platform/byte_scan.h"
 
@@ -36,9 +36,15 @@ QUORBIX_SCAN_TARGET bool ScanLineAvx2(std::string_view bytes, const BytePairs& p
   return ScanLineWide<Avx2>(bytes, pairs, out);
 }
 
+QUORBIX_SCAN_TARGET std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs,
+                                              std::size_t most, LineSpan* out) {
+  return ScanLinesWide<Avx2>(bytes, pairs, most, out);
+}
+
 QUORBIX_SCAN_TARGET std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs,
-                                              std::size_t most, std::size_t* lines) {
-  return PassLinesWide<Avx2>(bytes, pairs, most, lines);
+                                              std::size_t most, bool entries,
+                                              std::size_t* lines) {
+  return PassLinesWide<Avx2>(bytes, pairs, most, entries, lines);
 }
 
 }  // namespace platform

@@ -120,28 +120,33 @@ TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
 
 // What PassLines promises, line by line through the reference scan.
 std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                            std::size_t* lines) {
+                            bool entries, std::size_t* lines) {
   std::size_t pos = 0;
+  std::size_t entry = 0;
   *lines = 0;
   LineFacts facts;
   while (*lines < most && Reference(bytes.substr(pos), pairs, &facts) && !facts.pair) {
     const std::size_t end = pos + facts.end;
-    if (end + 1 >= bytes.size() || bytes[end - 1] == '*' || bytes[end - 1] == ' ') break;
+    if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
+    std::string_view last = bytes.substr(0, end);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    if (entries && last.back() == '*') continue;
+    entry = pos;
     ++*lines;
   }
-  return pos;
+  return entry;
 }
 
 void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      const std::string& label) {
+                      bool entries, const std::string& label) {
   std::size_t want_lines = 0;
-  const std::size_t want = PassedReference(bytes, pairs, most, &want_lines);
+  const std::size_t want = PassedReference(bytes, pairs, most, entries, &want_lines);
   std::vector<LinePasser> passers{PassLines};
   for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, most, &lines)) << label << " form " << s;
+    EXPECT_EQ(want, passers[s](bytes, pairs, most, entries, &lines)) << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
 }
@@ -152,58 +157,116 @@ TEST(ByteScanTest, PassesLinesWithoutPairs) {
   const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";  // 27 bytes
   std::string many;
   for (int i = 0; i < 40; ++i) many += plain;
+  const std::string goes_on = "A,B,C,D,AB(1)*\r\n";
   struct Case {
     const char* name;
     std::string bytes;
     std::size_t most;
-    std::size_t lines;  // passed over
+    std::size_t lines;    // passed over, each line on its own
+    std::size_t entries;  // passed over by entries
   };
   const Case cases[] = {
-      {"many lines, then the end of the bytes", many, 1000, 40},
-      {"a carriage return as the last byte", many + "A,B,C,D,E\r", 1000, 40},
-      {"many lines, then a byte 26", many + "\x1A", 1000, 40},
-      {"as many as asked for", many + "\x1A", 7, 7},
-      {"a line with the pair stops", many + "A,B,C,FR8080,E\r\n" + many, 1000, 40},
-      {"a line that may continue stops", many + "A,B,C,D,AB(1)*\r\n" + many, 1000, 40},
-      {"so does one ending in a blank", many + "A,B,C,D,AB(1)* \r\n" + many, 1000, 40},
-      {"a quoted line stops", many + "\"A\",B,C,D,E\r\n" + many, 1000, 40},
-      {"a line of six fields stops", many + "A,B,C,D,E,F\r\n" + many, 1000, 40},
-      {"lines ended by a carriage return alone", "A,B,C,D,E\rA,B,C,D,E\r\x1A", 1000, 2},
-      {"the pair split by a line end is no pair", "A,B,C,D,F\r\nR,B,C,D,E\r\n\x1A", 1000, 2},
-      {"nothing", "", 1000, 0},
+      {"many lines, then the end of the bytes", many, 1000, 40, 40},
+      {"a carriage return as the last byte", many + "A,B,C,D,E\r", 1000, 40, 40},
+      {"many lines, then a byte 26", many + "\x1A", 1000, 40, 40},
+      {"as many as asked for", many + "\x1A", 7, 7, 7},
+      {"a line with the pair stops", many + "A,B,C,FR8080,E\r\n" + many, 1000, 40, 40},
+      {"an entry of two lines", goes_on + plain + "\x1A", 1000, 2, 1},
+      {"an entry whose mark has blanks after it", "A,B,C,D,AB(1)*  \r\n" + plain + "\x1A", 1000,
+       2, 1},
+      {"an entry cut by the pair", many + goes_on + "A,B,C,FR8080,E\r\n", 1000, 41, 40},
+      {"an entry cut by the end of the bytes", many + goes_on + goes_on, 1000, 42, 40},
+      {"entries count as one each", goes_on + goes_on + plain + plain + "\x1A", 2, 2, 2},
+      {"a quoted line stops", many + "\"A\",B,C,D,E\r\n" + many, 1000, 40, 40},
+      {"a line of six fields stops", many + "A,B,C,D,E,F\r\n" + many, 1000, 40, 40},
+      {"lines ended by a carriage return alone", "A,B,C,D,E\rA,B,C,D,E\r\x1A", 1000, 2, 2},
+      {"the pair split by a line end is no pair", "A,B,C,D,F\r\nR,B,C,D,E\r\n\x1A", 1000, 2, 2},
+      {"nothing", "", 1000, 0, 0},
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, pairs, c.most, &lines);
+    PassLines(c.bytes, pairs, c.most, false, &lines);
     EXPECT_EQ(c.lines, lines) << c.name;
-    ExpectSamePassed(c.bytes, pairs, c.most, c.name);
+    PassLines(c.bytes, pairs, c.most, true, &lines);
+    EXPECT_EQ(c.entries, lines) << c.name << " by entries";
+    ExpectSamePassed(c.bytes, pairs, c.most, false, c.name);
+    ExpectSamePassed(c.bytes, pairs, c.most, true, c.name);
   }
 }
 
-// Random runs of lines, most of them plain, over every window boundary: every form passes over
-// what the reference passes over.
+// A random run of lines, most of them plain, long enough to cross several windows; and one to
+// four random pairs (none, when without_pairs) into *pairs.
+std::string RandomLines(std::mt19937& random, BytePairs* pairs, bool without_pairs = false) {
+  const std::string odd = "\"\n\x1A* "s + '\0';
+  const int count = without_pairs ? 0 : 1 + static_cast<int>(random() % 4);
+  for (int k = 0; k < count; ++k) pairs->Add("FRABX"[random() % 5], "FRABX"[random() % 5]);
+  std::string bytes;
+  const int lines = static_cast<int>(random() % 12);
+  for (int l = 0; l < lines; ++l) {
+    std::string line;
+    for (int f = 0; f < 5; ++f) {
+      if (f > 0) line += ',';
+      const int length = static_cast<int>(random() % 14);
+      for (int k = 0; k < length; ++k) line += "FRABXYZ0189"[random() % 11];
+    }
+    if (random() % 6 == 0) line[random() % line.size()] = odd[random() % odd.size()];
+    if (random() % 10 == 0) line += ",";
+    bytes += line + (random() % 5 == 0 ? "\r" : "\r\n");
+  }
+  if (random() % 2 == 0) bytes += "\x1A";
+  return bytes;
+}
+
+// Random runs of lines over every window boundary: every form passes over what the reference
+// passes over.
 TEST(ByteScanTest, EveryFormPassesTheSameLines) {
   std::mt19937 random(11);
-  const std::string odd = "\"\n\x1A* "s + '\0';
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
-    const int count = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < count; ++k) pairs.Add("FRABX"[random() % 5], "FRABX"[random() % 5]);
-    std::string bytes;
-    const int lines = static_cast<int>(random() % 12);
-    for (int l = 0; l < lines; ++l) {
-      std::string line;
-      for (int f = 0; f < 5; ++f) {
-        if (f > 0) line += ',';
-        const int length = static_cast<int>(random() % 14);
-        for (int k = 0; k < length; ++k) line += "FRABXYZ0189"[random() % 11];
+    const std::string bytes = RandomLines(random, &pairs);
+    ExpectSamePassed(bytes, pairs, 1 + random() % 16, round % 2 == 0, bytes);
+  }
+}
+
+// What ScanLines promises, line by line through the reference scan.
+std::vector<LineSpan> ScannedReference(std::string_view bytes, const BytePairs& pairs,
+                                       std::size_t most) {
+  std::vector<LineSpan> spans;
+  std::size_t pos = 0;
+  LineSpan span;
+  while (spans.size() < most && Reference(bytes.substr(pos), pairs, &span.facts)) {
+    const std::size_t end = pos + span.facts.end;
+    if (end + 1 >= bytes.size()) break;
+    span.start = pos;
+    span.length = span.facts.end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
+    spans.push_back(span);
+    pos += span.length;
+  }
+  return spans;
+}
+
+// Random runs of lines, with pairs and without: every form finds the lines the reference finds,
+// each with its commas, end, pair and length.
+TEST(ByteScanTest, EveryFormScansTheSameLines) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    BytePairs pairs;
+    const std::string bytes = RandomLines(random, &pairs, round % 3 == 0);
+    const std::size_t most = 1 + random() % 16;
+    const std::vector<LineSpan> want = ScannedReference(bytes, pairs, most);
+    std::vector<LinesScanner> scanners{ScanLines};
+    for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_lines);
+    for (std::size_t s = 0; s < scanners.size(); ++s) {
+      std::vector<LineSpan> got(most);
+      ASSERT_EQ(want.size(), scanners[s](bytes, pairs, most, got.data())) << bytes << " " << s;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(want[i].start, got[i].start) << bytes << " form " << s << " line " << i;
+        EXPECT_EQ(want[i].length, got[i].length) << bytes << " form " << s << " line " << i;
+        EXPECT_EQ(want[i].facts.end, got[i].facts.end) << bytes << " form " << s;
+        EXPECT_EQ(want[i].facts.commas, got[i].facts.commas) << bytes << " form " << s;
+        EXPECT_EQ(want[i].facts.pair, got[i].facts.pair) << bytes << " form " << s;
       }
-      if (random() % 6 == 0) line[random() % line.size()] = odd[random() % odd.size()];
-      if (random() % 10 == 0) line += ",";
-      bytes += line + (random() % 5 == 0 ? "\r" : "\r\n");
     }
-    if (random() % 2 == 0) bytes += "\x1A";
-    ExpectSamePassed(bytes, pairs, 1 + random() % 16, bytes);
   }
 }
 

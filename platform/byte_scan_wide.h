@@ -1,4 +1,5 @@
-// The line scan over blocks of sixteen or thirty-two bytes, written once for both widths. Each
+// The line scans over blocks of sixteen, thirty-two or sixty-four bytes, written once for every
+// width. Each
 // translation unit that includes this file defines QUORBIX_SCAN_TARGET first (empty, or a
 // function attribute naming the processor features its form is built for) and instantiates
 // the scan for its own vector width. Everything here has internal linkage, and only functions
@@ -22,9 +23,18 @@ namespace platform {
 bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines);
+                          bool entries, std::size_t* lines);
 std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          std::size_t* lines);
+                          bool entries, std::size_t* lines);
+std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          LineSpan* out);
+std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                          LineSpan* out);
+bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
+std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            LineSpan* out);
+std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                            bool entries, std::size_t* lines);
 
 namespace {
 
@@ -57,27 +67,57 @@ inline bool ScanLineRest(std::string_view bytes, std::size_t pos, int commas, bo
   return false;
 }
 
-// The lines passed over one at a time from pos on, count of them passed already.
-inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t count,
-                                 const BytePairs& pairs, std::size_t most, std::size_t* lines) {
+// The last field of the line ending at end (a carriage return) ends with the continuation mark
+// "*", blanks after it aside. The line holds four commas, so the look back stops inside it.
+inline bool EndsWithMark(const char* data, std::size_t end) {
+  std::size_t k = end - 1;
+  while (data[k] == ' ') --k;
+  return data[k] == '*';
+}
+
+// The lines passed over one at a time from pos on, count of them (or of entries) passed
+// already, the entry looked at beginning at entry.
+inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t entry,
+                                 std::size_t count, const BytePairs& pairs, std::size_t most,
+                                 bool entries, std::size_t* lines) {
   const char* const data = bytes.data();
   while (count < most) {
     LineFacts facts;
     if (!ScanLineRest(bytes.substr(pos), 0, 0, false, pairs, &facts) || facts.pair) break;
     const std::size_t end = pos + facts.end;
-    if (end + 1 >= bytes.size() || data[end - 1] == '*' || data[end - 1] == ' ') break;
+    if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
+    if (entries && EndsWithMark(data, end)) continue;  // the entry goes on in the next line
+    entry = pos;
     ++count;
   }
   *lines = count;
-  return pos;
+  return entry;
+}
+
+// The lines scanned one at a time from pos on, count of them found already.
+inline std::size_t ScanLinesRest(std::string_view bytes, std::size_t pos, std::size_t count,
+                                 const BytePairs& pairs, std::size_t most, LineSpan* out) {
+  const char* const data = bytes.data();
+  while (count < most) {
+    LineSpan& span = out[count];
+    if (!ScanLineRest(bytes.substr(pos), 0, 0, false, pairs, &span.facts)) break;
+    const std::size_t end = pos + span.facts.end;
+    if (end + 1 >= bytes.size()) break;
+    span.start = pos;
+    span.length = span.facts.end + 1 + (data[end + 1] == '\n' ? 1 : 0);
+    pos += span.length;
+    ++count;
+  }
+  return count;
 }
 
 // One block of bytes at a time: masks of the carriage returns, the commas, the four refused
 // bytes and the starts of the pairs (each block compared with itself shifted by one byte, so a
 // pair across two blocks is found too). Vec supplies kWidth, Load, Eq, Or, And, Mask.
 template <typename Vec>
-QUORBIX_SCAN_TARGET inline bool ScanLineWide(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
+QUORBIX_SCAN_TARGET inline bool ScanLineWide(std::string_view bytes, const BytePairs& pairs,
+                                             LineFacts* out) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t pos = 0;
@@ -118,38 +158,54 @@ QUORBIX_SCAN_TARGET inline bool ScanLineWide(std::string_view bytes, const ByteP
   return ScanLineRest(bytes, pos, commas, pair, pairs, out);
 }
 
-// Many lines in one pass: masks of the carriage returns, commas, refused bytes and pair starts
-// for sixty-four bytes at a time, then each line that ends there tested on its bits alone.
+// The masks of sixty-four bytes from window on (the byte after them must be readable): carriage
+// returns, commas, refused bytes and the starts of the pairs.
+struct WindowMasks {
+  uint64_t returns = 0, commas = 0, refused = 0, starts = 0;
+};
+
 template <typename Vec>
-QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
-                                                     const BytePairs& pairs, std::size_t most,
-                                                     std::size_t* lines) {
-  constexpr std::size_t kWindow = 64;
-  const char* const data = bytes.data();
-  const std::size_t size = bytes.size();
-  std::size_t pos = 0;    // the start of the line looked at
-  std::size_t count = 0;  // lines passed over
-  int commas = 0;         // commas of the line looked at, in the windows before this one
-  // Each window needs the byte after it: the second byte of a pair, the line feed after a
-  // carriage return.
-  for (std::size_t window = 0; count < most && window + kWindow + 1 <= size; window += kWindow) {
-    uint64_t returns = 0, comma_bits = 0, refused = 0, starts = 0;
-    for (std::size_t b = 0; b < kWindow; b += Vec::kWidth) {
-      const auto block = Vec::Load(data + window + b);
-      const auto next = Vec::Load(data + window + b + 1);
-      returns |= Vec::Mask(Vec::Eq(block, '\r')) << b;
-      comma_bits |= Vec::Mask(Vec::Eq(block, ',')) << b;
-      refused |= Vec::Mask(Vec::Or(Vec::Or(Vec::Eq(block, '"'), Vec::Eq(block, 0)),
+QUORBIX_SCAN_TARGET inline WindowMasks MasksAt(const char* data, const BytePairs& pairs) {
+  WindowMasks m;
+  for (std::size_t b = 0; b < 64; b += Vec::kWidth) {
+    const auto block = Vec::Load(data + b);
+    m.returns |= Vec::Mask(Vec::Eq(block, '\r')) << b;
+    m.commas |= Vec::Mask(Vec::Eq(block, ',')) << b;
+    m.refused |= Vec::Mask(Vec::Or(Vec::Or(Vec::Eq(block, '"'), Vec::Eq(block, 0)),
                                    Vec::Or(Vec::Eq(block, '\n'), Vec::Eq(block, 26))))
                  << b;
+    if (pairs.count() > 0) {
+      const auto next = Vec::Load(data + b + 1);
       auto found = Vec::And(Vec::Eq(block, pairs.first(0)), Vec::Eq(next, pairs.second(0)));
       for (int k = 1; k < pairs.count(); ++k) {
         found = Vec::Or(found, Vec::And(Vec::Eq(block, pairs.first(k)),
                                         Vec::Eq(next, pairs.second(k))));
       }
-      starts |= Vec::Mask(found) << b;
+      m.starts |= Vec::Mask(found) << b;
     }
-    if (pairs.count() == 0) starts = 0;
+  }
+  return m;
+}
+
+// Many lines in one pass: masks of the carriage returns, commas, refused bytes and pair starts
+// for sixty-four bytes at a time, then each line that ends there tested on its bits alone.
+template <typename Vec>
+QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
+                                                     const BytePairs& pairs, std::size_t most,
+                                                     bool entries, std::size_t* lines) {
+  constexpr std::size_t kWindow = 64;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t pos = 0;    // the start of the line looked at
+  std::size_t entry = 0;  // the start of the entry it belongs to (the line, without entries)
+  std::size_t count = 0;  // lines (or entries) passed over
+  int commas = 0;         // commas of the line looked at, in the windows before this one
+  // Each window needs the byte after it: the second byte of a pair, the line feed after a
+  // carriage return.
+  for (std::size_t window = 0; count < most && window + kWindow + 1 <= size; window += kWindow) {
+    const WindowMasks m = MasksAt<Vec>(data + window, pairs);
+    const uint64_t returns = m.returns, comma_bits = m.commas, refused = m.refused,
+                   starts = m.starts;
     for (;;) {
       const std::size_t from = pos > window ? pos - window : 0;
       if (from >= kWindow) break;  // the line begins in the next window
@@ -158,7 +214,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       if (ends == 0) {  // the line runs on into the next window
         if ((refused & here) != 0 || (starts & here) != 0) {
           *lines = count;
-          return pos;
+          return entry;
         }
         commas += Vec::Count(comma_bits & here);
         break;
@@ -169,19 +225,70 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       const std::size_t end = window + static_cast<std::size_t>(e);
       // A pair must lie wholly inside the line: both of its bytes' bits in it.
       if ((refused & line) != 0 || (starts & line & (line >> 1)) != 0 ||
-          commas != LineFacts::kCommas || data[end - 1] == '*' || data[end - 1] == ' ') {
+          commas != LineFacts::kCommas) {
         *lines = count;
-        return pos;
+        return entry;
       }
       pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
       commas = 0;
+      if (entries && EndsWithMark(data, end)) continue;  // the entry goes on in the next line
+      entry = pos;
       if (++count == most) {
         *lines = count;
-        return pos;
+        return entry;
       }
     }
   }
-  return PassLinesRest(bytes, pos, count, pairs, most, lines);
+  return PassLinesRest(bytes, pos, entry, count, pairs, most, entries, lines);
+}
+
+// ScanLines sixty-four bytes at a time: each line's commas taken from the mask bits.
+template <typename Vec>
+QUORBIX_SCAN_TARGET inline std::size_t ScanLinesWide(std::string_view bytes,
+                                                     const BytePairs& pairs, std::size_t most,
+                                                     LineSpan* out) {
+  constexpr std::size_t kWindow = 64;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t pos = 0;    // the start of the line looked at
+  std::size_t count = 0;  // lines found
+  int commas = 0;         // commas of the line looked at, so far
+  bool pair = false;      // a pair in it, so far
+  for (std::size_t window = 0; count < most && window + kWindow + 1 <= size; window += kWindow) {
+    const WindowMasks m = MasksAt<Vec>(data + window, pairs);
+    for (;;) {
+      const std::size_t from = pos > window ? pos - window : 0;
+      if (from >= kWindow) break;  // the line begins in the next window
+      const uint64_t here = ~uint64_t{0} << from;
+      const uint64_t ends = m.returns & here;
+      const uint64_t line =
+          ends == 0 ? here : here & ((uint64_t{1} << __builtin_ctzll(ends)) - 1);
+      if ((m.refused & line) != 0) return count;
+      LineSpan& span = out[count];
+      for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
+        if (commas == LineFacts::kCommas) return count;
+        span.facts.commas[commas++] =
+            window + static_cast<std::size_t>(__builtin_ctzll(found)) - pos;
+      }
+      if (ends == 0) {  // the line runs on into the next window
+        pair = pair || (m.starts & line) != 0;
+        break;
+      }
+      // A pair must lie wholly inside the line: both of its bytes' bits in it.
+      pair = pair || (m.starts & line & (line >> 1)) != 0;
+      if (commas != LineFacts::kCommas) return count;
+      const std::size_t end = window + static_cast<std::size_t>(__builtin_ctzll(ends));
+      span.start = pos;
+      span.facts.end = end - pos;
+      span.facts.pair = pair;
+      span.length = end + 1 + (data[end + 1] == '\n' ? 1 : 0) - pos;
+      pos += span.length;
+      commas = 0;
+      pair = false;
+      if (++count == most) return count;
+    }
+  }
+  return ScanLinesRest(bytes, pos, count, pairs, most, out);
 }
 
 }  // namespace

@@ -6,9 +6,15 @@
 
 namespace platform {
 
+namespace {
+constexpr char kSelf[] = "/proc/self/exe";
+}  // namespace
+
+std::string RunningExecutablePath() { return kSelf; }
+
 std::string ExecutableDir() {
   char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  const ssize_t n = readlink(kSelf, path, sizeof path - 1);
   if (n <= 0) return ".";
   std::string exe(path, n);
   const std::size_t slash = exe.rfind('/');

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+// A path that opens the running executable's own image, whatever it is called now.
+std::string RunningExecutablePath();
 // The directory of the running executable, as the kernel reports it; "." when it cannot tell.
 std::string ExecutableDir();
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/faulty_files.h"
 
 namespace platform {
 namespace {
@@ -317,7 +318,9 @@ TEST(FaultPlanTest, RuleFiresAfterItsPassesOnMatchingPathsOnly) {
   TempDir dir;
   dir.Put("ABA", "x");
   dir.Put("KOO", "y");
-  Files files = FilesOn(dir);
+  DriveMap drives;
+  drives.Map('B', dir.path());
+  FaultyFiles files(drives);
   files.faults().rules.push_back({FaultPlan::Op::kOpen, "/ABA", 71, 1, 1});
   EXPECT_EQ(0, FailureCode([&] { files.OpenSequential("B:ABA"); }));   // passed by "after"
   EXPECT_EQ(71, FailureCode([&] { files.OpenSequential("B:ABA"); }));  // fires once
@@ -355,7 +358,9 @@ TEST(FailureTest, CarriesTheStandardMessage) {
 TEST(FailureTest, FileFailuresSayWhere) {
   TempDir dir;
   dir.Put("ABA", "x");
-  Files files = FilesOn(dir);
+  DriveMap drives;
+  drives.Map('B', dir.path());
+  FaultyFiles files(drives);
   const std::string cwd = std::filesystem::current_path().string();
   struct Case {
     const char* name;

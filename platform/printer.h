@@ -2,6 +2,7 @@
 #ifndef QUORBIX_PLATFORM_PRINTER_H_
 #define QUORBIX_PLATFORM_PRINTER_H_
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -17,8 +18,16 @@ class Printer {
   virtual void EndJob() = 0;
 };
 
-// Spawns "lp -s" through PATH for each job; lp's own output goes to a log file, never the tty.
-std::unique_ptr<Printer> MakeSpoolerPrinter();
+// How long a spooler may take to finish a job once its input is closed, and to take more
+// bytes while it is being fed, before the printer is given up with failure 24 "Device timeout".
+inline constexpr std::chrono::milliseconds kSpoolerTimeout{30'000};
+
+// Spawns "lp -s" through PATH for each job. lp's standard output is discarded, its standard
+// error read through a pipe while it runs; the last line it wrote there becomes the "where" of
+// a refused job's failure. Nothing is written anywhere else. A terminating signal (see
+// platform/signals.h) ends any wait for the spooler with Interrupted; a job not yet fed whole
+// is then cancelled. A spooler that takes longer than timeout is killed: Failure(24).
+std::unique_ptr<Printer> MakeSpoolerPrinter(std::chrono::milliseconds timeout = kSpoolerTimeout);
 
 }  // namespace platform
 

@@ -2,12 +2,15 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,15 @@ class FakeSpooler {
   std::optional<std::string> old_tmpdir_;
 };
 
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(SpoolerPrinterTest, EachJobReachesLpUnchanged) {
   FakeSpooler spooler("here=$(dirname \"$0\")\necho \"$@\" >> \"$here/args\"\n"
                       "cat >> \"$here/printed\"\n");
@@ -96,9 +108,65 @@ TEST(SpoolerPrinterTest, RefusedJobIsADeviceFault) {
     EXPECT_EQ(25, f.code);
     EXPECT_EQ("Device fault", f.message);
   }
-  // lp's complaint is kept in the log, away from the screen.
-  EXPECT_EQ("lp: Error - No default destination.\n",
-            Slurp(spooler.dir() + "/quorbix-lp.log"));
+  // lp's complaint comes with the failure, for the fatal report; nothing is left in TMPDIR.
+  try {
+    printer->Write("LINE\r\n");
+    printer->EndJob();
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ("lp: Error - No default destination.", f.where);
+  }
+  EXPECT_EQ(std::vector<std::string>{"lp"}, Entries(spooler.dir()));
+}
+
+// Spoolers that misbehave: each job ends, in a failure with the spooler's last words where it
+// had any, and never in a wait without end. The timeout is cut short here; the program waits
+// kSpoolerTimeout.
+struct SpoolerCase {
+  const char* name;
+  const char* script;
+  std::size_t job_bytes;
+  int code;            // 0: the job succeeds
+  const char* detail;  // the spooler's last line, as the fatal report shows it
+};
+const SpoolerCase kSpoolerCases[] = {
+    {"refuses", "cat >/dev/null\necho 'lp: first' >&2\necho 'lp: Error - refused.' >&2\nexit 3\n",
+     10, 25, "lp: Error - refused."},
+    {"closes its input early", "exec 0<&-\necho 'lp: gone' >&2\nexit 1\n", 1 << 20, 25,
+     "lp: gone"},
+    {"killed", "cat >/dev/null\nkill -9 $$\n", 10, 25, ""},
+    {"a megabyte of messages, then the job", "head -c 1048576 /dev/zero | tr '\\0' 'x' >&2\n"
+     "cat >/dev/null\n", 1 << 20, 0, ""},
+    {"a megabyte of messages, then refuses",
+     "cat >/dev/null\nhead -c 1048576 /dev/zero | tr '\\0' 'y' >&2\necho >&2\n"
+     "printf 'lp: \\342\\200\\234caf\\303\\251\\342\\200\\235\\001\\n\\n' >&2\nexit 1\n",
+     10, 25, "lp: caf\x82"},
+    {"never finishes", "cat >/dev/null\nexec sleep 60\n", 10, 24, ""},
+    {"never reads its input", "echo 'lp: stuck' >&2\nexec sleep 60\n", 1 << 20, 24,
+     "lp: stuck"},
+};
+
+TEST(SpoolerPrinterTest, MisbehavingSpoolersEndTheJob) {
+  for (const SpoolerCase& c : kSpoolerCases) {
+    SCOPED_TRACE(c.name);
+    FakeSpooler spooler(std::string(c.script));
+    auto printer = MakeSpoolerPrinter(std::chrono::milliseconds(500));
+    int code = 0;
+    std::string detail;
+    try {
+      printer->Write(std::string(c.job_bytes, 'J'));
+      printer->EndJob();
+    } catch (const Failure& f) {
+      code = f.code;
+      detail = f.where;
+    }
+    EXPECT_EQ(c.code, code);
+    EXPECT_EQ(c.detail, detail);
+    EXPECT_EQ(std::vector<std::string>{"lp"}, Entries(spooler.dir())) << "nothing in TMPDIR";
+    printer->EndJob();  // the job is over: nothing is waited for again
+  }
+  int status;
+  EXPECT_EQ(-1, waitpid(-1, &status, WNOHANG)) << "no spooler left unreaped";
 }
 
 TEST(SpoolerPrinterTest, MissingLpIsDeviceUnavailable) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include <termios.h>
 #include <unistd.h>
@@ -26,8 +27,22 @@ struct TerminalRestore {
 };
 TerminalRestore terminal_restore;
 
-extern "C" void OnTerminationSignal(int signal) {
+extern "C" void OnTerminationSignal(int signal, siginfo_t* info, void*) {
+  // A write of the program's own into a pipe whose reader has gone (the spooler, a closed
+  // standard output) raises SIGPIPE from this very process; that write fails with EPIPE and
+  // is handled where it happened. Only a SIGPIPE sent by another process ends the program.
+  if (signal == SIGPIPE && info != nullptr && info->si_pid == getpid()) return;
   if (pending_signal == 0) pending_signal = signal;
+}
+
+// Every signal whose default action ends the process, but for the crashes (a fault of the
+// program itself, handled by the terminal restore below) and SIGKILL, which cannot be caught.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE,
+                              SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+                              SIGIO,   SIGPWR,  SIGSTKFLT};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
 }
 
 // Only async-signal-safe calls: tcsetattr and write.
@@ -60,10 +75,10 @@ extern "C" void OnExit() { RestoreTerminalModes(); }
 
 void InstallTerminationHandlers() {
   struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
+  action.sa_sigaction = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a blocked read returns with EINTR
+  for (int signal : EndingSignals()) sigaction(signal, &action, nullptr);
 }
 
 
@@ -82,7 +97,9 @@ void ArmTerminalRestore(int fd) {
   action.sa_handler = OnCrashSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
-  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    sigaction(signal, &action, nullptr);
+  }
   std::set_terminate(OnTerminate);
   std::atexit(OnExit);
 }

@@ -1,15 +1,17 @@
-// Signals and the state of the terminal. SIGINT, SIGTERM and SIGHUP only set a flag, so that the
-// keyboard waits can end the program through its normal way out (output file closed, spool
-// job sent, terminal restored). A crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) or an uncaught
-// exception puts the terminal back into the modes saved before the screen was taken over.
+// Signals and the state of the terminal. Every signal that would end the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE from another process, ...) only sets a
+// flag, so that the keyboard waits and the scans can end the program through its normal way
+// out (output file closed with its end mark, terminal restored, status 128 + signal). A crash
+// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) or an uncaught exception puts the
+// terminal back into the modes saved before the screen was taken over.
 #ifndef QUORBIX_PLATFORM_SIGNALS_H_
 #define QUORBIX_PLATFORM_SIGNALS_H_
 
 namespace platform {
 
-// Installs the flag-setting handlers for SIGINT, SIGTERM and SIGHUP without SA_RESTART, so a
-// blocked read returns with EINTR. Must run before ncurses starts: ncurses installs its own
-// handler (which ends the process at once) only where it finds the default action.
+// Installs the flag-setting handlers for the ending signals without SA_RESTART, so a blocked
+// read returns with EINTR. Must run before ncurses starts: ncurses installs its own handler
+// (which ends the process at once) only where it finds the default action.
 void InstallTerminationHandlers();
 
 // Throws Interrupted{signal} when a terminating signal arrived.

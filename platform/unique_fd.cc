@@ -40,4 +40,18 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+std::size_t ReadAllAt(int fd, char* out, std::size_t count, int64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, out + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kDeviceIoError);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 #ifndef QUORBIX_PLATFORM_UNIQUE_FD_H_
 #define QUORBIX_PLATFORM_UNIQUE_FD_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -34,6 +36,8 @@ class UniqueFd {
 // Writes every byte, going on after short writes and interruptions; a write error is thrown as
 // its failure.
 void WriteAll(int fd, std::string_view bytes);
+// Reads up to count bytes at offset; fewer only at the end of the file. A read error throws 57.
+std::size_t ReadAllAt(int fd, char* out, std::size_t count, int64_t offset);
 
 }  // namespace platform
 

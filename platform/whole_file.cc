@@ -1,14 +1,17 @@
 #include "platform/whole_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fault_plan.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -32,11 +35,18 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 // A new file beside the one it is to replace, removed again unless it was renamed into place.
+// It is locked while it exists, against RemoveStaleReplacements of another run; one that such
+// a run removed between its creation and the lock is made again.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {
-    fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
-    if (!fd_.valid()) ThrowErrno();
+  explicit TemporaryFile(const std::string& pattern) {
+    for (;;) {
+      path_ = pattern;
+      fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
+      if (!fd_.valid()) ThrowErrno();
+      struct stat st;
+      if (flock(fd_.get(), LOCK_EX) != 0 || fstat(fd_.get(), &st) != 0 || st.st_nlink > 0) break;
+    }
   }
   ~TemporaryFile() {
     if (!renamed_) {
@@ -100,8 +110,13 @@ void ReplaceFile(const std::string& host_path, std::string_view bytes,
   TemporaryFile temp(pattern);
   CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
   WriteAll(temp.fd().get(), bytes);
+  // The owner and group where the process may give them; then the mode bits, which a change
+  // of owner may have cleared. A file the process may not give away stays its own.
+  if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
+      fchown(temp.fd().get(), static_cast<uid_t>(-1), ownership.gid) != 0) {
+    errno = 0;
+  }
   if (fchmod(temp.fd().get(), ownership.mode & 07777) != 0) ThrowErrno();
-  if (geteuid() == 0 && fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0) ThrowErrno();
   if (fsync(temp.fd().get()) != 0) ThrowErrno();
   CheckFault(faults, FaultPlan::Op::kClose, temp.path());
   temp.fd().Close();
@@ -111,6 +126,27 @@ void ReplaceFile(const std::string& host_path, std::string_view bytes,
   // in place by now, so a directory that cannot be flushed is not a failure of the rewrite.
   UniqueFd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.valid()) fsync(dir_fd.get());
+}
+
+void RemoveStaleReplacements(const std::string& host_path,
+                             const std::function<bool(std::string_view name)>& ours) {
+  const std::string dir = DirectoryOf(host_path);
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (ours(e->d_name)) names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (fd.valid() && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+  }
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,21 @@ std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership
 void RequireWritable(const std::string& host_path);
 
 // Puts bytes in place of the file at host_path in one step: they go to a new file in the same
-// directory, which takes the old file's mode bits (and its owner, for the superuser), is
-// flushed to the disk and then renamed over the old file; the directory is flushed last. Every
+// directory (".NAME.xxxxxx", locked while it is being written), which takes the old file's
+// owner and group where the process may give them (the superuser: both; others: a group they
+// belong to) and its mode bits, is flushed to the disk and then renamed over the old file; the
+// directory is flushed last. Every
 // failure leaves the old file as it was and no new file behind, and throws the failure: 70 for
 // a directory that cannot take the new file, 61 for a full disk, ...
 // faults (tests only) may make the opening, writing, closing and renaming fail.
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
                  const FileOwnership& ownership, FaultPlan* faults = nullptr);
+
+// Removes, from the directory of host_path, the new files that a ReplaceFile killed halfway
+// left behind: plain files whose names ours accepts and that no ReplaceFile still holds locked.
+// What cannot be removed stays; nothing here fails.
+void RemoveStaleReplacements(const std::string& host_path,
+                             const std::function<bool(std::string_view name)>& ours);
 
 }  // namespace platform
 

@@ -104,6 +104,7 @@ void Console::RestoreCursor() {
 std::string Console::ReadRawLine(std::string_view text, Form form) {
   screen_.Write(text);
   if (form == Form::kQuestion) screen_.Write("? ");
+  FlushOutput(false);
   terminal_.WaitBegins(screen_);
   std::string line = platform::EditLine(screen_, terminal_);
   if (form != Form::kSameLine) screen_.LineEnd();
@@ -148,6 +149,7 @@ int Console::SameLineNumber(std::string_view text) { return ReadNumber(text, For
 std::string Console::WholeLine(std::string_view text) { return ReadRawLine(text, Form::kPlain); }
 
 uint8_t Console::WaitKey() {
+  FlushOutput(false);
   terminal_.WaitBegins(screen_);
   const platform::Key key = terminal_.ReadKey(screen_);
   switch (key.kind) {
@@ -159,7 +161,11 @@ uint8_t Console::WaitKey() {
   }
 }
 
-bool Console::TakeWaitingKey() { return terminal_.PollKey(screen_).has_value(); }
+bool Console::TakeWaitingKey() {
+  const bool key = terminal_.PollKey(screen_).has_value();
+  FlushOutput(/*only_if_due=*/!key);  // after a key, the abort question follows
+  return key;
+}
 
 int Console::KeyTestStride() const { return terminal_.KeyTestStride(); }
 

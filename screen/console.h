@@ -5,6 +5,7 @@
 #define QUORBIX_SCREEN_CONSOLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,13 @@ class Console {
   uint8_t WaitKey();        // single-key wait, no echo; extended keys give 0
   bool TakeWaitingKey();    // key test: true when a key was waiting, which is discarded
   int KeyTestStride() const;  // a scan makes the key test before every so many records
+
+  // What has been written to the output file must be in the file before the user sees a wait:
+  // the flush runs (only_if_due false) before every keyboard wait and after a key test that
+  // found a key, and (only_if_due true) at every other key test. Its failures pass through.
+  void set_output_flush(std::function<void(bool only_if_due)> flush) {
+    output_flush_ = std::move(flush);
+  }
   void Beep() { terminal_.Beep(); }
 
  private:
@@ -73,8 +81,13 @@ class Console {
   int ReadNumber(std::string_view text, Form form);
   std::string ReadRawLine(std::string_view text, Form form);
 
+  void FlushOutput(bool only_if_due) {
+    if (output_flush_) output_flush_(only_if_due);
+  }
+
   platform::ScreenModel& screen_;
   platform::Terminal& terminal_;
+  std::function<void(bool)> output_flush_;
   bool reverse_video_ = false;
   int saved_row_ = 1;
   int saved_col_ = 1;

@@ -15,9 +15,21 @@ constexpr std::string_view kLineEnd = "\r\n";  // printer and file
 }  // namespace
 
 Output::Output(Console& console, platform::Printer& printer)
-    : console_(console), printer_(printer) {}
+    : console_(console), printer_(printer) {
+  console_.set_output_flush([this](bool only_if_due) { FlushFile(only_if_due); });
+}
 
-Output::~Output() = default;
+// The file (a member) is flushed and closed after this, without its end mark.
+Output::~Output() { console_.set_output_flush(nullptr); }
+
+void Output::FlushFile(bool only_if_due) {
+  if (file_ == nullptr) return;
+  if (only_if_due) {
+    file_->FlushIfDue();
+  } else {
+    file_->Flush();
+  }
+}
 
 void Output::OpenFile(std::string name, std::unique_ptr<platform::AppendFile> file) {
   file_name_ = std::move(name);
@@ -29,10 +41,6 @@ void Output::CloseFile() {
   if (file_ == nullptr) return;
   std::unique_ptr<platform::AppendFile> file = std::move(file_);
   file->Close(/*end_mark=*/true);
-}
-
-void Output::FlushFile() {
-  if (file_ != nullptr) file_->Flush();
 }
 
 void Output::Abandon() { throw platform::ReturnToMenu{.abandoned = true}; }

@@ -32,6 +32,7 @@ struct Paging {
 
 class Output {
  public:
+  // Flushes the output file before every keyboard wait of the console (Console::set_output_flush).
   Output(Console& console, platform::Printer& printer);
   ~Output();  // an output file still open is flushed and closed without its end mark
   Output(const Output&) = delete;
@@ -44,7 +45,9 @@ class Output {
   void OpenFile(std::string name, std::unique_ptr<platform::AppendFile> file);
   // Writes the end mark and closes the open file, if one is open; its name is forgotten.
   void CloseFile();
-  void FlushFile();  // the lines written so far reach the open file
+  // The lines written so far reach the open file, all of them or only those that have waited
+  // long enough. A failure is the output's failure, as if the emit itself had failed.
+  void FlushFile(bool only_if_due = false);
   bool file_open() const { return file_ != nullptr; }
   const std::string& file_name() const { return file_name_; }
   const platform::AppendFile* file() const { return file_.get(); }

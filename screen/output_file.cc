@@ -3,11 +3,30 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/file_identity.h"
 #include "platform/text.h"
 
 namespace screen {
+namespace {
+
+// True when the answer names an existing file that is one of the protected files.
+bool ReachesProtectedFile(const platform::Files& files, const std::string& answer,
+                          const ProtectedFiles& protected_files) {
+  if (!protected_files) return false;
+  std::string path;
+  try {
+    path = files.Resolve(answer);
+  } catch (const platform::Failure&) {
+    return false;  // no such file yet: opening it decides
+  }
+  return platform::IsOneOf(path, protected_files());
+}
+
+}  // namespace
+
 void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files, int disk_type,
-                      char drive_letter, const std::vector<std::string>& reserved_names) {
+                      char drive_letter, const std::vector<std::string>& reserved_names,
+                      const ProtectedFiles& protected_files) {
   Console& console = output.console();
   for (;;) {
     console.LineEnd();
@@ -35,7 +54,8 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
       console.LineEnd();
       continue;
     }
-    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end()) {
+    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end() ||
+        ReachesProtectedFile(files, answer, protected_files)) {
       console.Write("reserved name; pick another");
       console.LineEnd();
       continue;
@@ -46,6 +66,11 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
     } catch (platform::Failure& f) {
       if (f.code == platform::kPathNotFound) {  // the directory does not exist: ask again
         console.Write("path not found");
+        console.LineEnd();
+        continue;
+      }
+      if (f.code == platform::kFileAlreadyOpen) {  // another run appends to it: ask again
+        console.Write("file in use; pick another");
         console.LineEnd();
         continue;
       }

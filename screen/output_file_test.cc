@@ -2,8 +2,11 @@
 // typed name, the reuse of the open file, the end mark of a file given up, and the open failures.
 #include "screen/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,12 +47,13 @@ class OutputFileTest : public testing::Test {
   }
 
   // One selection as the menu runs it: file output on and " FILE ON " shown first.
-  void Select(const std::string& keys, int disk_type = 0) {
+  void Select(const std::string& keys, int disk_type = 0,
+              const ProtectedFiles& protected_files = nullptr) {
     terminal_.Type(keys);
     console_.ClearAll();
     output_.switches().file = true;
     status_.ShowIndicator(StatusLine::Indicator::kFile, " FILE ON ");
-    SelectOutputFile(output_, status_, *files_, disk_type, 'B', kReserved);
+    SelectOutputFile(output_, status_, *files_, disk_type, 'B', kReserved, protected_files);
   }
   // The rows of the screen from the first "(RETURN" line on, without trailing blanks.
   std::vector<std::string> Dialogue() const {
@@ -179,6 +183,145 @@ TEST_F(OutputFileTest, ADirectoryAsTheNameIsAFatalOpenFailure) {
   EXPECT_EQ("", output_.file_name()) << "no file claimed open";
   EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
   EXPECT_TRUE(std::filesystem::is_directory("adir"));
+}
+
+// Files the program reads, reached by spellings that are not a file code as typed: each is
+// refused as a reserved name and asked again, and nothing is written to it.
+struct SpellingCase {
+  const char* answer;
+  const char* why;
+};
+const SpellingCase kProtectedSpellings[] = {
+    {"AAA.", "the point is dropped"},
+    {"./AAA", "the current directory on the way"},
+    {"../db/aaa", "a path back into the directory"},
+    {"../DB/./AAA", "a longer path, in capitals"},
+    {"../link", "a symbolic link to a data file"},
+    {"../hard", "a hard link to a data file"},
+    {"drives/b/koo", "the data disk in the drive, reached by its directory"},
+    {"help.doc", "the help file"},
+    {"./HELP.DOC.", "the help file, spelt otherwise"},
+    {"quorbix.exe", "the executable"},
+};
+
+TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
+  std::filesystem::create_directory("db");
+  std::ofstream("db/AAA", std::ios::binary) << "AAA,,,,\r\n";
+  std::ofstream("drives/B/KOO", std::ios::binary) << "KOO,,,,\r\n";
+  std::ofstream("db/HELP.DOC", std::ios::binary) << "help";
+  std::ofstream("db/Quorbix.EXE", std::ios::binary) << "program";
+  std::filesystem::create_symlink("db/AAA", "link");
+  std::filesystem::create_hard_link("db/AAA", "hard");
+  // As the program names them, from its current directory db.
+  const std::vector<std::string> protected_paths = {"AAA", "drives/B/KOO", "HELP.DOC",
+                                                    "Quorbix.EXE"};
+  int asked = 0;
+  const ProtectedFiles protected_files = [&] {
+    ++asked;
+    return protected_paths;
+  };
+  std::filesystem::current_path("db");
+  files_ = std::make_unique<platform::Files>();
+  std::filesystem::create_directory_symlink("../drives", "drives");
+  for (const SpellingCase& c : kProtectedSpellings) {
+    SCOPED_TRACE(std::string(c.answer) + ": " + c.why);
+    output_.CloseFile();
+    Select(std::string(c.answer) + "\r\r", 0, protected_files);
+    EXPECT_EQ((std::vector<std::string>{
+                  kAskHard, "name for output file: " + std::string(c.answer) +
+                                "        reserved name; pick another",
+                  kAskHard, "name for output file:"}),
+              Dialogue());
+    EXPECT_FALSE(output_.file_open());
+  }
+  EXPECT_EQ("AAA,,,,\r\n", ReadAll("AAA"));
+  EXPECT_EQ("KOO,,,,\r\n", ReadAll("../drives/B/KOO"));
+  EXPECT_EQ("help", ReadAll("HELP.DOC"));
+  EXPECT_EQ("program", ReadAll("Quorbix.EXE"));
+
+  // A new file is never a protected one: the list is not even asked for.
+  asked = 0;
+  Select("aaa.txt\r", 0, protected_files);
+  EXPECT_EQ(0, asked);
+  EXPECT_EQ("AAA.TXT", output_.file_name());
+  output_.CloseFile();
+  std::filesystem::current_path("..");
+}
+
+// Another run holds the file open for its own lines: the answer is refused as in use, the file
+// is left exactly as it was (not even cut at its end mark), and once the other run has let go
+// the same answer opens it.
+TEST_F(OutputFileTest, AFileAnotherRunHoldsIsInUse) {
+  std::ofstream("shared.txt", std::ios::binary) << "theirs\r\n\x1a" << "more of theirs\r\n";
+  const int other = open("shared.txt", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(0, flock(other, LOCK_EX | LOCK_NB));
+  Select("prev.txt\r");
+  Select("shared.txt\r\r");
+  EXPECT_EQ((std::vector<std::string>{
+                kAskHard, "name for output file: shared.txt        file in use; pick another",
+                kAskHard, "name for output file:"}),
+            Dialogue());
+  EXPECT_FALSE(output_.file_open());
+  EXPECT_EQ("", output_.file_name()) << "no file claimed open";
+  EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
+  EXPECT_EQ("theirs\r\n\x1amore of theirs\r\n", ReadAll("shared.txt"));
+  close(other);
+  Select("shared.txt\r");
+  EXPECT_TRUE(output_.file_open());
+  output_.EmitLine("mine");
+  output_.CloseFile();
+  EXPECT_EQ("theirs\r\nmine\r\n\x1a", ReadAll("shared.txt"));
+}
+
+// The lines emitted reach the file before the next keyboard wait shows, and before the search
+// is called completed; a key test writes them once they have waited long enough.
+class FlushCheckingTerminal : public platform::ScriptedTerminal {
+ public:
+  using ScriptedTerminal::ScriptedTerminal;
+  void WaitBegins(const platform::ScreenModel& screen) override {
+    file_at_waits.push_back(ReadAll("lines.txt"));
+    ScriptedTerminal::WaitBegins(screen);
+  }
+  std::vector<std::string> file_at_waits;
+};
+
+TEST(OutputFlushTest, EmittedLinesAreInTheFileAtEveryWait) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-flush-XXXXXX").string();
+  const std::filesystem::path dir = mkdtemp(pattern.data());
+  const std::filesystem::path old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  {
+    platform::ScreenModel screen;
+    FlushCheckingTerminal terminal("x\ryz");
+    platform::RecordingPrinter printer;
+    Console console(screen, terminal);
+    Output output(console, printer);
+    StatusLine status(output);
+    platform::Files files;
+    output.OpenFile("LINES.TXT", files.OpenAppend("lines.txt"));
+    output.switches().file = true;
+    output.EmitLine("one");
+    console.PlainPrompt("? ");
+    output.EmitLine("two");
+    console.WaitKey();
+    output.EmitLine("three");
+    status.FinishSearch();
+    EXPECT_EQ((std::vector<std::string>{"one\r\n", "one\r\ntwo\r\n",
+                                        "one\r\ntwo\r\nthree\r\n"}),
+              terminal.file_at_waits);
+
+    output.EmitLine("four");
+    EXPECT_FALSE(console.TakeWaitingKey());
+    EXPECT_EQ("one\r\ntwo\r\nthree\r\n", ReadAll("lines.txt")) << "not due yet";
+    usleep(2 * platform::AppendFile::kWriteDelayNs / 1000);
+    for (int i = 0; i < 64; ++i) console.TakeWaitingKey();
+    EXPECT_EQ("one\r\ntwo\r\nthree\r\nfour\r\n", ReadAll("lines.txt"))
+        << "written once it has waited";
+    output.CloseFile();
+  }
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ void StatusLine::ShowProgress(int file_index) {
 }
 
 void StatusLine::FinishSearch() {
+  output_.FlushFile();  // the search's lines are in the file before it is called completed
   ShowIndicator(Indicator::kPrinter, "");
   ShowIndicator(Indicator::kFile, "");
   ShowMessage(" search completed ");

@@ -163,8 +163,8 @@ void RunCountrySearch(const SearchContext& context, CountryState& state) {
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(state, line.countries());
   };
-  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, pairs,
-                cannot_matter, [&](database::Record& record) {
+  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kRecord,
+                pairs, cannot_matter, [&](database::Record& record) {
                   if (record.countries.empty()) return;
                   if (TestRecord(state, record.countries)) {
                     grand_total += database::PrintEntry(context.output, context.tables,

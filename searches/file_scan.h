@@ -6,6 +6,8 @@
 #ifndef QUORBIX_SEARCHES_FILE_SCAN_H_
 #define QUORBIX_SEARCHES_FILE_SCAN_H_
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "database/data_files.h"
@@ -25,6 +27,10 @@ enum class ScanDisplay {
 
 void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file_index);
 
+// What on_record takes: every record on its own, or every entry (a record whose sources field
+// ends with "*" goes on in the next, which on_record reads itself).
+enum class ScanUnit { kRecord, kEntry };
+
 // Calls on_record(record) for every record of the files first to last (indices into the file
 // codes) that may matter to the scan, the record read into the context's record storage.
 // on_record may read on through the rest of an entry from context.data; the scan goes on after
@@ -33,15 +39,17 @@ void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file
 // A record that is one plain line is first tested on its bytes, unsplit: cannot_matter(line)
 // (a database::LineRecord) is true when on_record would do nothing with it, and it is then
 // passed over (with the lines after it that cannot_matter made line.length cover: the rest of
-// an entry that on_record would have read). When pairs holds something, a line that holds none of them must be such a
-// record, and runs of them are passed over in one pass without asking cannot_matter. Every
-// record passed over has had its abort check, as every record read has.
+// an entry that on_record would have read). When pairs holds something, a line that holds none
+// of them must be such a record (for ScanUnit::kEntry, an entry of such lines), and runs of them
+// are passed over in one pass without asking cannot_matter. Every record (entry, for
+// ScanUnit::kEntry) passed over has had its abort check, as every one read has.
 template <typename CannotMatter, typename OnRecord>
 void ForEachRecord(const SearchContext& context, int first, int last, ScanDisplay display,
-                   const platform::BytePairs& pairs, CannotMatter&& cannot_matter,
+                   ScanUnit unit, const platform::BytePairs& pairs, CannotMatter&& cannot_matter,
                    OnRecord&& on_record) {
   database::DataChannel& channel = context.data.channel();
-  database::LineRecord line;
+  constexpr std::size_t kAtOnce = 64;  // lines peeked in one pass
+  std::array<database::LineRecord, kAtOnce> lines;
   for (int index = first; index <= last; ++index) {
     context.data.Open(context.tables.FileCode(index));
     ShowScannedFile(context, display, index);
@@ -49,14 +57,31 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
       context.status.AbortCheck();
       if (pairs.count() > 0) {
         const std::size_t quiet = static_cast<std::size_t>(context.status.QuietChecks());
-        const std::size_t passed = channel.PassLines(pairs, 1 + quiet);
+        const std::size_t passed = channel.PassLines(pairs, 1 + quiet, unit == ScanUnit::kEntry);
         if (passed > 0) {
           context.status.TakeQuietChecks(static_cast<int>(passed - 1));
           continue;
         }
       }
-      if (channel.PeekLine(pairs, &line) && cannot_matter(line)) {
-        channel.Skip(line);
+      // The next lines, as many as the coming quiet checks allow, tested one by one; each
+      // passed over brings the channel to the next (or to the one after the entry it ended).
+      // With pairs, the runs of lines without them went above: here one line at a time, the
+      // next run being as likely as not to follow it.
+      const std::size_t most =
+          pairs.count() > 0 ? 1
+                            : std::min<std::size_t>(kAtOnce, 1 + context.status.QuietChecks());
+      const std::size_t peeked = channel.PeekLines(pairs, lines.data(), most);
+      std::size_t passed = 0;
+      const char* at = peeked > 0 ? lines[0].bytes : nullptr;
+      for (std::size_t i = 0; i < peeked; ++i) {
+        if (lines[i].bytes < at) continue;  // within the entry just passed over
+        if (lines[i].bytes != at || !cannot_matter(lines[i])) break;
+        channel.Skip(lines[i]);
+        at = lines[i].bytes + lines[i].length;
+        ++passed;
+      }
+      if (passed > 0) {
+        context.status.TakeQuietChecks(static_cast<int>(passed - 1));
         continue;
       }
       context.data.Read(&context.record);

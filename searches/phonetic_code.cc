@@ -1,5 +1,8 @@
 #include "searches/phonetic_code.h"
 
+#include <array>
+#include <cstdint>
+
 namespace searches {
 namespace {
 
@@ -12,18 +15,26 @@ constexpr char kKeepPrevious = '0';  // the digit column of H and W
 constexpr char kNoDigit = 0;
 constexpr std::size_t kCodeLength = 3;
 
+// The digit of every byte, from the two strings above: kNoDigit outside the classes.
+constexpr std::array<char, 256> kDigitOf = [] {
+  std::array<char, 256> digits{};
+  for (std::size_t i = 0; i < kLetterClasses.size(); ++i) {
+    digits[static_cast<uint8_t>(kLetterClasses[i])] = kClassDigits[i];
+  }
+  return digits;
+}();
+
 }  // namespace
 
 std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target) {
   std::string code;
   char previous = kNoDigit;
   for (std::size_t k = 0; k < word.size(); ++k) {
-    const std::size_t position = kLetterClasses.find(word[k]);
-    if (position == std::string_view::npos) {
+    const char digit = kDigitOf[static_cast<uint8_t>(word[k])];
+    if (digit == kNoDigit) {
       previous = kNoDigit;
       continue;
     }
-    const char digit = kClassDigits[position];
     if (digit == kKeepPrevious || digit == previous) continue;
     if (k > 0) {
       code += digit;

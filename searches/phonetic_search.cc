@@ -45,8 +45,8 @@ void RunPhoneticSearch(const SearchContext& context) {
     return code != target || line.Continues();
   };
   // Lists the last record of every entry whose surname has the first character and the code.
-  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, platform::BytePairs(),
-                cannot_matter, [&](const database::Record& record) {
+  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord,
+                platform::BytePairs(), cannot_matter, [&](const database::Record& record) {
                   if (record.surname.empty() || record.surname[0] != first) return;
                   if (record.surname != remembered) code = PhoneticCode(record.surname, target);
                   if (code == target && !record.Continues()) {

@@ -117,8 +117,8 @@ void RunSourceExtraction(const SearchContext& context) {
     }
   };
   // Every entry, its records read to the last: one line when each key has citations in it.
-  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, pairs,
-                cannot_matter, [&](database::Record& record) {
+  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kEntry,
+                pairs, cannot_matter, [&](database::Record& record) {
                   first_text.clear();
                   second_text.clear();
                   for (;;) {

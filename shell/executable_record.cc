@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/executable_path.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "platform/whole_file.h"
 
 namespace shell {
@@ -14,6 +17,9 @@ namespace {
 
 constexpr char kRecordSection[] = ".appcfg";
 constexpr std::size_t kMarkerLength = 4;
+constexpr std::size_t kTempRandom = 6;  // mkostemp's six letters and digits
+constexpr std::size_t kLongestCoverName = 8;
+constexpr std::string_view kExeSuffix = ".EXE";
 
 template <typename T>
 bool ReadAt(std::string_view image, uint64_t offset, T* out) {
@@ -28,7 +34,34 @@ bool ReadSectionHeader(std::string_view image, const Elf64_Ehdr& header, unsigne
   return ReadAt(image, header.e_shoff + uint64_t{index} * header.e_shentsize, out);
 }
 
+bool IsTempLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// ".NAME.EXE.xxxxxx": the new file of a rewrite of the executable, under any cover name.
+bool IsNewExecutableName(std::string_view name) {
+  const std::size_t exe = kExeSuffix.size();
+  if (name.size() < 1 + 1 + exe + 1 + kTempRandom || name[0] != '.') return false;
+  for (char c : name.substr(name.size() - kTempRandom)) {
+    if (!IsTempLetter(c)) return false;
+  }
+  if (name[name.size() - kTempRandom - 1] != '.') return false;
+  const std::string_view file = name.substr(1, name.size() - 1 - kTempRandom - 1);
+  if (file.size() <= exe || file.size() - exe > kLongestCoverName) return false;
+  return platform::ToCapitals(file.substr(file.size() - exe)) == kExeSuffix;
+}
+
 }  // namespace
+
+std::optional<std::size_t> RunningRecordWindowStart() {
+  try {
+    platform::FileOwnership ownership;
+    return RecordWindowStart(
+        platform::ReadWholeFile(platform::RunningExecutablePath(), &ownership));
+  } catch (const platform::Failure&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<std::size_t> RecordWindowStart(std::string_view image) {
   Elf64_Ehdr header;
@@ -53,10 +86,12 @@ std::optional<std::size_t> RecordWindowStart(std::string_view image) {
   return std::nullopt;
 }
 
-bool PatchRecord(std::string* image, std::string_view record) {
-  const std::optional<std::size_t> start = RecordWindowStart(*image);
+bool PatchRecord(std::string* image, std::string_view record,
+                 std::optional<std::size_t> window_if_none) {
+  std::optional<std::size_t> start = RecordWindowStart(*image);
+  if (!start) start = window_if_none;
   if (!start) return false;
-  if (image->size() - *start < kRecordWindowSize) {
+  if (image->size() < *start || image->size() - *start < kRecordWindowSize) {
     throw platform::Failure(platform::kInputPastEnd);
   }
   const std::string_view window = std::string_view(*image).substr(*start, kRecordWindowSize);
@@ -69,14 +104,15 @@ bool PatchRecord(std::string* image, std::string_view record) {
   return true;
 }
 
-bool WriteRecordBack(const std::string& host_path, std::string_view record,
-                     platform::FaultPlan* faults) {
+bool WriteRecordBack(platform::Files& files, const std::string& host_path,
+                     std::string_view record) {
   platform::FileOwnership ownership;
-  std::string image = platform::ReadWholeFile(host_path, &ownership, faults);
+  std::string image = files.ReadWhole(host_path, &ownership);
   // A write-protected executable keeps its record, as it would if it were patched in place.
   platform::RequireWritable(host_path);
-  if (!PatchRecord(&image, record)) return false;
-  platform::ReplaceFile(host_path, image, ownership, faults);
+  if (!PatchRecord(&image, record, RunningRecordWindowStart())) return false;
+  platform::RemoveStaleReplacements(host_path, IsNewExecutableName);
+  files.ReplaceWhole(host_path, image, ownership);
   return true;
 }
 

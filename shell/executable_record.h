@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace platform {
-struct FaultPlan;
+class Files;
 }  // namespace platform
 
 namespace shell {
@@ -22,18 +22,28 @@ constexpr std::size_t kRecordWindowSize = 400;
 // bytes, for an image without that section, and for a section without bytes in the file.
 std::optional<std::size_t> RecordWindowStart(std::string_view image);
 
+// The record window start of the running program's own image; nullopt when it cannot be read.
+std::optional<std::size_t> RunningRecordWindowStart();
+
 // Writes the record over the first occurrence of its marker inside the record window of the
-// image. False when the image has no window or the window holds no marker: nothing changes.
-// Throws Failure(62) when the image ends inside the window or inside the record.
-bool PatchRecord(std::string* image, std::string_view record);
+// image. The window starts where the image's own section table puts it; an image without one
+// (cut short, so that its section table is gone, or not this program at all) has its window at
+// window_if_none when that is given. False when the image has no window or the window holds no
+// marker: nothing changes. Throws Failure(62) when the image ends inside the window or inside
+// the record.
+bool PatchRecord(std::string* image, std::string_view record,
+                 std::optional<std::size_t> window_if_none = std::nullopt);
 
 // Rewrites the executable at host_path with the record patched in, replacing the file whole
-// (platform::ReplaceFile). False when the marker is not in the window: nothing is written.
-// Every failure leaves the old file as it was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file without write
-// permission or a directory that cannot take the new file, 61 for a full disk, ...
-// faults (tests only) may make the opening, reading, writing, closing and renaming fail.
-bool WriteRecordBack(const std::string& host_path, std::string_view record,
-                     platform::FaultPlan* faults = nullptr);
+// (platform::ReplaceFile), after removing the new files ".NAME.EXE.xxxxxx" that a rewrite
+// killed halfway left beside it. An image without its own section table has its window where
+// the running program has it, so one cut short inside the window is Failure(62). False when
+// the marker is not in the window: nothing is written. Every failure leaves the old file as it
+// was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file
+// without write permission or a directory that cannot take the new file, 61 for a full disk,
+// ... The file is read and replaced through files.
+bool WriteRecordBack(platform::Files& files, const std::string& host_path,
+                     std::string_view record);
 
 }  // namespace shell
 

@@ -3,8 +3,11 @@
 #include "shell/executable_record.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +17,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "shell/test_elf_image.h"
 
 namespace shell {
@@ -85,6 +90,45 @@ TEST(PatchRecordTest, AnImageEndingInsideTheWindowIsAReadFailure) {
   EXPECT_TRUE(before == image);
 }
 
+// An image whose own section table is gone (cut short) or missing has its window where the
+// running program has it: cut inside the window it is a read failure, never the marker-not-found
+// path.
+TEST(PatchRecordTest, WithoutItsOwnTableTheRunningProgramsWindowHolds) {
+  const std::string whole = MakeImage(OldRecord(), 1000);
+  const std::size_t window_end = kSectionOffset + kRecordWindowSize;
+  struct CutCase {
+    const char* name;
+    std::string image;
+    int code;  // 0: patched at the window, -1: no marker there
+  };
+  const CutCase cases[] = {
+      {"cut inside the window", whole.substr(0, kSectionOffset + 100), 62},
+      {"cut inside the record", whole.substr(0, kSectionOffset + 10), 62},
+      {"cut before the window", whole.substr(0, 100), 62},
+      {"empty", "", 62},
+      {"cut after the window: the record is found", whole.substr(0, window_end + 10), 0},
+      {"not this program, long enough", std::string(window_end, 'Z'), -1},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = c.image;
+    int code = -1;
+    try {
+      code = PatchRecord(&image, kNewRecord, kSectionOffset) ? 0 : -1;
+    } catch (const platform::Failure& failure) {
+      code = failure.code;
+    }
+    EXPECT_EQ(c.code, code);
+    if (code == 0) {
+      EXPECT_EQ(kNewRecord, image.substr(kSectionOffset, kNewRecord.size()));
+    }
+  }
+  // An image with its own table keeps its own window.
+  std::string moved = MakeImage(OldRecord(), 1000);
+  EXPECT_TRUE(PatchRecord(&moved, kNewRecord, kSectionOffset + 8));
+  EXPECT_EQ(kNewRecord, moved.substr(kSectionOffset, kNewRecord.size()));
+}
+
 TEST(PatchRecordTest, FindsTheRecordOfThisVeryBinary) {
   std::ifstream in("/proc/self/exe", std::ios::binary);
   const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -121,6 +165,7 @@ class WriteBackTest : public testing::Test {
 
   std::filesystem::path dir_;
   std::string path_;
+  platform::Files files_;
 };
 
 TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
@@ -128,7 +173,7 @@ TEST_F(WriteBackTest, ReplacesTheFileKeepingItsModeBits) {
   Write(image, 0751);
   struct stat before;
   stat(path_.c_str(), &before);
-  ASSERT_TRUE(WriteRecordBack(path_, kNewRecord));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
   std::string expected = image;
   expected.replace(kSectionOffset, 15, kNewRecord);
   EXPECT_TRUE(expected == Read());
@@ -144,7 +189,7 @@ TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
   Write(image, 0755);
   struct stat before;
   stat(path_.c_str(), &before);
-  EXPECT_FALSE(WriteRecordBack(path_, kNewRecord));
+  EXPECT_FALSE(WriteRecordBack(files_, path_, kNewRecord));
   struct stat after;
   stat(path_.c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);
@@ -154,7 +199,7 @@ TEST_F(WriteBackTest, NoMarkerInTheWindowLeavesTheFileAlone) {
 
 TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
   try {
-    WriteRecordBack(path_, kNewRecord);
+    WriteRecordBack(files_, path_, kNewRecord);
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(53, failure.code);
@@ -167,7 +212,8 @@ TEST_F(WriteBackTest, AMissingFileIsFileNotFound) {
 int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path& dir) {
   auto attempt = [&path] {
     try {
-      return WriteRecordBack(path, kNewRecord) ? 0 : 1;
+      platform::Files files;
+      return WriteRecordBack(files, path, kNewRecord) ? 0 : 1;
     } catch (const platform::Failure& failure) {
       return failure.code;
     }
@@ -203,6 +249,75 @@ TEST_F(WriteBackTest, AReadOnlyDirectoryKeepsTheFileAsItWas) {
   chmod(dir_.c_str(), 0755);
   EXPECT_TRUE(image == Read());
   EXPECT_EQ(1, Entries()) << "no temporary file left behind";
+}
+
+// New executable files that a killed rewrite left behind go at the next one; a copy another
+// run is still writing (it holds the lock) and anything else stay.
+TEST_F(WriteBackTest, StaleCopiesOfARewriteAreRemoved) {
+  Write(MakeImage(OldRecord()), 0755);
+  const std::vector<std::string> stale = {".Quorbix.EXE.a1B2c3", ".archive.exe.ZZZZZZ",
+                                          ".X.EXE.000000"};
+  const std::vector<std::string> kept = {
+      ".Quorbix.EXE.abc12",          // five letters only
+      ".Quorbix.EXE.abc1234",        // seven
+      "Quorbix.EXE.abc123",          // not hidden
+      ".TOOLONGNAME.EXE.abc123",     // no cover name is that long
+      ".Quorbix.TXT.abc123",         // not an executable's name
+      ".Quorbix.EXE.ab-123",         // not mkostemp's letters
+      ".LOCKED.EXE.abc123",          // still being written by another run
+  };
+  for (const std::string& name : stale) std::ofstream(dir_ / name) << "half a copy";
+  for (const std::string& name : kept) std::ofstream(dir_ / name) << "keep";
+  std::filesystem::create_directory(dir_ / ".ADIR.EXE.abc123");
+  std::filesystem::create_symlink(path_, dir_ / ".LINK.EXE.abc123");
+  const int held = open((dir_ / ".LOCKED.EXE.abc123").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
+  close(held);
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / ".ADIR.EXE.abc123"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / ".LINK.EXE.abc123"));
+  EXPECT_EQ(1 + kept.size() + 2, static_cast<std::size_t>(Entries()));
+}
+
+// The new file keeps the old one's owner and group where the process may give them: root gives
+// both; an ordinary user gives a group it belongs to. Set-id bits survive the change of owner.
+TEST_F(WriteBackTest, OwnerAndGroupAreKeptWhereAllowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up other owners";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kUsers = 100;
+  Write(MakeImage(OldRecord()), 0755);
+  ASSERT_EQ(0, chown(path_.c_str(), 1234, kUsers));
+  ASSERT_EQ(0, chmod(path_.c_str(), 02755));
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
+  struct stat st;
+  stat(path_.c_str(), &st);
+  EXPECT_EQ(1234u, st.st_uid);
+  EXPECT_EQ(kUsers, st.st_gid);
+  EXPECT_EQ(02755u, st.st_mode & 07777);
+
+  // An ordinary user in the file's group, whose own group is another.
+  ASSERT_EQ(0, chown(dir_.c_str(), kNobody, kNobody));
+  ASSERT_EQ(0, chown(path_.c_str(), kNobody, kUsers));
+  ASSERT_EQ(0, chmod(path_.c_str(), 0755));
+  const pid_t child = fork();
+  if (child == 0) {
+    const gid_t groups[] = {kUsers};
+    if (setgroups(1, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(254);
+    try {
+      _exit(WriteRecordBack(files_, path_, kNewRecord) ? 0 : 1);
+    } catch (const platform::Failure& failure) {
+      _exit(failure.code);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(0, WEXITSTATUS(status));
+  stat(path_.c_str(), &st);
+  EXPECT_EQ(kNobody, st.st_uid);
+  EXPECT_EQ(kUsers, st.st_gid) << "the group kept, not the writer's own";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "searches/name_search.h"
 #include "searches/phonetic_search.h"
 #include "searches/source_extraction.h"
+#include "shell/protected_files.h"
 #include "shell/reconfigure.h"
 #include "shell/recovery.h"
 #include "shell/session.h"
@@ -76,7 +77,8 @@ bool RunMenuPass(Session& session) {
     session.status.ShowIndicator(screen::StatusLine::Indicator::kFile, " FILE ON ");
     screen::SelectOutputFile(session.output, session.status, session.files,
                              session.config.disk_type, session.config.drive_letter,
-                             FileCodes(session.tables));
+                             FileCodes(session.tables),
+                             [&session] { return ProtectedPaths(session); });
   }
 
   const searches::SearchContext context = session.search_context();

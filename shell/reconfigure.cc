@@ -94,7 +94,7 @@ void ChooseDisks(Session& session) {
 
 void WriteBack(Session& session) {
   const std::string path = session.files.Resolve(ExecutablePath(session, session.executable_name));
-  if (!WriteRecordBack(path, session.config.record, &session.files.faults())) {
+  if (!WriteRecordBack(session.files, path, session.config.record)) {
     session.console.Beep();
   }
 }

@@ -7,9 +7,10 @@
 namespace shell {
 namespace {
 
-// Closes the data channel and the output file (with its end mark) and ends the print job,
-// keeping the first failure that any of them raises.
-void CloseAllFiles(Session& session, bool* clean) {
+// Closes the data channel and the output file (with its end mark) and ends the print job.
+// clean turns false when one of them fails; a terminating signal that ends the wait for the
+// spooler is kept in *signal.
+void CloseAllFiles(Session& session, bool* clean, int* signal) {
   session.data.Close();
   try {
     session.output.CloseFile();
@@ -20,6 +21,8 @@ void CloseAllFiles(Session& session, bool* clean) {
     session.printer.EndJob();
   } catch (const platform::Failure&) {
     *clean = false;
+  } catch (const platform::Interrupted& interrupted) {
+    *signal = interrupted.signal;
   }
 }
 
@@ -44,7 +47,8 @@ bool RecoverFrom(const platform::Failure& failure, Session& session) {
 
 int EndWithFailure(const platform::Failure& failure, Session& session) {
   bool clean = true;
-  CloseAllFiles(session, &clean);
+  int signal = 0;
+  CloseAllFiles(session, &clean, &signal);
   screen::Console& console = session.console;
   console.NormalColours();
   if (console.screen().col() != 1) console.LineEnd();
@@ -65,7 +69,9 @@ int EndProgram(Session& session, int status) {
   session.console.ClearAll();
   session.terminal.Leave(session.screen);
   bool clean = true;
-  CloseAllFiles(session, &clean);
+  int signal = 0;
+  CloseAllFiles(session, &clean, &signal);
+  if (signal != 0 && status == 0) status = 128 + signal;
   if (clean) return status;
   std::fprintf(stderr, "Quorbix: the output could not be closed cleanly\n");
   return status == 0 ? 1 : status;

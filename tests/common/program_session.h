@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "database/tables.h"
-#include "platform/files.h"
+#include "platform/faulty_files.h"
 #include "platform/printer.h"
 #include "platform/scripted_terminal.h"
 #include "shell/config.h"
@@ -94,7 +94,7 @@ class ProgramSession {
               std::string_view config_record = "ZXZXh BQuorbix ") {
     platform::ScriptedTerminal terminal(keys);
     printer_ = WritesPrinter();
-    platform::Files files;
+    platform::FaultyFiles files;
     files.faults().rules = rules;
     shell::Session session(terminal, printer_, files);
     session.config.record = std::string(config_record);

@@ -9,6 +9,7 @@ and stops the program there (SIGSTOP), does what the case asks, and lets it go o
 where the scan must be cut short, a stop that came after the first half is tried again.
 """
 import contextlib
+import fcntl
 import os
 import re
 import shutil
@@ -29,8 +30,16 @@ SEARCH_KEYS = b"CF\r%s\rFrance\r\r\r"  # country, all years, no second request: 
 
 
 def big_db() -> str:
-    """The database SCALE times the demo's, generated once into the build directory."""
+    """The database SCALE times the demo's, generated once into the build directory (under a
+    lock: the tests that share it may start at the same time)."""
     path = os.path.join(BUILD, "e2e-db-%d" % SCALE)
+    with open(path + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        make_big_db(path)
+    return path
+
+
+def make_big_db(path: str):
     if not os.path.exists(os.path.join(path, "ZEH")):
         tmp = path + ".tmp"
         shutil.rmtree(tmp, ignore_errors=True)
@@ -38,7 +47,6 @@ def big_db() -> str:
                        stdout=subprocess.DEVNULL)
         shutil.rmtree(path, ignore_errors=True)
         os.rename(tmp, path)
-    return path
 
 
 def check_intact(test: unittest.TestCase, data: bytes, complete: bytes):

@@ -4,7 +4,8 @@
 // here; both must give the same five fields for every record and fail at the same record.
 // Pass 2 reads the same records again, taking every one it can as a peeked line (the fast path
 // of the scans, which pass over lines that cannot match): its views, its length and whether it
-// holds one of a few byte pairs must agree with the plain reader and with the line's own bytes.
+// holds one of a few byte pairs must agree with the plain reader and with the line's own bytes,
+// and the first of the lines peeked in one pass with the line peeked alone.
 // Pass 3 prints every entry of the file through an Output over a ScriptedTerminal and a
 // RecordingPrinter, as the scans do. A file that ends inside a record may only end either pass
 // with Failure(62) "Input past end of file"; anything else, and any sanitizer report, is a
@@ -200,7 +201,17 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
   for (long n = 0; !data.AtEnd(); ++n) {
     const std::size_t start = plain.pos();
     std::optional<database::Record> expected = plain.Read();
-    if (!data.PeekLine(pairs, &line)) {
+    // The lines peeked in one pass begin with the line peeked alone.
+    database::LineRecord batch[8];
+    const std::size_t peeked = data.PeekLines(pairs, batch, 8);
+    const bool alone = data.PeekLine(pairs, &line);
+    if ((peeked > 0) != alone) Finding("peeking one line and several disagree", n);
+    if (alone && (batch[0].length != line.length || batch[0].facts.end != line.facts.end ||
+                  batch[0].facts.commas != line.facts.commas ||
+                  batch[0].facts.pair != line.facts.pair)) {
+      Finding("a line peeked in a pass differs from the line peeked alone", n);
+    }
+    if (!alone) {
       try {
         data.Read(&record);
       } catch (const platform::Failure&) {

@@ -1,5 +1,8 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -7,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +17,9 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/unique_fd.h"
-#include "platform/files.h"
 
 namespace platform {
 namespace {
-
-constexpr std::size_t kEndMarkWindow = 128;  // an append looks for the end mark this far back
 
 // Only the ASCII letters fold; bytes from 0x80 on compare raw, whatever the locale says.
 char FoldLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -51,7 +48,9 @@ Kind KindOf(const std::string& path) {
   return Kind::kOther;
 }
 
-bool IsDirectory(const std::string& path) { return KindOf(path.empty() ? "." : path) == Kind::kDirectory; }
+bool IsDirectory(const std::string& path) {
+  return KindOf(path.empty() ? "." : path) == Kind::kDirectory;
+}
 
 struct Match {
   std::string path;
@@ -96,6 +95,14 @@ std::optional<std::string> FirstOfKind(const std::vector<Match>& matches, Kind k
     if (m.kind == kind) return m.path;
   }
   return std::nullopt;
+}
+
+// FirstOfKind(Candidates(dir, name), kind) without reading the directory when the exact name
+// is of the kind: the exact name comes first among the candidates.
+std::optional<std::string> FindOfKind(const std::string& dir, const std::string& name, Kind kind) {
+  std::string exact = Join(dir, name);
+  if (KindOf(exact) == kind) return exact;
+  return FirstOfKind(Candidates(dir, name), kind);
 }
 
 // The DOS name taken apart: the host directory the components start from and the components,
@@ -148,36 +155,11 @@ std::string WalkDirectories(const SplitName& split, int drive_missing_code) {
   std::string dir = split.start;
   if (split.on_drive && !IsDirectory(dir)) throw Failure(drive_missing_code);
   for (const std::string& part : split.dirs) {
-    std::optional<std::string> next = FirstOfKind(Candidates(dir, part), Kind::kDirectory);
+    std::optional<std::string> next = FindOfKind(dir, part, Kind::kDirectory);
     if (!next) throw Failure(kPathNotFound);
     dir = *next;
   }
   return dir;
-}
-
-int OpenOrThrow(const std::string& path, int flags, FaultPlan& faults) {
-  faults.Check(FaultPlan::Op::kOpen, path);
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(FailureCodeFromErrno(errno));
-  return fd;
-}
-
-// Reads up to count bytes at offset; fewer only at the end of the file.
-std::size_t PreadAll(int fd, char* out, std::size_t count, off_t offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = pread(fd, out + done, count - done, offset + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(kDeviceIoError);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
 }
 
 // Where a name is looked for, for the fatal report: the name as given and the directory it is
@@ -203,6 +185,15 @@ auto Placed(const DriveMap& drives, std::string_view dos_name, Operation operati
     if (failure.where.empty()) failure.where = PlaceOf(drives, dos_name);
     throw;
   }
+}
+
+int OpenOrThrow(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Failure(FailureCodeFromErrno(errno));
+  return fd;
 }
 
 }  // namespace
@@ -235,7 +226,7 @@ std::optional<std::string> DriveMap::HostDir(char letter) const {
   // Looked up afresh on every call, like every other name: the link may change during a run.
   std::string name(1, upper);
   try {
-    if (std::optional<std::string> dir = FirstOfKind(Candidates(base_, name), Kind::kDirectory)) {
+    if (std::optional<std::string> dir = FindOfKind(base_, name, Kind::kDirectory)) {
       return *dir;
     }
   } catch (const Failure&) {
@@ -244,169 +235,14 @@ std::optional<std::string> DriveMap::HostDir(char letter) const {
   return Join(base_, name);  // missing: the drive has no disk
 }
 
-// ---- FaultPlan
-
-void FaultPlan::Check(Op op, const std::string& host_path) {
-  for (Rule& rule : rules) {
-    if (rule.op != op) continue;
-    if (!rule.name_part.empty() && host_path.find(rule.name_part) == std::string::npos) continue;
-    if (rule.after > 0) {
-      --rule.after;
-      continue;
-    }
-    if (rule.times < 0) continue;  // used up
-    if (rule.times > 0 && --rule.times == 0) rule.times = -1;
-    throw Failure(rule.code);
-  }
-}
-
-// ---- SequentialFile
-
-SequentialFile::SequentialFile(int fd, std::string host_path, FaultPlan* faults,
-                               std::size_t block)
-    : fd_(fd),
-      host_path_(std::move(host_path)),
-      faults_(faults),
-      block_(block),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(block)) {}
-
-SequentialFile::~SequentialFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-bool SequentialFile::Fill() {
-  if (eof_) return false;
-  ssize_t n;
-  try {
-    if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
-    do {
-      n = read(fd_, buffer_.get(), block_);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) throw Failure(kDeviceIoError);
-  } catch (Failure& failure) {
-    failure.where = host_path_;
-    throw;
-  }
-  pos_ = 0;
-  len_ = static_cast<std::size_t>(n);
-  if (n == 0) eof_ = true;
-  return n > 0;
-}
-
-// ---- AppendFile
-
-AppendFile::AppendFile(int fd, std::string host_path, FaultPlan* faults)
-    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {
-  try {
-    struct stat st;
-    if (fstat(fd_, &st) != 0) throw FailureFromErrno(errno);
-    off_t start = st.st_size;
-    if (st.st_size > 0) {
-      std::size_t window = std::min<off_t>(st.st_size, kEndMarkWindow);
-      char tail[kEndMarkWindow];
-      off_t from = st.st_size - static_cast<off_t>(window);
-      std::size_t got = PreadAll(fd_, tail, window, from);
-      for (std::size_t i = 0; i < got; ++i) {
-        if (static_cast<uint8_t>(tail[i]) == SequentialFile::kEndMark) {
-          start = from + static_cast<off_t>(i);
-          break;
-        }
-      }
-      // Nothing may stay behind the new text: the bytes after the old end mark go.
-      if (start < st.st_size && ftruncate(fd_, start) != 0) throw FailureFromErrno(errno);
-    }
-    if (lseek(fd_, start, SEEK_SET) < 0) throw FailureFromErrno(errno);
-  } catch (...) {
-    close(fd_);
-    fd_ = -1;
-    throw;
-  }
-}
-
-AppendFile::~AppendFile() {
-  if (fd_ < 0) return;
-  try {
-    Flush();
-  } catch (const Failure&) {
-    // Nothing more can be done for the bytes here; the descriptor is closed all the same.
-  }
-  close(fd_);
-}
-
-void AppendFile::Write(std::string_view bytes) {
-  if (fd_ < 0) throw Failure(kPathFileAccessError);  // closed already
-  if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
-  pending_ += bytes;
-  if (pending_.size() >= kWriteBuffer) Flush();
-}
-
-void AppendFile::Flush() {
-  if (fd_ < 0 || pending_.empty()) return;
-  std::string bytes;
-  bytes.swap(pending_);
-  WriteOut(bytes);
-}
-
-void AppendFile::WriteOut(std::string_view bytes) { WriteAll(fd_, bytes); }
-
-void AppendFile::Close(bool end_mark) {
-  if (fd_ < 0) return;
-  if (end_mark) Write(std::string_view("\x1a", 1));
-  Flush();
-  if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kClose, host_path_);
-  int fd = fd_;
-  fd_ = -1;
-  // A failed close may still have released the descriptor, so it is never closed twice.
-  if (close(fd) != 0 && errno != EINTR) throw Failure(FailureCodeFromErrno(errno));
-}
-
-// ---- RandomFile
-
-RandomFile::RandomFile(int fd, std::string host_path, FaultPlan* faults)
-    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {}
-
-RandomFile::~RandomFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-std::string RandomFile::Read(int64_t position, std::size_t count) {
-  if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kRead, host_path_);
-  if (position < 1) throw Failure(kInputPastEnd);  // there is nothing before the first byte either
-  std::string out(count, '\0');
-  std::size_t got = PreadAll(fd_, out.data(), count, static_cast<off_t>(position - 1));
-  if (got < count) throw Failure(kInputPastEnd);
-  return out;
-}
-
-void RandomFile::Write(int64_t position, std::string_view bytes) {
-  if (faults_ != nullptr) faults_->Check(FaultPlan::Op::kWrite, host_path_);
-  if (position < 1) throw Failure(kInputPastEnd);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                       static_cast<off_t>(position - 1) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(FailureCodeFromErrno(errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-int64_t RandomFile::Size() {
-  struct stat st;
-  if (fstat(fd_, &st) != 0) throw FailureFromErrno(errno);
-  return st.st_size;
-}
-
-// ---- Files
-
 Files::Files(DriveMap drives) : drives_(std::move(drives)) {}
+
+Files::~Files() = default;
 
 std::string Files::Resolve(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name);
   std::string dir = WalkDirectories(split, 53);
-  std::optional<std::string> path = FirstOfKind(Candidates(dir, split.last), Kind::kRegular);
+  std::optional<std::string> path = FindOfKind(dir, split.last, Kind::kRegular);
   if (!path) throw Failure(kFileNotFound);
   return *path;
 }
@@ -416,7 +252,8 @@ std::string Files::ResolveForCreate(std::string_view dos_name) const {
   std::string dir = WalkDirectories(split, 76);
   std::vector<Match> matches = Candidates(dir, split.last);
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kRegular)) return *path;
-  if (!matches.empty()) throw Failure(kPathFileAccessError);  // a directory, device or pipe has the name
+  // A directory, device or pipe has the name.
+  if (!matches.empty()) throw Failure(kPathFileAccessError);
   return Join(dir, split.last);
 }
 
@@ -432,48 +269,70 @@ bool Files::Exists(std::string_view dos_name) const {
 
 std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
                                                       std::size_t block) {
-  return Placed(drives_, dos_name, [&] {
-    std::string path = Resolve(dos_name);
-    int fd = OpenOrThrow(path, O_RDONLY, faults_);
-    return std::make_unique<SequentialFile>(fd, std::move(path), &faults_, block);
-  });
+  return Placed(drives_, dos_name, [&] { return OpenHostSequential(Resolve(dos_name), block); });
 }
 
 std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
-  return Placed(drives_, dos_name, [&] {
-    std::string path = ResolveForCreate(dos_name);
-    int fd = OpenOrThrow(path, O_RDWR | O_CREAT, faults_);
-    return std::make_unique<AppendFile>(fd, std::move(path), &faults_);
-  });
+  return Placed(drives_, dos_name, [&] { return OpenHostAppend(ResolveForCreate(dos_name)); });
 }
 
 std::unique_ptr<RandomFile> Files::OpenRandom(std::string_view dos_name, bool writable) {
-  return Placed(drives_, dos_name, [&] {
-    std::string path = Resolve(dos_name);
-    int fd = OpenOrThrow(path, writable ? O_RDWR : O_RDONLY, faults_);
-    return std::make_unique<RandomFile>(fd, std::move(path), &faults_);
-  });
+  return Placed(drives_, dos_name,
+                [&] { return OpenHostRandom(Resolve(dos_name), writable); });
 }
 
 void Files::Rename(std::string_view from, std::string_view to) {
-  Placed(drives_, from, [&] { RenameHere(from, to); });
+  Placed(drives_, from, [&] {
+    const std::string from_path = Resolve(from);
+    std::string to_path;
+    try {
+      to_path = ResolveForCreate(to);
+    } catch (const Failure& f) {
+      // A directory has the new name.
+      if (f.code == kPathFileAccessError) throw Failure(kFileAlreadyExists);
+      throw;
+    }
+    // The new name is taken in any case of its letters.
+    if (KindOf(to_path) != Kind::kMissing) throw Failure(kFileAlreadyExists);
+    RenameHost(from_path, to_path);
+  });
 }
 
-void Files::RenameHere(std::string_view from, std::string_view to) {
-  std::string from_path = Resolve(from);
-  std::string to_path;
-  try {
-    to_path = ResolveForCreate(to);
-  } catch (const Failure& f) {
-    if (f.code == kPathFileAccessError) throw Failure(kFileAlreadyExists);  // a directory has the new name
-    throw;
+std::unique_ptr<SequentialFile> Files::OpenHostSequential(std::string host_path,
+                                                          std::size_t block) {
+  const int fd = OpenOrThrow(host_path, O_RDONLY);
+  return HostSequentialFile(fd, std::move(host_path), block);
+}
+
+std::unique_ptr<AppendFile> Files::OpenHostAppend(std::string host_path) {
+  const int fd = OpenOrThrow(host_path, O_RDWR | O_CREAT);
+  // Taken before the end mark is looked for: another run's lines may follow it any moment. A
+  // file system without locks leaves the file unlocked rather than unusable.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    throw Failure(kFileAlreadyOpen);
   }
-  if (KindOf(to_path) != Kind::kMissing) throw Failure(kFileAlreadyExists);  // in any case of its letters
-  faults_.Check(FaultPlan::Op::kRename, from_path);
+  return HostAppendFile(fd, std::move(host_path));
+}
+
+std::unique_ptr<RandomFile> Files::OpenHostRandom(std::string host_path, bool writable) {
+  const int fd = OpenOrThrow(host_path, writable ? O_RDWR : O_RDONLY);
+  return HostRandomFile(fd, std::move(host_path));
+}
+
+void Files::RenameHost(const std::string& from_path, const std::string& to_path) {
   if (rename(from_path.c_str(), to_path.c_str()) != 0) {
-    int err = errno;
-    throw FailureFromErrno(err);  // EXDEV is 74 "Rename across disks"
+    throw FailureFromErrno(errno);  // EXDEV is 74 "Rename across disks"
   }
+}
+
+std::string Files::ReadWhole(const std::string& host_path, FileOwnership* ownership) {
+  return ReadWholeFile(host_path, ownership);
+}
+
+void Files::ReplaceWhole(const std::string& host_path, std::string_view bytes,
+                         const FileOwnership& ownership) {
+  ReplaceFile(host_path, bytes, ownership);
 }
 
 }  // namespace platform

@@ -1,0 +1,27 @@
+// For tests: the file operations that are to fail, and with which failure.
+#ifndef QUORBIX_PLATFORM_FAULT_PLAN_H_
+#define QUORBIX_PLATFORM_FAULT_PLAN_H_
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Makes chosen operations fail with a chosen failure number.
+struct FaultPlan {
+  enum class Op { kOpen, kRead, kWrite, kRename, kClose };
+  struct Rule {
+    Op op;
+    std::string name_part;  // matches host paths containing this text; empty matches all
+    int code;               // the failure number to raise
+    int after = 0;          // let this many matching operations pass first
+    int times = 0;          // then fire this many times and pass again; 0 fires for ever
+  };
+  std::vector<Rule> rules;
+  // Throws the Failure of the first rule that fires for this operation on this path.
+  void Check(Op op, const std::string& host_path);
+};
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_FAULT_PLAN_H_

@@ -1,0 +1,66 @@
+// A file read forwards in large blocks (the data channel).
+#ifndef QUORBIX_PLATFORM_SEQUENTIAL_FILE_H_
+#define QUORBIX_PLATFORM_SEQUENTIAL_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Each read from the disk fetches up to kBufferSize bytes, so a scan costs few system calls.
+// The old 2048-byte disk buffer was never visible: every result and prompt is the same whatever
+// the size. The buffer is kept here; where the blocks come from is ReadBlock's business.
+class SequentialFile {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr uint8_t kEndMark = 26;  // Ctrl-Z ends a text file
+  virtual ~SequentialFile();
+  SequentialFile(const SequentialFile&) = delete;
+  SequentialFile& operator=(const SequentialFile&) = delete;
+
+  // The next byte, or -1 at the physical end.
+  int Peek() { return pos_ < len_ || Fill() ? buffer_[pos_] : -1; }
+  // Takes the next byte, or -1 at the physical end.
+  int Get() { return pos_ < len_ || Fill() ? buffer_[pos_++] : -1; }
+  // No byte left, or the next byte is the end mark.
+  bool AtEnd() {
+    const int next = Peek();
+    return next < 0 || next == kEndMark;
+  }
+  // The bytes read ahead and not yet taken; empty only at the physical end. Skip takes n of
+  // them (n no more than the size of the last Buffered view).
+  std::string_view Buffered() {
+    if (pos_ == len_) Fill();
+    return std::string_view(reinterpret_cast<const char*>(buffer_.get()) + pos_, len_ - pos_);
+  }
+  void Skip(std::size_t n) { pos_ += n; }
+  const std::string& host_path() const { return host_path_; }
+
+  // The next bytes of the file, at most capacity of them, past the buffer; 0 at the end. A read
+  // error throws its failure.
+  virtual std::size_t ReadBlock(uint8_t* into, std::size_t capacity) = 0;
+
+ protected:
+  // block: the bytes of one read; tests make it small to put block boundaries anywhere.
+  SequentialFile(std::string host_path, std::size_t block);
+
+ private:
+  bool Fill();
+  std::string host_path_;
+  std::size_t block_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool eof_ = false;
+};
+
+// The host file open on fd, which the file then owns.
+std::unique_ptr<SequentialFile> HostSequentialFile(int fd, std::string host_path,
+                                                   std::size_t block);
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_SEQUENTIAL_FILE_H_

@@ -1,0 +1,208 @@
+"""The output file against what it must never harm, headless: an answer that reaches a data file,
+HELP.DOC or the executable by any spelling is refused and nothing is written to it, in the
+hard-disk and the floppy configurations; every line emitted is in the file before the next
+wait shows (a kill -9 at " search completed " loses nothing) and a full disk stops the search
+before it is called completed; two live runs on one file: the second is told it is in use."""
+import hashlib
+import os
+import shutil
+import signal
+import subprocess
+import unittest
+
+import headless
+import interactive
+
+REFUSED = "reserved name; pick another"
+IN_USE = "file in use; pick another"
+
+
+def digest(directory):
+    """One digest over every file below directory: names, bytes and sizes."""
+    h = hashlib.sha256()
+    for root, dirs, files in sorted(os.walk(directory)):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            if os.path.islink(path):
+                continue
+            h.update(path.encode())
+            with open(path, "rb") as f:
+                h.update(f.read())
+    return h.hexdigest()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def first_surnames(count):
+    """The first surname of each of the first count data files: names the search finds."""
+    names = []
+    for code in sorted(n for n in os.listdir(headless.db_dir()) if len(n) == 3 and n.isupper())[:count]:
+        with open(os.path.join(headless.db_dir(), code), "rb") as f:
+            names.append(f.read().split(b",", 1)[0].strip().strip(b'"'))
+    return names
+
+
+def name_search(out, count=30):
+    """A name search with file output: the names, each with empty next and least names."""
+    return b"NF\r" + out.encode() + b"\r" + b"".join(n + b"\r\r\r" for n in first_surnames(count)) + b"\r"
+
+
+def answers_shown(run):
+    """The confirmation or refusal after each answer to the output file prompt."""
+    shown = []
+    for screen in run.screens:
+        for row in screen.rows:
+            if row.startswith("name for output file: ") and row not in shown:
+                shown.append(row)
+    return [r[len("name for output file: "):] for r in shown]
+
+
+def copy_db(test):
+    """A copy of the demo database directory of the test's own, with the program in it."""
+    tmp = headless.temp_dir()
+    test.addCleanup(tmp.cleanup)
+    directory = os.path.join(tmp.name, "db")
+    shutil.copytree(headless.db_dir(), directory, symlinks=True)
+    return tmp.name, directory
+
+
+class ProtectedFilesTest(unittest.TestCase):
+    def setUp(self):
+        self.top, self.dir = copy_db(self)
+        self.exe = os.path.join(self.dir, "Quorbix.EXE")
+
+    def refuse_all(self, spellings, cwd=None):
+        before = digest(self.dir)
+        keys = b"NF\r" + b"".join(s.encode() + b"\r" for s in spellings) + b"\r"
+        run = headless.run(keys + b"\r\r\r\rX\r", exe=self.exe, cwd=cwd or self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual([s + "        " + REFUSED for s in spellings], answers_shown(run)[:len(spellings)])
+        self.assertEqual(before, digest(self.dir), "no file of the database changed")
+
+    def test_hard_disk_spellings(self):
+        os.symlink("AAA", os.path.join(self.dir, "link"))
+        os.link(os.path.join(self.dir, "KOO"), os.path.join(self.top, "hardkoo"))
+        self.refuse_all([
+            "AAA.",            # the point is dropped
+            "./AAA",
+            "../db/AAA",
+            "/proc/self/cwd/zeh",  # from the root
+            "link",            # a symbolic link to a data file
+            "../hardkoo",      # a hard link to one, outside the directory
+            "HELP.DOC.",
+            "./help.doc",
+            "quorbix.exe",     # the running executable
+            "/proc/self/exe",
+        ])
+
+    def test_floppy_spellings(self):
+        run = headless.run(b"R\rN\rN\r2\rb\r", exe=self.exe, cwd=self.dir)
+        self.assertEqual("  PC5", run.screens[-1].rows[5][64:69])
+        os.mkdir(os.path.join(self.dir, "drives"))
+        os.symlink(os.path.join(self.dir, "disks", "360k-1"), os.path.join(self.dir, "drives", "B"))
+        on_disk = sorted(os.listdir(os.path.join(self.dir, "disks", "360k-1")))[0]
+        self.refuse_all([
+            "drives/b/" + on_disk.lower(),       # the disk in the drive, by its directory
+            "disks/360k-1/" + on_disk + ".",     # the same file, by the disk's own directory
+            "./ZEH",                             # a file of the program disk
+            "quorbix.exe",
+        ])
+
+    def test_other_files_are_accepted(self):
+        os.mkdir(os.path.join(self.dir, "sub"))
+        run = headless.run(b"NF\rsub/aaa\rX\r", exe=self.exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual(["sub/aaa        SUB/AAA opened for append"], answers_shown(run))
+        self.assertEqual(b"\x1a", read(os.path.join(self.dir, "sub", "AAA")))
+
+
+class LinesReachTheFileTest(unittest.TestCase):
+    def setUp(self):
+        tmp = headless.temp_dir()
+        self.addCleanup(tmp.cleanup)
+        self.dir = tmp.name
+
+    def test_kill_at_search_completed_loses_no_line(self):
+        out = os.path.join(self.dir, "OUT.TXT")
+        keys = name_search(out)
+        complete = headless.run(keys + b" X\r")
+        self.assertEqual(0, complete.status, complete.stderr)
+        whole = read(out)
+        os.remove(out)
+        self.assertGreater(whole.count(b"\r\n"), 60)
+        session = interactive.Session()
+        session.type(keys)
+        session.wait_for(lambda s: s.rows[24].rstrip() == " search completed")
+        session.proc.kill()
+        session.proc.wait()
+        session.finish()
+        self.assertEqual(whole[:-1], read(out), "every line, no end mark")
+
+    def mount_full_disk(self):
+        disk = os.path.join(self.dir, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", disk], capture_output=True)
+        try:
+            with open(os.path.join(disk, "filler"), "wb") as f:
+                while True:
+                    f.write(b"\0" * 4096)
+                    f.flush()
+        except OSError:
+            pass
+        return disk
+
+    def test_full_disk_stops_a_name_search_before_it_is_completed(self):
+        disk = self.mount_full_disk()
+        out = os.path.join(disk, "OUT.TXT")
+        run = headless.run(name_search(out, 3) + b" X\r")
+        self.assertEqual(1, run.status, run.stderr)
+        self.assertIn("Disk full", run.stderr)
+        self.assertFalse([s for s in run.screens if "search completed" in s.rows[24]])
+        self.assertIn("Disk full", [r.rstrip() for r in run.screens[-1].rows])
+
+    def test_full_disk_stops_a_country_search_in_its_scan(self):
+        disk = self.mount_full_disk()
+        out = os.path.join(disk, "OUT.TXT")
+        run = headless.run(b"CF\r" + out.encode() + b"\rFrance\r\r\r" + b" " * 5 + b"X\r")
+        self.assertEqual(1, run.status, run.stderr)
+        self.assertIn("Disk full", run.stderr)
+        last = run.screens[-1]
+        self.assertIn("percent completed:", last.rows[24], "stopped during the scan")
+
+
+class TwoRunsTest(unittest.TestCase):
+    def test_second_run_is_told_the_file_is_in_use(self):
+        _, db = copy_db(self)
+        out = "OUT.TXT"
+        first = interactive.Session(cwd=db)
+        first.type(b"NF\r" + out.encode() + b"\r")
+        first.wait_for(lambda s: any("opened for append" in r for r in s.rows))
+        # The first run waits at its name entry, the file open.
+        second = headless.run(b"NF\r" + out.encode() + b"\r\rX\r", cwd=db)
+        self.assertEqual(0, second.status, second.stderr)
+        self.assertEqual([out + "        " + IN_USE], answers_shown(second))
+        first.type(b"BESKIN\r\r\r\r ")
+        first.wait_for(interactive.has_row(" selection:"))
+        first.type(b"X\r")
+        self.assertEqual(0, first.finish(), first.stderr)
+        out = os.path.join(db, out)
+        mine = read(out)
+        # Now free: the second run continues the file after the first run's lines.
+        again = headless.run(b"NF\r" + out.encode() + b"\rVARLOW\r\r\r\r X\r", cwd=db)
+        self.assertEqual(0, again.status, again.stderr)
+        both = read(out)
+        self.assertTrue(both.startswith(mine[:-1]))
+        self.assertGreater(len(both), len(mine))
+        self.assertEqual(1, both.count(b"\x1a"))
+
+
+if __name__ == "__main__":
+    unittest.main()
