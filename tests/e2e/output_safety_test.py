@@ -100,17 +100,24 @@ class ProtectedFilesTest(unittest.TestCase):
         ])
 
     def test_floppy_spellings(self):
-        run = headless.run(b"R\rN\rN\r2\rb\r", exe=self.exe, cwd=self.dir)
-        self.assertEqual("  PC5", run.screens[-1].rows[5][64:69])
-        os.mkdir(os.path.join(self.dir, "drives"))
-        os.symlink(os.path.join(self.dir, "disks", "360k-1"), os.path.join(self.dir, "drives", "B"))
-        on_disk = sorted(os.listdir(os.path.join(self.dir, "disks", "360k-1")))[0]
-        self.refuse_all([
-            "drives/b/" + on_disk.lower(),       # the disk in the drive, by its directory
-            "disks/360k-1/" + on_disk + ".",     # the same file, by the disk's own directory
-            "./ZEH",                             # a file of the program disk
-            "quorbix.exe",
-        ])
+        # Both floppy types, each with its own drive letter and a disk of its own in the drive.
+        for choice, drive, disk, edition in ((b"2", "b", "360k-2", "  PC5"),
+                                             (b"3", "a", "720k-1", "  PC2")):
+            with self.subTest(disk):
+                run = headless.run(b"R\rN\rN\r" + choice + b"\r" + drive.encode() + b"\r",
+                                   exe=self.exe, cwd=self.dir)
+                self.assertEqual(edition, run.screens[-1].rows[5][64:69])
+                drives = os.path.join(self.dir, "drives")
+                shutil.rmtree(drives, ignore_errors=True)
+                os.mkdir(drives)
+                os.symlink(os.path.join(self.dir, "disks", disk), os.path.join(drives, drive.upper()))
+                on_disk = sorted(os.listdir(os.path.join(self.dir, "disks", disk)))[0]
+                self.refuse_all([
+                    "drives/%s/%s" % (drive, on_disk.lower()),  # the disk in the drive
+                    "disks/%s/%s." % (disk, on_disk),           # the same file, by its own disk
+                    "./ZEH",                                    # a file of the program disk
+                    "quorbix.exe",
+                ])
 
     def test_other_files_are_accepted(self):
         os.mkdir(os.path.join(self.dir, "sub"))
