@@ -259,11 +259,11 @@ std::size_t DataChannel::PeekLines(const platform::BytePairs& pairs, LineRecord*
   return n;
 }
 
-std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::size_t most,
-                                   bool entries) {
+std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::string_view start,
+                                   std::size_t most, bool entries) {
   if (file_ == nullptr) return 0;
   std::size_t lines = 0;
-  file_->Skip(platform::PassLines(file_->Buffered(), pairs, most, entries, &lines));
+  file_->Skip(platform::PassLines(file_->Buffered(), pairs, start, most, entries, &lines));
   return lines;
 }
 

@@ -22,9 +22,9 @@ bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* ou
   return ScanLineRest(bytes, 0, 0, false, pairs, out);
 }
 
-std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                           bool entries, std::size_t* lines) {
-  return PassLinesRest(bytes, 0, 0, 0, pairs, most, entries, lines);
+std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                           std::size_t most, bool entries, std::size_t* lines) {
+  return PassLinesRest(bytes, 0, 0, 0, pairs, start, most, entries, lines);
 }
 
 std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -59,9 +59,9 @@ bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out
   return ScanLineWide<Sse2>(bytes, pairs, out);
 }
 
-std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          bool entries, std::size_t* lines) {
-  return PassLinesWide<Sse2>(bytes, pairs, most, entries, lines);
+std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                          std::size_t most, bool entries, std::size_t* lines) {
+  return PassLinesWide<Sse2>(bytes, pairs, start, most, entries, lines);
 }
 
 std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -101,9 +101,9 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
   return kChosen.scan_line(bytes, pairs, out);
 }
 
-std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      bool entries, std::size_t* lines) {
-  return kChosen.pass_lines(bytes, pairs, most, entries, lines);
+std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                      std::size_t most, bool entries, std::size_t* lines) {
+  return kChosen.pass_lines(bytes, pairs, start, most, entries, lines);
 }
 
 std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,

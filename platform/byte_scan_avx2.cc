@@ -42,9 +42,9 @@ QUORBIX_SCAN_TARGET std::size_t ScanLinesAvx2(std::string_view bytes, const Byte
 }
 
 QUORBIX_SCAN_TARGET std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs,
-                                              std::size_t most, bool entries,
-                                              std::size_t* lines) {
-  return PassLinesWide<Avx2>(bytes, pairs, most, entries, lines);
+                                              std::string_view start, std::size_t most,
+                                              bool entries, std::size_t* lines) {
+  return PassLinesWide<Avx2>(bytes, pairs, start, most, entries, lines);
 }
 
 }  // namespace platform

@@ -40,9 +40,9 @@ QUORBIX_SCAN_TARGET std::size_t ScanLinesAvx512(std::string_view bytes, const By
 }
 
 QUORBIX_SCAN_TARGET std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs,
-                                                std::size_t most, bool entries,
-                                                std::size_t* lines) {
-  return PassLinesWide<Avx512>(bytes, pairs, most, entries, lines);
+                                              std::string_view start, std::size_t most,
+                                              bool entries, std::size_t* lines) {
+  return PassLinesWide<Avx512>(bytes, pairs, start, most, entries, lines);
 }
 
 }  // namespace platform

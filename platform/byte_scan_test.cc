@@ -119,13 +119,15 @@ TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
 }
 
 // What PassLines promises, line by line through the reference scan.
-std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                            bool entries, std::size_t* lines) {
+std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs,
+                            std::string_view start, std::size_t most, bool entries,
+                            std::size_t* lines) {
   std::size_t pos = 0;
   std::size_t entry = 0;
   *lines = 0;
   LineFacts facts;
-  while (*lines < most && Reference(bytes.substr(pos), pairs, &facts) && !facts.pair) {
+  while (*lines < most && Reference(bytes.substr(pos), pairs, &facts) && !facts.pair &&
+         bytes.substr(pos, facts.end).starts_with(start)) {
     const std::size_t end = pos + facts.end;
     if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
@@ -138,15 +140,16 @@ std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs, std:
   return entry;
 }
 
-void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                      bool entries, const std::string& label) {
+void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                      std::size_t most, bool entries, const std::string& label) {
   std::size_t want_lines = 0;
-  const std::size_t want = PassedReference(bytes, pairs, most, entries, &want_lines);
+  const std::size_t want = PassedReference(bytes, pairs, start, most, entries, &want_lines);
   std::vector<LinePasser> passers{PassLines};
   for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, most, entries, &lines)) << label << " form " << s;
+    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines))
+        << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
 }
@@ -185,12 +188,30 @@ TEST(ByteScanTest, PassesLinesWithoutPairs) {
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, pairs, c.most, false, &lines);
+    PassLines(c.bytes, pairs, "", c.most, false, &lines);
     EXPECT_EQ(c.lines, lines) << c.name;
-    PassLines(c.bytes, pairs, c.most, true, &lines);
+    PassLines(c.bytes, pairs, "", c.most, true, &lines);
     EXPECT_EQ(c.entries, lines) << c.name << " by entries";
-    ExpectSamePassed(c.bytes, pairs, c.most, false, c.name);
-    ExpectSamePassed(c.bytes, pairs, c.most, true, c.name);
+    ExpectSamePassed(c.bytes, pairs, "", c.most, false, c.name);
+    ExpectSamePassed(c.bytes, pairs, "", c.most, true, c.name);
+  }
+}
+
+TEST(ByteScanTest, PassesLinesThatBeginWithAStart) {
+  const BytePairs none;
+  const std::string smith = "SMITH,JOHN,,IT7582,AB(1)\r\n";
+  const std::pair<std::string, std::size_t> cases[] = {
+      {smith + smith + "SMITHSON,A,,,\r\n" + smith + "\x1A", 2},
+      {smith + " SMITH,A,,,\r\n\x1A", 1},  // the same surname, but not the same bytes
+      {smith + "SMITH ,A,,,\r\n\x1A", 1},
+      {"SMIT,A,,,\r\n" + smith, 0},
+      {smith + "SMITH,\"A\",,,\r\n\x1A", 1},  // not plain
+  };
+  for (const auto& [bytes, passed] : cases) {
+    std::size_t lines = 0;
+    PassLines(bytes, none, "SMITH,", 100, false, &lines);
+    EXPECT_EQ(passed, lines) << bytes;
+    ExpectSamePassed(bytes, none, "SMITH,", 100, false, bytes);
   }
 }
 
@@ -224,7 +245,9 @@ TEST(ByteScanTest, EveryFormPassesTheSameLines) {
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
     const std::string bytes = RandomLines(random, &pairs);
-    ExpectSamePassed(bytes, pairs, 1 + random() % 16, round % 2 == 0, bytes);
+    // Now and then the start of the first line as the start every line must have.
+    const std::string start = round % 3 == 0 ? bytes.substr(0, random() % 4) : "";
+    ExpectSamePassed(bytes, pairs, start, 1 + random() % 16, round % 2 == 0, bytes);
   }
 }
 

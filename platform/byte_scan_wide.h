@@ -9,6 +9,7 @@
 #define QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/byte_scan.h"
@@ -22,10 +23,10 @@ namespace platform {
 // The forms built into the program besides the plain one (byte_scan.cc, byte_scan_avx2.cc).
 bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
-std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          bool entries, std::size_t* lines);
-std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          bool entries, std::size_t* lines);
+std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                          std::size_t most, bool entries, std::size_t* lines);
+std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                          std::size_t most, bool entries, std::size_t* lines);
 std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                           LineSpan* out);
 std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -33,8 +34,8 @@ std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::s
 bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                             LineSpan* out);
-std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                            bool entries, std::size_t* lines);
+std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::string_view start,
+                          std::size_t most, bool entries, std::size_t* lines);
 
 namespace {
 
@@ -78,12 +79,14 @@ inline bool EndsWithMark(const char* data, std::size_t end) {
 // The lines passed over one at a time from pos on, count of them (or of entries) passed
 // already, the entry looked at beginning at entry.
 inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t entry,
-                                 std::size_t count, const BytePairs& pairs, std::size_t most,
-                                 bool entries, std::size_t* lines) {
+                                 std::size_t count, const BytePairs& pairs,
+                                 std::string_view start, std::size_t most, bool entries,
+                                 std::size_t* lines) {
   const char* const data = bytes.data();
   while (count < most) {
     LineFacts facts;
     if (!ScanLineRest(bytes.substr(pos), 0, 0, false, pairs, &facts) || facts.pair) break;
+    if (!bytes.substr(pos, facts.end).starts_with(start)) break;
     const std::size_t end = pos + facts.end;
     if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
@@ -191,7 +194,8 @@ QUORBIX_SCAN_TARGET inline WindowMasks MasksAt(const char* data, const BytePairs
 // for sixty-four bytes at a time, then each line that ends there tested on its bits alone.
 template <typename Vec>
 QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
-                                                     const BytePairs& pairs, std::size_t most,
+                                                     const BytePairs& pairs,
+                                                     std::string_view start, std::size_t most,
                                                      bool entries, std::size_t* lines) {
   constexpr std::size_t kWindow = 64;
   const char* const data = bytes.data();
@@ -225,7 +229,8 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       const std::size_t end = window + static_cast<std::size_t>(e);
       // A pair must lie wholly inside the line: both of its bytes' bits in it.
       if ((refused & line) != 0 || (starts & line & (line >> 1)) != 0 ||
-          commas != LineFacts::kCommas) {
+          commas != LineFacts::kCommas || end - pos < start.size() ||
+          std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
         *lines = count;
         return entry;
       }
@@ -239,7 +244,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       }
     }
   }
-  return PassLinesRest(bytes, pos, entry, count, pairs, most, entries, lines);
+  return PassLinesRest(bytes, pos, entry, count, pairs, start, most, entries, lines);
 }
 
 // ScanLines sixty-four bytes at a time: each line's commas taken from the mask bits.

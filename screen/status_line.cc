@@ -1,5 +1,6 @@
 #include "screen/status_line.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/rounding.h"
@@ -77,7 +78,7 @@ void StatusLine::FinishSearch() {
 
 void StatusLine::AbortCheckNow() {
   Console& console = output_.console();
-  quiet_checks_ = console.KeyTestStride();
+  quiet_checks_ = std::max(1, console.KeyTestStride());
   if (!console.TakeWaitingKey()) return;
   const std::string answer = console.QuestionPrompt("abort(Y/N)");
   if (platform::ToCapitals(answer) == "Y") output_.Abandon();

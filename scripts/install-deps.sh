@@ -2,8 +2,10 @@
 # Installs the Debian packages the build and the tests need, only when one is missing.
 # Usage: install-deps.sh [PACKAGE ...]   (extra packages, e.g. the fuzzers' clang)
 set -euo pipefail
-# dpkg-dev finds the package's library dependencies; man-db and groff-base check the manual page.
+# dpkg-dev finds the package's library dependencies; man-db and groff-base check the manual pages;
+# lintian checks the package as Debian checks its own.
 pkgs=(g++ cmake make libncurses-dev libgtest-dev googletest tmux python3 dpkg-dev man-db groff-base
+  lintian
   "$@")
 need=()
 for p in "${pkgs[@]}"; do

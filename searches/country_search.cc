@@ -159,12 +159,12 @@ void RunCountrySearch(const SearchContext& context, CountryState& state) {
   long grand_total = 0;
   // A line whose countries field holds none of the codes is passed over unsplit; most lines
   // hold none of their first two bytes anywhere.
-  const platform::BytePairs pairs = CodePairs(state);
+  const PassableRuns runs{CodePairs(state), ""};
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(state, line.countries());
   };
   ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kRecord,
-                pairs, cannot_matter, [&](database::Record& record) {
+                runs, cannot_matter, [&](database::Record& record) {
                   if (record.countries.empty()) return;
                   if (TestRecord(state, record.countries)) {
                     grand_total += database::PrintEntry(context.output, context.tables,

@@ -27,6 +27,15 @@ enum class ScanDisplay {
 
 void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file_index);
 
+// What lets a scan pass over runs of plain lines in one pass without asking about each: a line
+// that holds none of the pairs (when there are any) and begins with start (when it is not
+// empty) cannot matter. The search may change start as it goes.
+struct PassableRuns {
+  platform::BytePairs pairs;
+  std::string start;
+  bool any() const { return pairs.count() > 0 || !start.empty(); }
+};
+
 // What on_record takes: every record on its own, or every entry (a record whose sources field
 // ends with "*" goes on in the next, which on_record reads itself).
 enum class ScanUnit { kRecord, kEntry };
@@ -39,13 +48,13 @@ enum class ScanUnit { kRecord, kEntry };
 // A record that is one plain line is first tested on its bytes, unsplit: cannot_matter(line)
 // (a database::LineRecord) is true when on_record would do nothing with it, and it is then
 // passed over (with the lines after it that cannot_matter made line.length cover: the rest of
-// an entry that on_record would have read). When pairs holds something, a line that holds none
-// of them must be such a record (for ScanUnit::kEntry, an entry of such lines), and runs of them
-// are passed over in one pass without asking cannot_matter. Every record (entry, for
+// an entry that on_record would have read). A line that runs.pairs and runs.start allow must be
+// such a record (for ScanUnit::kEntry, an entry of such lines), and runs of them are passed over
+// in one pass without asking cannot_matter. Every record (entry, for
 // ScanUnit::kEntry) passed over has had its abort check, as every one read has.
 template <typename CannotMatter, typename OnRecord>
 void ForEachRecord(const SearchContext& context, int first, int last, ScanDisplay display,
-                   ScanUnit unit, const platform::BytePairs& pairs, CannotMatter&& cannot_matter,
+                   ScanUnit unit, const PassableRuns& runs, CannotMatter&& cannot_matter,
                    OnRecord&& on_record) {
   database::DataChannel& channel = context.data.channel();
   constexpr std::size_t kAtOnce = 64;  // lines peeked in one pass
@@ -55,9 +64,10 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
     ShowScannedFile(context, display, index);
     while (!context.data.AtEnd()) {
       context.status.AbortCheck();
-      if (pairs.count() > 0) {
+      if (runs.any()) {
         const std::size_t quiet = static_cast<std::size_t>(context.status.QuietChecks());
-        const std::size_t passed = channel.PassLines(pairs, 1 + quiet, unit == ScanUnit::kEntry);
+        const std::size_t passed =
+            channel.PassLines(runs.pairs, runs.start, 1 + quiet, unit == ScanUnit::kEntry);
         if (passed > 0) {
           context.status.TakeQuietChecks(static_cast<int>(passed - 1));
           continue;
@@ -65,12 +75,11 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
       }
       // The next lines, as many as the coming quiet checks allow, tested one by one; each
       // passed over brings the channel to the next (or to the one after the entry it ended).
-      // With pairs, the runs of lines without them went above: here one line at a time, the
-      // next run being as likely as not to follow it.
+      // With runs to pass, they went above: here one line at a time, the next run being as
+      // likely as not to follow it.
       const std::size_t most =
-          pairs.count() > 0 ? 1
-                            : std::min<std::size_t>(kAtOnce, 1 + context.status.QuietChecks());
-      const std::size_t peeked = channel.PeekLines(pairs, lines.data(), most);
+          runs.any() ? 1 : std::min<std::size_t>(kAtOnce, 1 + context.status.QuietChecks());
+      const std::size_t peeked = channel.PeekLines(runs.pairs, lines.data(), most);
       std::size_t passed = 0;
       const char* at = peeked > 0 ? lines[0].bytes : nullptr;
       for (std::size_t i = 0; i < peeked; ++i) {

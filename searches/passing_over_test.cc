@@ -20,10 +20,11 @@ namespace {
 using namespace std::string_literals;
 
 // Records made of pieces rich in what the scans look for (the codes FR, IT and AB, the spelling
-// S-613, continuation marks), laid out in every way the record format allows and some it does
-// not: quoted fields, fields over two lines, lone line feeds, bytes 0, blanks before the line
-// end, a file ending inside an entry.
-std::string RandomFile(std::mt19937& random) {
+// S-613, continuation marks), laid out in every way the record format allows: quoted fields,
+// lone line feeds, bytes 0, blanks before the line end. A misaligning file also has fields over
+// two lines and stray commas, so that its records no longer keep to lines and it mostly ends
+// inside a record.
+std::string RandomFile(std::mt19937& random, bool misaligning) {
   const auto pick = [&](const std::vector<std::string>& from) {
     return from[random() % from.size()];
   };
@@ -33,11 +34,17 @@ std::string RandomFile(std::mt19937& random) {
   const std::vector<std::string> groups = {"FR8080", "IT7582", "AB6070", "FR4599", "FRA", "DE3035"};
   const std::vector<std::string> citations = {"AB(1)", "AB2/3/81()", "CD(3)", "XAB(9)",
                                               "FR(2)", "AB(12-15 20)", "ABC(4)"};
-  const std::vector<std::string> odd = {"\"", "\n", "\0"s, "\r\n", "\t", " ", ","};
+  const std::vector<std::string> odd = misaligning
+                                          ? std::vector<std::string>{"\"", "\n", "\0"s, "\r\n",
+                                                                     "\t", " ", ","}
+                                          : std::vector<std::string>{"\"", "\n", "\0"s, "\t", " "};
   std::string file;
+  std::string surname;
   const int records = static_cast<int>(random() % 30);
   for (int r = 0; r < records; ++r) {
-    std::vector<std::string> fields = {pick(surnames), pick(names), pick(names), "", ""};
+    // As in the database, a surname often stands on several records in a row.
+    if (r == 0 || random() % 2 == 0) surname = pick(surnames);
+    std::vector<std::string> fields = {surname, pick(names), pick(names), "", ""};
     for (int g = static_cast<int>(random() % 3); g > 0; --g) fields[3] += pick(groups);
     for (int c = static_cast<int>(random() % 3); c > 0; --c) fields[4] += pick(citations);
     if (random() % 4 == 0) fields[4] += "*";
@@ -50,7 +57,7 @@ std::string RandomFile(std::mt19937& random) {
         field.insert(random() % field.size(), pick(odd));
       }
       line += field;
-      if (f < 4) line += random() % 25 == 0 ? "\r\n" : ",";
+      if (f < 4) line += misaligning && random() % 25 == 0 ? "\r\n" : ",";
     }
     const int end = static_cast<int>(random() % 20);
     line += end == 0 ? "\r" : end == 1 ? "\n" : "\r\n";
@@ -112,7 +119,9 @@ TEST(PassingOverTest, EveryScanGivesWhatReadingEveryRecordGives) {
   int printed = 0;
   for (int round = 0; round < 30; ++round) {
     std::vector<std::string> files;
-    for (int i = 0; i < 6; ++i) files.push_back(RandomFile(random));
+    // One file in six, and now and then one of the phonetic search's, misaligned.
+    const int misaligned = round % 4 == 0 ? static_cast<int>(random() % 4) : 5;
+    for (int i = 0; i < 6; ++i) files.push_back(RandomFile(random, i == misaligned));
     for (Scan scan : {Scan::kCountry, Scan::kSource, Scan::kPhonetic}) {
       const Outcome whole = RunScan(scan, files, 1);
       const Outcome passed = RunScan(scan, files, platform::SequentialFile::kBufferSize);

@@ -33,29 +33,36 @@ void RunPhoneticSearch(const SearchContext& context) {
   // The last coded surname and its code, carried from record to record and from file to file.
   std::string remembered;
   std::string code;
+  // While the remembered surname came from a plain line and cannot be listed, the lines that
+  // begin with it and a comma (the same surname, so the same code) are passed over in runs.
+  PassableRuns runs;
+  const auto remember = [&](std::string_view surname, bool plain) {
+    if (surname != remembered) {
+      code = PhoneticCode(surname, target);
+      remembered.assign(surname);
+    }
+    runs.start.clear();
+    if (plain && code != target) runs.start.append(surname).push_back(',');
+  };
   // A plain line is coded from its bytes as a record read whole is (the remembered surname
   // included); it matters only when it is listed.
   const auto cannot_matter = [&](const database::LineRecord& line) {
     const std::string_view surname = line.surname();
     if (surname.empty() || surname[0] != first) return true;
-    if (surname != remembered) {
-      code = PhoneticCode(surname, target);
-      remembered.assign(surname);
-    }
+    remember(surname, true);
     return code != target || line.Continues();
   };
   // Lists the last record of every entry whose surname has the first character and the code.
-  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord,
-                platform::BytePairs(), cannot_matter, [&](const database::Record& record) {
+  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord, runs,
+                cannot_matter, [&](const database::Record& record) {
                   if (record.surname.empty() || record.surname[0] != first) return;
-                  if (record.surname != remembered) code = PhoneticCode(record.surname, target);
+                  remember(record.surname, false);
                   if (code == target && !record.Continues()) {
                     console.Write(record.surname + "   " + record.next_name + "  " +
                                   record.least_name);
                     console.LineEnd();
                     context.output.CountLine();
                   }
-                  remembered = record.surname;
                 });
   context.status.FinishSearch();
 }

@@ -98,9 +98,9 @@ void RunSourceExtraction(const SearchContext& context) {
   // An entry whose sources fields lack a key it needs is not listed; a line that holds neither
   // key's first two bytes anywhere (most lines) lacks them. An entry of plain lines lying whole
   // in the bytes read ahead is tested on all of them and passed over whole.
-  platform::BytePairs pairs;
-  pairs.Add(first_key[0], first_key[1]);
-  if (second_key != nullptr) pairs.Add((*second_key)[0], (*second_key)[1]);
+  PassableRuns runs;
+  runs.pairs.Add(first_key[0], first_key[1]);
+  if (second_key != nullptr) runs.pairs.Add((*second_key)[0], (*second_key)[1]);
   database::DataChannel& channel = context.data.channel();
   const auto cannot_matter = [&](database::LineRecord& line) {
     bool first_found = false;
@@ -112,13 +112,13 @@ void RunSourceExtraction(const SearchContext& context) {
       second_found = second_found || sources.find(*second_key) != std::string_view::npos;
       if (first_found && second_found) return false;
       if (!record.Continues()) return true;
-      if (!channel.PeekLine(pairs, &record, line.length)) return false;
+      if (!channel.PeekLine(runs.pairs, &record, line.length)) return false;
       line.length += record.length;
     }
   };
   // Every entry, its records read to the last: one line when each key has citations in it.
   ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kEntry,
-                pairs, cannot_matter, [&](database::Record& record) {
+                runs, cannot_matter, [&](database::Record& record) {
                   first_text.clear();
                   second_text.clear();
                   for (;;) {

@@ -1,16 +1,19 @@
 """The installed program: cmake --install into a DESTDIR, the Debian package, the manual page,
 and the quorbix command (no database here, --setup, running the program of a database
 directory whatever its cover name, --help and --version anywhere)."""
+import gzip
+import io
 import os
 import re
 import shutil
 import stat
 import struct
 import subprocess
+import tarfile
 import unittest
 
 import headless
-from command_line_test import project_version
+from command_line_test import SOURCE_DIR, project_version
 
 BUILD = headless.build_dir()
 EXE = os.path.join(headless.db_dir(), "Quorbix.EXE")
@@ -18,7 +21,12 @@ PREFIX = "/usr"
 SHARE = "usr/share/quorbix"
 # Everything installed but the demo database's 155 data files.
 INSTALLED = ["usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE",
-             "usr/share/man/man1/quorbix.1.gz", "usr/share/quorbix/HELP.DOC"]
+             "usr/share/doc/quorbix/changelog.Debian.gz", "usr/share/doc/quorbix/copyright",
+             "usr/share/lintian/overrides/quorbix",
+             "usr/share/man/man1/quorbix-db.1.gz", "usr/share/man/man1/quorbix.1.gz",
+             "usr/share/quorbix/HELP.DOC"]
+# The floppy data disks a database directory holds: the generator's layout of the demo database.
+DISKS = ["360k-1", "360k-2", "360k-3", "360k-4", "360k-5", "720k-1", "720k-2"]
 
 
 def data_files(directory: str):
@@ -41,9 +49,15 @@ def elf_sections(path: str):
     return sections
 
 
-def install_into(destdir: str):
+def render_manual_page(path: str) -> subprocess.CompletedProcess:
+    return subprocess.run(["man", "--warnings", "-l", path], capture_output=True, timeout=60,
+                          env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", MANPAGER="cat",
+                                   PAGER="cat"))
+
+
+def install_into(destdir: str, prefix: str = PREFIX):
     env = dict(os.environ, DESTDIR=destdir)
-    subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env, check=True,
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], env=env, check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -124,8 +138,9 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(0, proc.returncode, proc.stderr)
         db = os.path.join(cwd, "mine/db")
         self.assertIn(b"cd mine/db && quorbix", proc.stdout)
-        self.assertEqual(sorted(["Quorbix.EXE", "HELP.DOC"] + data_files(headless.db_dir())),
-                         sorted(os.listdir(db)))
+        self.assertEqual(
+            sorted(["Quorbix.EXE", "HELP.DOC", "disks"] + data_files(headless.db_dir())),
+            sorted(os.listdir(db)))
         program = os.path.join(db, "Quorbix.EXE")
         self.assertEqual(os.getuid(), os.stat(program).st_uid)
         self.assertTrue(os.access(program, os.W_OK | os.X_OK))
@@ -139,8 +154,8 @@ class InstallTest(unittest.TestCase):
         # "R" renames the program and writes its settings into it; quorbix finds it by them.
         renamed = self.quorbix(cwd=db, keys=b"R\rY\rarchive\rY\r1\rX\r")
         self.assertEqual(0, renamed.returncode, renamed.stderr)
-        self.assertEqual(sorted(["archive.EXE", "HELP.DOC"]), sorted(n for n in os.listdir(db)
-                                                                   if len(n) != 3))
+        self.assertEqual(sorted(["archive.EXE", "HELP.DOC", "disks"]),
+                         sorted(n for n in os.listdir(db) if len(n) != 3))
         title = headless.parse(self.quorbix(cwd=db, keys=b"X\r").stdout.decode())[0]
         self.assertIn(" archive ", title.rows[3])
         self.assertEqual("R" * 27, title.attrs[11][0:27], "reverse video kept")
@@ -157,34 +172,121 @@ class InstallTest(unittest.TestCase):
         os.makedirs(os.path.join(cwd, "other"))
         with open(os.path.join(cwd, "other", "ZEH"), "wb") as f:
             f.write(b"mine")
-        for target, holds in (("db", "Quorbix.EXE"), ("other", "ZEH")):
+        os.makedirs(os.path.join(cwd, "floppies", "disks"))
+        for target, holds in (("db", "Quorbix.EXE"), ("other", "ZEH"), ("floppies", "disks")):
             with self.subTest(target):
                 proc = self.quorbix("--setup", target, cwd=cwd)
                 self.assertEqual(1, proc.returncode)
                 self.assertIn("already holds %s; nothing copied" % holds, proc.stderr.decode())
         self.assertEqual(["ZEH"], os.listdir(os.path.join(cwd, "other")))
+        self.assertEqual(["disks"], os.listdir(os.path.join(cwd, "floppies")))
         self.assertEqual(before, {n: os.stat(os.path.join(cwd, "db", n)).st_mtime_ns
                                   for n in os.listdir(os.path.join(cwd, "db"))})
         for args in (["--setup"], ["--setup", ""], ["--setup", "a", "b"]):
             self.assertEqual(1, self.quorbix(*args, cwd=cwd).returncode, args)
 
-    def test_the_manual_page_renders_without_warnings(self):
-        page = os.path.join(self.root, "usr/share/man/man1/quorbix.1.gz")
-        proc = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, timeout=60,
-                              env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", MANPAGER="cat",
-                                       PAGER="cat"))
+    def assert_manual_page(self, name, headings, words) -> str:
+        """The installed page renders without warnings in 80 columns, names the version, has
+        the headings and holds the words (blanks between them as in the text); its text."""
+        proc = render_manual_page(os.path.join(self.root, "usr/share/man/man1", name))
         self.assertEqual(0, proc.returncode, proc.stderr)
         self.assertEqual(b"", proc.stderr)
         text = proc.stdout.decode()
         self.assertIn("Quorbix %s" % project_version(), text)
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "MENU", "OUTPUT FILES",
-                        "PRINTING", "FLOPPY DATA DISKS", "RECONFIGURATION", "HEADLESS MODE",
-                        "ENVIRONMENT", "EXIT STATUS", "FILES"):
+        for heading in headings:
             self.assertRegex(text, "(?m)^%s$" % heading)
-        for words in ("--setup", "iconv -f CP437", "drives/X", "LPDEST", "NO_COLOR", "TERM",
-                      "cups-client", "128+n"):
-            self.assertIn(words, text)
+        for w in words:
+            self.assertIn(w, " ".join(text.split()))
         self.assertTrue(all(len(line) <= 80 for line in text.splitlines()))
+        return text
+
+    def test_the_manual_page_renders_without_warnings(self):
+        self.assert_manual_page(
+            "quorbix.1.gz",
+            ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "MENU", "OUTPUT FILES", "PRINTING",
+             "FLOPPY DATA DISKS", "RECONFIGURATION", "HEADLESS MODE", "ENVIRONMENT",
+             "EXIT STATUS", "FILES"),
+            ("--setup", "iconv -f CP437", "drives/X", "LPDEST", "NO_COLOR", "TERM",
+             "cups-client", "128+n"))
+
+    def test_the_database_tools_manual_page_renders_without_warnings(self):
+        text = self.assert_manual_page(
+            "quorbix-db.1.gz",
+            ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "THE TABLE OF PEOPLE",
+             "OUTPUT", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"),
+            ("--force", "--with-program", "--program FILE", "--help-doc FILE",
+             "--disks 360|720", "--cp437", "surname,next,least,countries,sources", "RFC 4180",
+             "code page 437", "CR LF"))
+        for command in ("build", "check", "export", "disks", "stats", "find", "country",
+                        "source"):
+            self.assertRegex(text, "(?m)^       %s [A-Z]" % command, "described under COMMANDS")
+
+    def test_the_manual_pages_name_the_installed_files_and_each_other(self):
+        for page, other in (("quorbix.1.gz", "quorbix-db(1)"), ("quorbix-db.1.gz", "quorbix(1)")):
+            with self.subTest(page):
+                text = render_manual_page(
+                    os.path.join(self.root, "usr/share/man/man1", page)).stdout.decode()
+                files = text[text.index("\nFILES\n"):]
+                for path in ("/usr/lib/quorbix/Quorbix.EXE", "/usr/share/quorbix/HELP.DOC",
+                             "/usr/share/quorbix/demo/"):
+                    self.assertRegex(files, "(?m)^       %s$" % re.escape(path))
+                see_also = text[text.index("\nSEE ALSO\n"):]
+                self.assertIn(other, see_also)
+
+    def test_another_prefix_in_the_manual_pages_and_for_setup(self):
+        root = self.work_dir()
+        install_into(root, "/opt/qx")
+        for page in ("quorbix.1.gz", "quorbix-db.1.gz"):
+            with self.subTest(page):
+                text = render_manual_page(
+                    os.path.join(root, "opt/qx/share/man/man1", page)).stdout.decode()
+                self.assertIn("\n       /opt/qx/lib/quorbix/Quorbix.EXE\n", text)
+                self.assertIn("\n       /opt/qx/share/quorbix/HELP.DOC\n", text)
+                self.assertNotIn("/usr/", text)
+        cwd = self.work_dir()
+        proc = subprocess.run([os.path.join(root, "opt/qx/bin/quorbix"), "--setup", "db"],
+                              cwd=cwd, capture_output=True, timeout=60)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        self.assertEqual(sorted(DISKS), sorted(os.listdir(os.path.join(cwd, "db", "disks"))))
+
+    def test_setup_lays_out_the_floppy_data_disks_as_hard_links(self):
+        cwd = self.work_dir()
+        self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+        db = os.path.join(cwd, "db")
+        made = os.path.join(db, "disks")
+        self.assertEqual(DISKS, sorted(os.listdir(made)))
+        for disk in DISKS:
+            with self.subTest(disk):
+                files = data_files(os.path.join(made, disk))
+                self.assertEqual(data_files(os.path.join(headless.db_dir(), "disks", disk)), files)
+                for code in files:
+                    self.assertTrue(os.path.samefile(os.path.join(db, code),
+                                                     os.path.join(made, disk, code)), code)
+
+    def test_the_demo_runs_in_every_floppy_configuration_after_setup(self):
+        # Reconfigured to 360K or 720K disks in drive B, with drives/B a link to the disk the
+        # surname's file is on, as the manual page shows; the program asks for it, then finds
+        # the name.
+        for disk_type, disk, code, prompt in (("2", "360k-3", "KOO", "insert disk 3 in B: drive"),
+                                              ("3", "720k-1", "BES", "insert disk 1 in B: drive")):
+            with self.subTest(disk):
+                cwd = self.work_dir()
+                self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+                db = os.path.join(cwd, "db")
+                self.assertEqual(0, self.quorbix(cwd=db, keys=b"R\rN\rN\r%s\rb\r" %
+                                                 disk_type.encode()).returncode)
+                os.mkdir(os.path.join(db, "drives"))
+                os.symlink(os.path.join("..", "disks", disk), os.path.join(db, "drives", "B"))
+                with open(os.path.join(db, code), "rb") as f:
+                    surname, next_name = f.readline().split(b",")[0:2]
+                run = self.quorbix(cwd=db, keys=b"N\r%s\r%s\r\r\r \r" % (surname, next_name))
+                self.assertEqual(0, run.returncode, run.stderr)
+                screens = headless.parse(run.stdout.decode())
+                self.assertTrue(any(prompt in s.text() for s in screens), "asks for the disk")
+                done = next(s for s in screens if s.rows[24].rstrip() == " search completed")
+                self.assertTrue(any(r.startswith("%s  %s" % (surname.decode(), next_name.decode()))
+                                    for r in done.rows), done.text())
+                self.assertFalse(any("not found" in r for r in done.rows), done.text())
 
 
 @unittest.skipUnless(os.path.exists(EXE), "the program is not built")
@@ -209,43 +311,159 @@ class BuildCommandTest(unittest.TestCase):
             self.assertIn(" Quorbix ", headless.parse(proc.stdout.decode())[0].rows[3])
 
 
+class MaintainerTest(unittest.TestCase):
+    """The package's maintainer when the build is not told one: from the environment, as
+    Debian's own tools take it."""
+
+    def default_maintainer(self, **env) -> str:
+        with headless.temp_dir() as tmp:
+            script = os.path.join(tmp, "maintainer.cmake")
+            with open(script, "w") as f:
+                f.write('include("%s")\nquorbix_default_maintainer(m)\nmessage(NOTICE "${m}")\n'
+                        % os.path.join(SOURCE_DIR, "packaging", "maintainer.cmake"))
+            clean = {k: v for k, v in os.environ.items()
+                     if k not in ("DEBFULLNAME", "DEBEMAIL", "NAME", "EMAIL")}
+            proc = subprocess.run(["cmake", "-P", script], capture_output=True, text=True,
+                                  env=dict(clean, **env), check=True)
+            return proc.stderr.strip()
+
+    def test_maintainer_from_the_environment(self):
+        fallback = "Quorbix developers <maintainers@quorbix.invalid>"
+        for env, maintainer in (
+                ({"DEBFULLNAME": "Ada Lovell", "DEBEMAIL": "ada@example.org"},
+                 "Ada Lovell <ada@example.org>"),
+                ({"DEBEMAIL": "Ada Lovell <ada@example.org>"}, "Ada Lovell <ada@example.org>"),
+                ({"DEBFULLNAME": "A. Lovell", "DEBEMAIL": "Ada Lovell <ada@example.org>"},
+                 "A. Lovell <ada@example.org>"),
+                ({"NAME": "Bo Strand", "EMAIL": "bo@example.net"}, "Bo Strand <bo@example.net>"),
+                ({"DEBFULLNAME": "Ada Lovell", "DEBEMAIL": "ada@example.org",
+                  "NAME": "Bo Strand", "EMAIL": "bo@example.net"}, "Ada Lovell <ada@example.org>"),
+                ({"DEBEMAIL": "ada@example.org"}, fallback),
+                ({"DEBFULLNAME": "Ada Lovell"}, fallback),
+                ({}, fallback)):
+            with self.subTest(env):
+                self.assertEqual(maintainer, self.default_maintainer(**env))
+
+
+def cache_value(name: str) -> str:
+    with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+        return re.search(r"(?m)^%s:[A-Z]+=(.*)$" % name, f.read()).group(1)
+
+
+def debian_version() -> str:
+    """The package's version: the program's, then the package's own revision."""
+    return "%s-%s" % (project_version(), cache_value("QUORBIX_DEBIAN_REVISION"))
+
+
 @unittest.skipUnless(os.path.exists(EXE), "the program is not built")
 @unittest.skipUnless(shutil.which("dpkg-deb"), "dpkg-deb is not installed")
 class PackageTest(unittest.TestCase):
-    def test_the_debian_package(self):
-        with headless.temp_dir() as out:
-            proc = subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-                                   "-B", out], capture_output=True, text=True)
-            self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
-            arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = headless.temp_dir()
+        cls.out = cls.tmp.name
+        cls.cpack = subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                                    "-B", cls.out], capture_output=True, text=True)
+        cls.arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
                                   text=True, check=True).stdout.strip()
-            deb = os.path.join(out, "quorbix_%s_%s.deb" % (project_version(), arch))
-            self.assertTrue(os.path.exists(deb), os.listdir(out))
+        cls.deb = os.path.join(cls.out, "quorbix_%s_%s.deb" % (debian_version(), cls.arch))
 
-            info = subprocess.run(["dpkg-deb", "-I", deb], capture_output=True, text=True,
-                                  check=True).stdout
-            fields = dict(re.findall(r"(?m)^ ([A-Z][A-Za-z-]*): (.*)$", info))
-            self.assertEqual("quorbix", fields["Package"])
-            self.assertEqual(project_version(), fields["Version"])
-            self.assertEqual(arch, fields["Architecture"])
-            self.assertRegex(fields["Depends"], r"libncursesw?6")
-            self.assertIn("libc6", fields["Depends"])
-            self.assertEqual("cups-client", fields["Suggests"])
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
 
-            listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
-                                     check=True).stdout
-            files = sorted(line.split()[-1][2:] for line in listing.splitlines()
-                           if not line.startswith("d"))
-            self.assertEqual(INSTALLED, [f for f in files if "/demo/" not in f])
-            self.assertEqual(155, len([f for f in files if "/demo/" in f]))
+    def setUp(self):
+        self.assertEqual(0, self.cpack.returncode, self.cpack.stdout + self.cpack.stderr)
+        self.assertTrue(os.path.exists(self.deb), os.listdir(self.out))
 
-            root = os.path.join(out, "root")
-            subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-            program = os.path.join(root, "usr/lib/quorbix/Quorbix.EXE")
-            self.assertNotIn(".symtab", elf_sections(program))
-            version = subprocess.run([os.path.join(root, "usr/bin/quorbix"), "--version"],
-                                     capture_output=True, stdin=subprocess.DEVNULL, timeout=30)
-            self.assertEqual(b"Quorbix %s\n" % project_version().encode(), version.stdout)
+    def control(self) -> str:
+        return subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True,
+                              check=True).stdout
+
+    def packed_file(self, path: str) -> bytes:
+        tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
+                             check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
+            return archive.extractfile("./" + path).read()
+
+    def test_the_debian_package(self):
+        deb, arch, out = self.deb, self.arch, self.out
+        fields = dict(re.findall(r"(?m)^ ([A-Z][A-Za-z-]*): (.*)$", self.control()))
+        self.assertEqual("quorbix", fields["Package"])
+        self.assertEqual(debian_version(), fields["Version"])
+        self.assertTrue(fields["Version"].startswith(project_version() + "-"))
+        self.assertEqual(arch, fields["Architecture"])
+        self.assertRegex(fields["Depends"], r"libncursesw?6")
+        self.assertIn("libc6", fields["Depends"])
+        self.assertEqual("cups-client", fields["Suggests"])
+
+        listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
+                                 check=True).stdout
+        files = sorted(line.split()[-1][2:] for line in listing.splitlines()
+                       if not line.startswith("d"))
+        self.assertEqual(INSTALLED, [f for f in files if "/demo/" not in f])
+        self.assertEqual(155, len([f for f in files if "/demo/" in f]))
+
+        root = os.path.join(out, "root")
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+        program = os.path.join(root, "usr/lib/quorbix/Quorbix.EXE")
+        self.assertNotIn(".symtab", elf_sections(program))
+        version = subprocess.run([os.path.join(root, "usr/bin/quorbix"), "--version"],
+                                 capture_output=True, stdin=subprocess.DEVNULL, timeout=30)
+        self.assertEqual(b"Quorbix %s\n" % project_version().encode(), version.stdout)
+
+    def test_the_control_fields_a_debian_user_reads(self):
+        fields = dict(re.findall(r"(?m)^ ([A-Z][A-Za-z-]*): (.*)$", self.control()))
+        self.assertEqual("utils", fields["Section"])
+        self.assertEqual("optional", fields["Priority"])
+        self.assertEqual(cache_value("QUORBIX_MAINTAINER"), fields["Maintainer"])
+        self.assertRegex(fields["Maintainer"], r"^[^<>@]*[^ <>@] <[^<>@ ]+@[^<>@ ]+\.[a-z]+>$")
+        self.assertNotIn("localhost", fields["Maintainer"])
+        # The synopsis, then a long description of whole lines and paragraphs.
+        description = self.control().split(" Description: ", 1)[1].split("\n")
+        self.assertRegex(description[0], r"^[a-z].{10,78}[^.]$")
+        body = []
+        for line in description[1:]:
+            if not line.startswith("  "):
+                break
+            body.append(line[2:])
+        self.assertGreaterEqual(len(body), 8)
+        self.assertIn(".", body, "paragraphs")
+        self.assertTrue(all(len(line) <= 79 for line in body), body)
+        for words in ("quorbix --setup DIR", "quorbix-db", "demo database"):
+            self.assertIn(words, " ".join(body))
+
+    def test_copyright_and_changelog_as_debian_keeps_them(self):
+        copyright_text = self.packed_file("usr/share/doc/quorbix/copyright").decode()
+        self.assertTrue(copyright_text.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        paragraphs = [dict(re.findall(r"(?m)^([A-Z][A-Za-z-]*): (.*)$", p))
+                      for p in copyright_text.strip().split("\n\n")]
+        self.assertEqual("Quorbix", paragraphs[0]["Upstream-Name"])
+        self.assertEqual("*", paragraphs[1]["Files"])
+        self.assertRegex(paragraphs[1]["Copyright"], r"^20[0-9]{2} The Quorbix developers$")
+        self.assertIn("License", paragraphs[1])
+
+        packed = self.packed_file("usr/share/doc/quorbix/changelog.Debian.gz")
+        self.assertEqual(b"\x1f\x8b", packed[0:2])
+        self.assertEqual(b"\0\0\0\0", packed[4:8], "no time stamp in the gzip header")
+        changelog = gzip.decompress(packed).decode()
+        self.assertEqual("quorbix (%s) unstable; urgency=medium" % debian_version(),
+                         changelog.splitlines()[0])
+        self.assertRegex(changelog, r"(?m)^ -- %s  [A-Z][a-z]{2}, [0-9]{1,2} [A-Z][a-z]{2} "
+                                    r"[0-9]{4} [0-9:]{8} \+0000$"
+                         % re.escape(cache_value("QUORBIX_MAINTAINER")))
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_finds_no_errors_or_warnings(self):
+        # lintian leaves its ELF cache files in TMPDIR: a directory of the test's own.
+        with headless.temp_dir() as tmp:
+            proc = subprocess.run(["lintian", "--display-level", ">=warning", self.deb],
+                                  capture_output=True, text=True, timeout=300,
+                                  env=dict(os.environ, TMPDIR=tmp))
+        tags = [line for line in proc.stdout.splitlines() if re.match(r"^[EW]: ", line)]
+        self.assertEqual([], tags, proc.stdout + proc.stderr)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
 
 
 if __name__ == "__main__":

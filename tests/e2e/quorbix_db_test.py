@@ -143,6 +143,64 @@ class BuildFaultsTest(unittest.TestCase):
             self.assertIn("quorbix-db: ", err)
 
 
+def manual_page_text() -> str:
+    """The build tree's quorbix-db(1) as man renders it."""
+    page = os.path.join(headless.build_dir(), "packaging", "man", "quorbix-db.1")
+    proc = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, timeout=60,
+                          env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", MANPAGER="cat",
+                                   PAGER="cat"))
+    return proc.stdout.decode()
+
+
+def command_lines(usage: str):
+    """The commands' lines of the usage: two blanks in, going on eight blanks in."""
+    lines = {}
+    for line in usage[usage.index("Commands:\n"):].splitlines()[1:]:
+        if not line:
+            break
+        if line.startswith("  ") and not line.startswith("   "):
+            name = line.split()[0]
+            lines[name] = line.strip()
+        elif line.startswith("        "):
+            lines[name] += " " + line.strip()
+    return lines
+
+
+class UsageTest(unittest.TestCase):
+    def test_help_wherever_it_is_asked_for(self):
+        usage = run_tool("--help")
+        self.assertEqual(0, usage[0])
+        self.assertTrue(usage[1].startswith("Usage: quorbix-db COMMAND "), usage[1])
+        self.assertIn("See quorbix-db(1).", usage[1])
+        self.assertTrue(all(len(line) <= 80 for line in usage[1].splitlines()))
+        for args in (["help"], ["build", "--help"], ["find", "--cp437", "db", "--help"]):
+            self.assertEqual(usage, run_tool(*args), args)
+
+    def test_version(self):
+        from command_line_test import project_version
+        self.assertEqual((0, "quorbix-db %s\n" % project_version(), ""), run_tool("--version"))
+
+    def test_a_usage_error_points_at_the_help(self):
+        status, out, err = run_tool("frobnicate")
+        self.assertEqual((2, ""), (status, out))
+        self.assertEqual("quorbix-db: unknown command frobnicate\n"
+                         "Try 'quorbix-db --help' for more information.\n", err)
+
+    @unittest.skipUnless(shutil.which("man"), "man is not installed")
+    def test_the_commands_of_the_help_are_those_of_the_manual_page(self):
+        text = manual_page_text()
+        synopsis = " ".join(text[text.index("\nSYNOPSIS\n"):text.index("\nDESCRIPTION\n")]
+                            .split()[1:])
+        in_manual = {}
+        for line in synopsis.split("quorbix-db ")[1:]:
+            in_manual[line.split()[0]] = line.strip()
+        in_help = command_lines(run_tool("--help")[1])
+        self.assertEqual(["build", "check", "export", "disks", "stats", "find", "country",
+                          "source"], list(in_help))
+        self.assertEqual("--help | --version", in_manual.pop("--help"))
+        self.assertEqual(in_help, in_manual)
+
+
 class WithProgramTest(unittest.TestCase):
     def test_a_built_database_with_the_program_is_searched_by_the_program(self):
         with headless.temp_dir() as tmp:

@@ -20,23 +20,51 @@
 #include "tools/quorbix_db/floppy_disks.h"
 #include "tools/quorbix_db/script_searches.h"
 
+#ifndef QUORBIX_VERSION
+#error "the build defines QUORBIX_VERSION from the project's version"
+#endif
+
 namespace dbtools {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The usage, in step with the manual page quorbix-db(1): a command's line starts two blanks in,
+// goes on eight blanks in, and its description follows six blanks in.
 constexpr std::string_view kUsage =
-    "usage: quorbix-db COMMAND ...\n"
-    "  build [--force] [--with-program] [--program FILE] [--help-doc FILE] PEOPLE.csv DIR\n"
+    "Usage: quorbix-db COMMAND [OPTION]... OPERAND...\n"
+    "       quorbix-db --help | --version\n"
+    "\n"
+    "Builds, checks, exports and searches a database directory of quorbix(1).\n"
+    "\n"
+    "Commands:\n"
+    "  build [--force] [--with-program] [--program FILE] [--help-doc FILE]\n"
+    "        PEOPLE.csv DIR\n"
+    "      the 155 data files of DIR from a table of people (CSV in UTF-8, header row\n"
+    "      surname,next,least,countries,sources); every row is checked first\n"
     "  check [--disks 360|720] DIR\n"
+    "      every breach of the record rules and the sort order, then a summary\n"
     "  export DIR PEOPLE.csv\n"
+    "      the inverse of build: one row an entry\n"
     "  disks DIR OUT\n"
+    "      the floppy data disks as the directories 360k-1 to 360k-5, 720k-1 and\n"
+    "      720k-2 of OUT\n"
     "  stats DIR\n"
+    "      entries, records and bytes of every data file; countries, sources, years\n"
     "  find [--cp437] DIR SURNAME[,NEXT[,LEAST]]...\n"
+    "      the name search: initials, a final \"?\" for a prefix, up to 99 names\n"
     "  country [--cp437] DIR NAME [FROM TO]...\n"
+    "      the country search, the years as two digits each\n"
     "  source [--cp437] DIR CODE [ISSUE]\n"
-    "The searches print the lines the output file would get (UTF-8 with LF, or with --cp437\n"
-    "its own bytes) and end with status 0 when something was found, 1 when nothing was.\n";
+    "      the source extraction, of one issue if given\n"
+    "\n"
+    "The searches print the lines the output file would get: UTF-8 with LF, or with\n"
+    "--cp437 the file's own bytes (code page 437, CR LF).\n"
+    "\n"
+    "Exit status: 0 done, clean or found; 1 faults found, nothing found or nothing\n"
+    "written; 2 a usage error or a failure of the host.\n"
+    "See quorbix-db(1).\n";
+constexpr std::string_view kTryHelp = "Try 'quorbix-db --help' for more information.\n";
 constexpr std::string_view kProgramName = "Quorbix.EXE";
 constexpr std::string_view kHelpDoc = "HELP.DOC";
 constexpr int kBarWidth = 40;
@@ -311,6 +339,15 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
 int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::ostream& out,
                std::ostream& err) {
   const std::string command = args.empty() ? "" : args[0];
+  if (command == "--version") {
+    out << "quorbix-db " << QUORBIX_VERSION << "\n";
+    return kExitOk;
+  }
+  // --help after a command's name as well: "quorbix-db build --help".
+  if (command == "help" || std::find(args.begin(), args.end(), "--help") != args.end()) {
+    out << kUsage;
+    return kExitOk;
+  }
   try {
     if (command == "build") return Build(args, host, out, err);
     if (command == "check") return Check(args, out);
@@ -318,13 +355,9 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     if (command == "disks") return Disks(args, out);
     if (command == "stats") return Stats(args, host, out, err);
     if (command == "find" || command == "country" || command == "source") return Search(args, out);
-    if (command == "--help" || command == "help") {
-      out << kUsage;
-      return kExitOk;
-    }
     throw UsageError(command.empty() ? "no command" : "unknown command " + command);
   } catch (const UsageError& e) {
-    err << "quorbix-db: " << e.what() << "\n" << kUsage;
+    err << "quorbix-db: " << e.what() << "\n" << kTryHelp;
     return kExitError;
   } catch (const std::exception& e) {
     err << "quorbix-db: " << e.what() << "\n";
