@@ -1,7 +1,7 @@
 # make        installs missing Debian packages, builds, lays out the demo database in build/db
 # make run    the same, then starts the program in build/db
 # make test   the same, then runs every test through CTest
-# make package  the same, then writes the Debian package build/quorbix_VERSION_ARCH.deb
+# make package  the same, then writes the Debian package build/quorbix_VERSION-REVISION_ARCH.deb
 # make bench  whole-process benchmarks against grep (see README)
 # make fuzz   runs each fuzzer for a bounded time (FUZZ_SECONDS, default 60; make test: 15)
 BUILD ?= build

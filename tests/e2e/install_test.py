@@ -55,9 +55,9 @@ def render_manual_page(path: str) -> subprocess.CompletedProcess:
                                    PAGER="cat"))
 
 
-def install_into(destdir: str):
+def install_into(destdir: str, prefix: str = PREFIX):
     env = dict(os.environ, DESTDIR=destdir)
-    subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env, check=True,
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], env=env, check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -232,6 +232,22 @@ class InstallTest(unittest.TestCase):
                     self.assertRegex(files, "(?m)^       %s$" % re.escape(path))
                 see_also = text[text.index("\nSEE ALSO\n"):]
                 self.assertIn(other, see_also)
+
+    def test_another_prefix_in_the_manual_pages_and_for_setup(self):
+        root = self.work_dir()
+        install_into(root, "/opt/qx")
+        for page in ("quorbix.1.gz", "quorbix-db.1.gz"):
+            with self.subTest(page):
+                text = render_manual_page(
+                    os.path.join(root, "opt/qx/share/man/man1", page)).stdout.decode()
+                self.assertIn("\n       /opt/qx/lib/quorbix/Quorbix.EXE\n", text)
+                self.assertIn("\n       /opt/qx/share/quorbix/HELP.DOC\n", text)
+                self.assertNotIn("/usr/", text)
+        cwd = self.work_dir()
+        proc = subprocess.run([os.path.join(root, "opt/qx/bin/quorbix"), "--setup", "db"],
+                              cwd=cwd, capture_output=True, timeout=60)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        self.assertEqual(sorted(DISKS), sorted(os.listdir(os.path.join(cwd, "db", "disks"))))
 
     def test_setup_lays_out_the_floppy_data_disks_as_hard_links(self):
         cwd = self.work_dir()
