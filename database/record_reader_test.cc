@@ -28,26 +28,51 @@ constexpr std::size_t kBlock = platform::SequentialFile::kBufferSize;
 // inside fields, line ends and quotes.
 constexpr std::size_t kBlockSizes[] = {kBlock, 1, 2, 3, 7};
 
-// Reads records while the file is not at its end, as every scan does, block bytes a read;
+// Reads records while the file is not at its end, as every scan does, block bytes a read. With
+// peeking, every record that can be is taken as a peeked line (its views, then Skip), the rest
+// through Read; *peeked counts the lines taken so, *pairs_seen those that reported a pair.
 // *failure gets the number of a Failure that stopped the reading, or 0.
-std::vector<Fields> ReadAll(const std::string& bytes, int* failure, std::size_t block = kBlock) {
+std::vector<Fields> ReadRecords(const std::string& bytes, const platform::BytePairs* peeking,
+                                std::size_t block, int* failure, int* peeked, int* pairs_seen) {
   DataDir dir;
   dir.Write("DATA", bytes);
   DataChannel channel;
   channel.SetBlockSize(block);
   channel.Open(dir.files(), "T:DATA");
   std::vector<Fields> records;
-  *failure = 0;
+  *failure = *peeked = *pairs_seen = 0;
   try {
     Record record;
+    LineRecord line;
     while (!channel.AtEnd()) {
-      channel.Read(&record);
-      records.push_back(FieldsOf(record));
+      if (peeking != nullptr && channel.PeekLine(*peeking, &line)) {
+        Fields fields;
+        for (int i = 0; i < LineRecord::kFields; ++i) fields.emplace_back(line.field(i));
+        EXPECT_EQ(!fields[4].empty() && fields[4].back() == '*', line.Continues()) << bytes;
+        records.push_back(fields);
+        ++*peeked;
+        if (line.pair()) ++*pairs_seen;
+        channel.Skip(line);
+      } else {
+        channel.Read(&record);
+        records.push_back(FieldsOf(record));
+      }
     }
   } catch (const platform::Failure& f) {
     *failure = f.code;
   }
   return records;
+}
+
+std::vector<Fields> ReadAll(const std::string& bytes, int* failure, std::size_t block = kBlock) {
+  int peeked = 0, pairs_seen = 0;
+  return ReadRecords(bytes, nullptr, block, failure, &peeked, &pairs_seen);
+}
+
+std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::BytePairs& pairs,
+                                   int* failure, int* peeked, int* pairs_seen,
+                                   std::size_t block = kBlock) {
+  return ReadRecords(bytes, &pairs, block, failure, peeked, pairs_seen);
 }
 
 struct ReadCase {
@@ -115,42 +140,6 @@ TEST(RecordReaderTest, FieldSyntaxAndEndOfFile) {
       EXPECT_EQ(c.failure, failure) << c.name << " block " << block;
     }
   }
-}
-
-// Reads as ReadAll does, but takes every record it can as a peeked line (its views, then Skip),
-// the rest through Read. *peeked counts the lines taken so; *pairs_seen the peeked lines that
-// reported a pair.
-std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::BytePairs& pairs,
-                                   int* failure, int* peeked, int* pairs_seen,
-                                   std::size_t block = kBlock) {
-  DataDir dir;
-  dir.Write("DATA", bytes);
-  DataChannel channel;
-  channel.SetBlockSize(block);
-  channel.Open(dir.files(), "T:DATA");
-  std::vector<Fields> records;
-  *failure = *peeked = *pairs_seen = 0;
-  try {
-    Record record;
-    LineRecord line;
-    while (!channel.AtEnd()) {
-      if (channel.PeekLine(pairs, &line)) {
-        Fields fields;
-        for (int i = 0; i < LineRecord::kFields; ++i) fields.emplace_back(line.field(i));
-        EXPECT_EQ(!fields[4].empty() && fields[4].back() == '*', line.Continues()) << bytes;
-        records.push_back(fields);
-        ++*peeked;
-        if (line.pair()) ++*pairs_seen;
-        channel.Skip(line);
-      } else {
-        channel.Read(&record);
-        records.push_back(FieldsOf(record));
-      }
-    }
-  } catch (const platform::Failure& f) {
-    *failure = f.code;
-  }
-  return records;
 }
 
 TEST(RecordReaderTest, PeekedLinesReadAsReadReadsThem) {

@@ -55,19 +55,7 @@ struct Sse2 {
 
 }  // namespace
 
-bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
-  return ScanLineWide<Sse2>(bytes, pairs, out);
-}
-
-std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                          std::size_t most, bool entries, std::size_t* lines) {
-  return PassLinesWide<Sse2>(bytes, pairs, start, most, entries, lines);
-}
-
-std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
-                          LineSpan* out) {
-  return ScanLinesWide<Sse2>(bytes, pairs, most, out);
-}
+QUORBIX_SCAN_FORM(Sse2, Sse2)
 #endif
 
 namespace {

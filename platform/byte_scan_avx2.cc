@@ -31,21 +31,7 @@ struct Avx2 {
 
 }  // namespace
 
-QUORBIX_SCAN_TARGET bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs,
-                                      LineFacts* out) {
-  return ScanLineWide<Avx2>(bytes, pairs, out);
-}
-
-QUORBIX_SCAN_TARGET std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs,
-                                              std::size_t most, LineSpan* out) {
-  return ScanLinesWide<Avx2>(bytes, pairs, most, out);
-}
-
-QUORBIX_SCAN_TARGET std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs,
-                                              std::string_view start, std::size_t most,
-                                              bool entries, std::size_t* lines) {
-  return PassLinesWide<Avx2>(bytes, pairs, start, most, entries, lines);
-}
+QUORBIX_SCAN_FORM(Avx2, Avx2)
 
 }  // namespace platform
 #endif

@@ -29,21 +29,7 @@ struct Avx512 {
 
 }  // namespace
 
-QUORBIX_SCAN_TARGET bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs,
-                                        LineFacts* out) {
-  return ScanLineWide<Avx512>(bytes, pairs, out);
-}
-
-QUORBIX_SCAN_TARGET std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs,
-                                                std::size_t most, LineSpan* out) {
-  return ScanLinesWide<Avx512>(bytes, pairs, most, out);
-}
-
-QUORBIX_SCAN_TARGET std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs,
-                                              std::string_view start, std::size_t most,
-                                              bool entries, std::size_t* lines) {
-  return PassLinesWide<Avx512>(bytes, pairs, start, most, entries, lines);
-}
+QUORBIX_SCAN_FORM(Avx512, Avx512)
 
 }  // namespace platform
 #endif

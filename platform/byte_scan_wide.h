@@ -299,4 +299,23 @@ QUORBIX_SCAN_TARGET inline std::size_t ScanLinesWide(std::string_view bytes,
 }  // namespace
 }  // namespace platform
 
+// The entry points of one form (ScanLineSse2, ScanLinesSse2, PassLinesSse2, ...): the scans
+// above instantiated for Vec, inside namespace platform.
+#define QUORBIX_SCAN_FORM(Name, Vec)                                                          \
+  QUORBIX_SCAN_TARGET bool ScanLine##Name(std::string_view bytes, const BytePairs& pairs,      \
+                                          LineFacts* out) {                                   \
+    return ScanLineWide<Vec>(bytes, pairs, out);                                              \
+  }                                                                                           \
+  QUORBIX_SCAN_TARGET std::size_t ScanLines##Name(std::string_view bytes,                     \
+                                                  const BytePairs& pairs, std::size_t most,   \
+                                                  LineSpan* out) {                            \
+    return ScanLinesWide<Vec>(bytes, pairs, most, out);                                       \
+  }                                                                                           \
+  QUORBIX_SCAN_TARGET std::size_t PassLines##Name(std::string_view bytes,                     \
+                                                  const BytePairs& pairs,                     \
+                                                  std::string_view start, std::size_t most,   \
+                                                  bool entries, std::size_t* lines) {         \
+    return PassLinesWide<Vec>(bytes, pairs, start, most, entries, lines);                     \
+  }
+
 #endif  // QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_
