@@ -12,6 +12,11 @@ namespace platform {
 // nothing never match.
 bool IsOneOf(const std::string& path, const std::vector<std::string>& others);
 
+// True when the file that path names lies directly in directory dir (the same device and inode),
+// following symbolic links on the way, a last one that leads to no file yet included: where a
+// file created through path would be made.
+bool LiesIn(const std::string& path, const std::string& dir);
+
 }  // namespace platform
 
 #endif  // QUORBIX_PLATFORM_FILE_IDENTITY_H_

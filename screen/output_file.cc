@@ -24,8 +24,9 @@ bool ReachesProtectedFile(const platform::Files& files, const std::string& answe
 }
 
 // True when the answer would put the file in the directory of the data-disk drive, by any
-// path to it: the drive letter is refused there, and so is every other way into the disk in
-// the drive (a file of it named like a data file would be read in place of the real one).
+// path or symbolic link to it: the drive letter is refused there, and so is every other way
+// into the disk in the drive (a file of it named like a data file would be read in place of
+// the real one).
 bool ReachesDataDrive(const platform::Files& files, const std::string& answer, char drive_letter) {
   const std::optional<std::string> drive_dir = files.drives().HostDir(drive_letter);
   if (!drive_dir) return false;
@@ -35,10 +36,7 @@ bool ReachesDataDrive(const platform::Files& files, const std::string& answer, c
   } catch (const platform::Failure&) {
     return false;  // no such directory, or not a file: opening decides
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  return platform::IsOneOf(dir, {*drive_dir});
+  return platform::LiesIn(path, *drive_dir);
 }
 
 }  // namespace

@@ -259,6 +259,30 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   std::filesystem::current_path("..");
 }
 
+// In a floppy configuration a symbolic link into the data drive's directory, one that leads
+// to no file yet included, is refused like the drive letter: opening it would make the file
+// on the disk in the drive.
+TEST_F(OutputFileTest, ALinkIntoTheDataDriveIsRefusedLikeItsLetter) {
+  std::filesystem::create_symlink("drives/B/NEW", "NEW");
+  std::filesystem::create_symlink(std::filesystem::absolute("drives/B/OLD"), "HOP");
+  std::filesystem::create_symlink("HOP", "TWO");
+  std::filesystem::create_symlink("drives/A/OTHER", "OTHER");
+  for (const char* answer : {"new", "two"}) {
+    SCOPED_TRACE(answer);
+    Select(std::string(answer) + "\r\r", 1);
+    const std::string refused =
+        "name for output file: " + std::string(answer) + "        B: file not allowed";
+    EXPECT_EQ((std::vector<std::string>{kAskFloppy, refused, kAskFloppy, "name for output file:"}),
+              Dialogue());
+    EXPECT_FALSE(output_.file_open());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("drives/B"));
+  Select("other\r", 1);
+  EXPECT_EQ("OTHER", output_.file_name()) << "a link into another drive is a file like any";
+  output_.CloseFile();
+  EXPECT_TRUE(std::filesystem::exists("drives/A/OTHER"));
+}
+
 // Another run holds the file open for its own lines: the answer is refused as in use, the file
 // is left exactly as it was (not even cut at its end mark), and once the other run has let go
 // the same answer opens it.
