@@ -148,7 +148,7 @@ void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::strin
   for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines))
+    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines, nullptr))
         << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
