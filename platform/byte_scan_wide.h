@@ -233,8 +233,9 @@ QUORBIX_SCAN_TARGET inline WindowMasks MasksAt(const char* data, const BytePairs
 }
 
 // Many lines in one pass: masks of the carriage returns, commas, refused bytes and pair starts
-// for sixty-four bytes at a time, then each line that ends there tested on its bits alone.
-template <typename Vec>
+// for sixty-four bytes at a time, then each line that ends there tested on its bits alone (and,
+// kTested, on its first field: test is then set). The form without a test keeps nothing for it.
+template <typename Vec, bool kTested>
 QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
                                                      const BytePairs& pairs,
                                                      std::string_view start, std::size_t most,
@@ -265,7 +266,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
           *lines = count;
           return entry;
         }
-        if (commas == 0 && (comma_bits & here) != 0) {
+        if (kTested && commas == 0 && (comma_bits & here) != 0) {
           first_comma = window + static_cast<std::size_t>(__builtin_ctzll(comma_bits & here));
         }
         commas += Vec::Count(comma_bits & here);
@@ -273,7 +274,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       }
       const int e = __builtin_ctzll(ends);
       const uint64_t line = here & ((uint64_t{1} << e) - 1);  // from the start to the return
-      if (commas == 0 && (comma_bits & line) != 0) {
+      if (kTested && commas == 0 && (comma_bits & line) != 0) {
         first_comma = window + static_cast<std::size_t>(__builtin_ctzll(comma_bits & line));
       }
       commas += Vec::Count(comma_bits & line);
@@ -282,7 +283,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       if ((refused & line) != 0 || (starts & line & (line >> 1)) != 0 ||
           commas != LineFacts::kCommas || end - pos < start.size() ||
           std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0 ||
-          (test != nullptr && !FieldPassable(*test, data + pos, first_comma - pos, &memo))) {
+          (kTested && !FieldPassable(*test, data + pos, first_comma - pos, &memo))) {
         *lines = count;
         return entry;
       }
@@ -368,7 +369,9 @@ QUORBIX_SCAN_TARGET inline std::size_t ScanLinesWide(std::string_view bytes,
                                                   std::string_view start, std::size_t most,   \
                                                   bool entries, std::size_t* lines,           \
                                                   const FieldTest* test) {                    \
-    return PassLinesWide<Vec>(bytes, pairs, start, most, entries, lines, test);               \
+    return test != nullptr                                                                    \
+               ? PassLinesWide<Vec, true>(bytes, pairs, start, most, entries, lines, test)     \
+               : PassLinesWide<Vec, false>(bytes, pairs, start, most, entries, lines, test);   \
   }
 
 #endif  // QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_

@@ -37,8 +37,9 @@ std::size_t Code(std::string_view word, const std::string_view* target, char* co
     }
     if (digit == kKeepPrevious || digit == previous) continue;
     if (k > 0) {
+      // The digits before this one are the target's beginning already.
       code[length++] = digit;
-      if (target && !target->starts_with(std::string_view(code, length))) return length;
+      if (target && (length > target->size() || (*target)[length - 1] != digit)) return length;
     }
     if (length == kCodeLength) return length;
     previous = digit;
