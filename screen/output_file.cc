@@ -1,6 +1,7 @@
 #include "screen/output_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/file_identity.h"
@@ -20,6 +21,24 @@ bool ReachesProtectedFile(const platform::Files& files, const std::string& answe
     return false;  // no such file yet: opening it decides
   }
   return platform::IsOneOf(path, protected_files());
+}
+
+// True when the answer would put the file in the directory of the data-disk drive, by any
+// path to it: the drive letter is refused there, and so is every other way into the disk in
+// the drive (a file of it named like a data file would be read in place of the real one).
+bool ReachesDataDrive(const platform::Files& files, const std::string& answer, char drive_letter) {
+  const std::optional<std::string> drive_dir = files.drives().HostDir(drive_letter);
+  if (!drive_dir) return false;
+  std::string path;
+  try {
+    path = files.ResolveForCreate(answer);
+  } catch (const platform::Failure&) {
+    return false;  // no such directory, or not a file: opening decides
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  return platform::IsOneOf(dir, {*drive_dir});
 }
 
 }  // namespace
@@ -57,6 +76,11 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
     if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end() ||
         ReachesProtectedFile(files, answer, protected_files)) {
       console.Write("reserved name; pick another");
+      console.LineEnd();
+      continue;
+    }
+    if (disk_type != 0 && ReachesDataDrive(files, answer, drive_letter)) {
+      console.Write(std::string(1, drive_letter) + ": file not allowed");
       console.LineEnd();
       continue;
     }

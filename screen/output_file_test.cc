@@ -102,6 +102,15 @@ const NameCase kNameCases[] = {
      {kAskFloppy, "name for output file: b:out        B: file not allowed", kAskFloppy,
       "name for output file:"},
      ""},
+    {"the data-disk drive reached by its directory, refused in a floppy configuration", 1,
+     "drives/b/out\r./DRIVES/B/new.\r\r",
+     {kAskFloppy, "name for output file: drives/b/out        B: file not allowed", kAskFloppy,
+      "name for output file: ./DRIVES/B/new.        B: file not allowed", kAskFloppy,
+      "name for output file:"},
+     ""},
+    {"another drive's directory in a floppy configuration", 1, "drives/a/out\r",
+     {kAskFloppy, "name for output file: drives/a/out        DRIVES/A/OUT opened for append"},
+     "DRIVES/A/OUT"},
     {"the same name on a hard disk", 0, "b:out\r",
      {kAskHard, "name for output file: b:out        B:OUT opened for append"}, "B:OUT"},
     {"another drive in a floppy configuration", 2, "a:out\r",
@@ -141,6 +150,8 @@ TEST_F(OutputFileTest, NameChecks) {
   }
   EXPECT_TRUE(std::filesystem::exists("RESULTS.TXT"));
   EXPECT_TRUE(std::filesystem::exists("drives/B/OUT"));
+  EXPECT_FALSE(std::filesystem::exists("drives/B/NEW"));
+  EXPECT_TRUE(std::filesystem::exists("drives/A/OUT"));
   EXPECT_FALSE(std::filesystem::exists("AAA"));
 }
 

@@ -162,6 +162,18 @@ class InstallTest(unittest.TestCase):
         found = self.quorbix("BESKIN", cwd=db, keys=b"")
         self.assertIn("BESKIN", headless.parse(found.stdout.decode())[0].text())
 
+    def test_setup_names_a_directory_with_blanks_and_quotes_as_the_shell_reads_it(self):
+        cwd = self.work_dir()
+        proc = self.quorbix("--setup", "Bob's db/new one", cwd=cwd)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        start = proc.stdout.decode().splitlines()[1].strip()
+        self.assertEqual("cd 'Bob'\\''s db/new one' && quorbix", start)
+        # The line as given, with pwd for the command, takes the shell into the directory.
+        went = subprocess.run(["sh", "-c", start[:-len("quorbix")] + "pwd"], cwd=cwd,
+                              capture_output=True, text=True, check=True)
+        self.assertEqual(os.path.realpath(os.path.join(cwd, "Bob's db/new one")),
+                         os.path.realpath(went.stdout.strip()))
+
     def test_setup_copies_nothing_over_a_database(self):
         cwd = self.work_dir()
         self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)

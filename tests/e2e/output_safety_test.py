@@ -111,13 +111,26 @@ class ProtectedFilesTest(unittest.TestCase):
                 shutil.rmtree(drives, ignore_errors=True)
                 os.mkdir(drives)
                 os.symlink(os.path.join(self.dir, "disks", disk), os.path.join(drives, drive.upper()))
-                on_disk = sorted(os.listdir(os.path.join(self.dir, "disks", disk)))[0]
+                on_disk_before = sorted(os.listdir(os.path.join(self.dir, "disks", disk)))
+                on_disk = on_disk_before[0]
                 self.refuse_all([
                     "drives/%s/%s" % (drive, on_disk.lower()),  # the disk in the drive
                     "disks/%s/%s." % (disk, on_disk),           # the same file, by its own disk
                     "./ZEH",                                    # a file of the program disk
                     "quorbix.exe",
                 ])
+                # A new file on the disk in the drive, named like a data file of another disk,
+                # would be read in place of that file once the disk is in the drive for it.
+                elsewhere = next(n for n in sorted(os.listdir(self.dir))
+                                 if len(n) == 3 and n.isupper() and
+                                 not os.path.exists(os.path.join(self.dir, "disks", disk, n)))
+                spellings = ["drives/%s/%s" % (drive, elsewhere.lower()), "drives/%s/./new.txt" % drive]
+                keys = b"NF\r" + b"".join(s.encode() + b"\r" for s in spellings) + b"\r\r\r\r\rX\r"
+                run = headless.run(keys, exe=self.exe, cwd=self.dir)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertEqual([s + "        %s: file not allowed" % drive.upper() for s in spellings],
+                                 answers_shown(run)[:2])
+                self.assertEqual(on_disk_before, sorted(os.listdir(os.path.join(self.dir, "disks", disk))))
 
     def test_other_files_are_accepted(self):
         os.mkdir(os.path.join(self.dir, "sub"))

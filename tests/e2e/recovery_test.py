@@ -112,6 +112,18 @@ class RecoveryTest(unittest.TestCase):
         self.assertIn("Path/File access error", rows(run.screens[-1]))
         self.assertEqual([], os.listdir(target))
 
+    def test_a_pipe_or_a_device_as_output_file_name_is_fatal_without_opening_it(self):
+        # Opening a FIFO that nobody reads would hang the program; /dev/full would take the
+        # lines and lose them.
+        fifo = os.path.join(self.dir, "pipe")
+        os.mkfifo(fifo)
+        for target in (fifo, "/dev/full"):
+            with self.subTest(target):
+                run = headless.run(b"NF\r" + target.encode() + b"\rbeskin\r\r\r\r", timeout=20)
+                self.assertEqual(1, run.status, run.stderr)
+                self.assertIn("Path/File access error", rows(run.screens[-1]))
+                self.assertIn("Path/File access error", run.stderr)
+
     def test_read_only_output_directory_is_fatal(self):
         locked = os.path.join(self.dir, "locked")
         os.mkdir(locked)
