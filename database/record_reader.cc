@@ -260,10 +260,11 @@ std::size_t DataChannel::PeekLines(const platform::BytePairs& pairs, LineRecord*
 }
 
 std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::string_view start,
-                                   std::size_t most, bool entries) {
+                                   std::size_t most, bool entries,
+                                   const platform::FieldTest* test) {
   if (file_ == nullptr) return 0;
   std::size_t lines = 0;
-  file_->Skip(platform::PassLines(file_->Buffered(), pairs, start, most, entries, &lines));
+  file_->Skip(platform::PassLines(file_->Buffered(), pairs, start, most, entries, &lines, test));
   return lines;
 }
 

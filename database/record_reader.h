@@ -88,11 +88,12 @@ class DataChannel {
   // was made to cover.
   void Skip(const LineRecord& line) { file_->Skip(line.length); }
   // Passes over up to most records that are plain one-line records lying whole in the bytes
-  // read ahead, hold none of the pairs and begin with start (platform::PassLines; with entries,
-  // whole entries of them, counted as one each); returns how many. A record it stops at is left
-  // to PeekLine and Read.
+  // read ahead, hold none of the pairs, begin with start and have a first field that test (when
+  // given) finds passable (platform::PassLines; with entries, whole entries of them, counted as
+  // one each); returns how many. A record it stops at is left to PeekLine and Read.
   std::size_t PassLines(const platform::BytePairs& pairs, std::string_view start,
-                        std::size_t most, bool entries);
+                        std::size_t most, bool entries,
+                        const platform::FieldTest* test = nullptr);
   void Close();  // closing a closed channel does nothing
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).

@@ -23,8 +23,10 @@ bool ScanLinePlain(std::string_view bytes, const BytePairs& pairs, LineFacts* ou
 }
 
 std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                           std::size_t most, bool entries, std::size_t* lines) {
-  return PassLinesRest(bytes, 0, 0, 0, pairs, start, most, entries, lines);
+                           std::size_t most, bool entries, std::size_t* lines,
+                           const FieldTest* test) {
+  FieldMemo memo;
+  return PassLinesRest(bytes, 0, 0, 0, pairs, start, most, entries, lines, test, &memo);
 }
 
 std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -90,8 +92,8 @@ bool ScanLine(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
 }
 
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                      std::size_t most, bool entries, std::size_t* lines) {
-  return kChosen.pass_lines(bytes, pairs, start, most, entries, lines);
+                      std::size_t most, bool entries, std::size_t* lines, const FieldTest* test) {
+  return kChosen.pass_lines(bytes, pairs, start, most, entries, lines, test);
 }
 
 std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,

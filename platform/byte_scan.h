@@ -71,24 +71,36 @@ std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_
 std::size_t ScanLinesPlain(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                            LineSpan* out);
 
+// A caller's test of a line's first field, its bytes before the first comma as they stand
+// (blanks included): true when a line with that first field may be passed over. The answer must
+// depend on those bytes alone: a pass asks once for each first field that differs from the one
+// of the line before.
+struct FieldTest {
+  bool (*passable)(const void* context, std::string_view field) = nullptr;
+  const void* context = nullptr;
+};
+
 // Passes over whole lines from the start of the bytes, up to most of them, as long as each is a
-// line ScanLine accepts, holds none of the pairs, begins with the bytes of start, and has a
-// byte after its carriage return within the bytes (a line feed there belongs to the line).
+// line ScanLine accepts, holds none of the pairs, begins with the bytes of start, has a first
+// field that test (when given) finds passable, and has a byte after its carriage return within
+// the bytes (a line feed there belongs to the line).
 // With entries, a line whose last field ends with "*" (blanks after it aside) goes on into the
 // next line as the rest of an entry: such lines are passed over only together with the line
 // that ends their entry, and most and the count are of entries. Returns the bytes passed over,
 // the line feeds included; *lines gets the number of lines (or entries). Meant for pairs or a
 // start that hold something: with neither, every plain line is passed over.
 std::size_t PassLines(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                      std::size_t most, bool entries, std::size_t* lines);
+                      std::size_t most, bool entries, std::size_t* lines,
+                      const FieldTest* test = nullptr);
 std::size_t PassLinesPlain(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                           std::size_t most, bool entries, std::size_t* lines);
+                           std::size_t most, bool entries, std::size_t* lines,
+                           const FieldTest* test);
 
 // Every form this processor can run, the plain one first and the one the scans use last; for
 // tests.
 using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
 using LinePasser = std::size_t (*)(std::string_view, const BytePairs&, std::string_view,
-                                   std::size_t, bool, std::size_t*);
+                                   std::size_t, bool, std::size_t*, const FieldTest*);
 using LinesScanner = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, LineSpan*);
 struct ByteScanForm {
   const char* name;

@@ -121,13 +121,14 @@ TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
 // What PassLines promises, line by line through the reference scan.
 std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs,
                             std::string_view start, std::size_t most, bool entries,
-                            std::size_t* lines) {
+                            std::size_t* lines, const FieldTest* test = nullptr) {
   std::size_t pos = 0;
   std::size_t entry = 0;
   *lines = 0;
   LineFacts facts;
   while (*lines < most && Reference(bytes.substr(pos), pairs, &facts) && !facts.pair &&
-         bytes.substr(pos, facts.end).starts_with(start)) {
+         bytes.substr(pos, facts.end).starts_with(start) &&
+         (test == nullptr || test->passable(test->context, bytes.substr(pos, facts.commas[0])))) {
     const std::size_t end = pos + facts.end;
     if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
@@ -141,14 +142,15 @@ std::size_t PassedReference(std::string_view bytes, const BytePairs& pairs,
 }
 
 void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                      std::size_t most, bool entries, const std::string& label) {
+                      std::size_t most, bool entries, const std::string& label,
+                      const FieldTest* test = nullptr) {
   std::size_t want_lines = 0;
-  const std::size_t want = PassedReference(bytes, pairs, start, most, entries, &want_lines);
+  const std::size_t want = PassedReference(bytes, pairs, start, most, entries, &want_lines, test);
   std::vector<LinePasser> passers{PassLines};
   for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines))
+    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines, test))
         << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
@@ -212,6 +214,81 @@ TEST(ByteScanTest, PassesLinesThatBeginWithAStart) {
     PassLines(bytes, none, "SMITH,", 100, false, &lines);
     EXPECT_EQ(passed, lines) << bytes;
     ExpectSamePassed(bytes, none, "SMITH,", 100, false, bytes);
+  }
+}
+
+// A first-field test: a field that holds a "9" is not passable.
+bool WithoutNine(const void*, std::string_view field) {
+  return field.find('9') == std::string_view::npos;
+}
+
+TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
+  const FieldTest test{WithoutNine, nullptr};
+  const BytePairs none;
+  BytePairs fr;
+  ASSERT_TRUE(fr.Add('F', 'R'));
+  const std::string smith = "SMITH,JOHN,,IT7582,AB(1)\r\n";
+  const std::string long_name(70, 'S');  // its first comma lies in the window after its start
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const BytePairs& pairs;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"a run of one field, then one the test refuses",
+       smith + smith + "SMITH9,A,,,\r\n" + smith + "\x1A", none, 2},
+      {"the field the test refuses after others it passes",
+       smith + "SMYTH,A,,,\r\n" + "SMITH,A,,,\r\n" + "S9,A,,,\r\n" + "\x1A", none, 3},
+      {"a refused field first", "9,A,,,\r\n" + smith + "\x1A", none, 0},
+      {"the same surname with a blank is other bytes",
+       smith + " SMITH,A,,,\r\n" + "SMITH9 ,A,,,\r\n\x1A", none, 2},
+      {"an empty first field", ",A,,,\r\n,B,,,\r\n" + smith + "\x1A", none, 3},
+      {"a 9 in another field does not count", "SMITH,A9,,,\r\n" + smith + "\x1A", none, 2},
+      {"a first field over a window boundary",
+       smith + smith + long_name + ",A,,,\r\n" + long_name + ",B,,,\r\n" + long_name +
+           "9,C,,,\r\n" + smith + "\x1A",
+       none, 4},
+      {"a line after it that is short",
+       long_name + ",A,,,\r\n" + "S,A,,,\r\n" + "9,A,,,\r\n" + "\x1A", none, 2},
+      {"the pair still stops", smith + "SMITH,A,,FR8080,\r\n" + smith + "\x1A", fr, 1},
+      {"a line that is not plain still stops", smith + "SMITH,\"A\",,,\r\n" + smith + "\x1A",
+       none, 1},
+  };
+  for (const Case& c : cases) {
+    std::size_t lines = 0;
+    PassLines(c.bytes, c.pairs, "", 100, false, &lines, &test);
+    EXPECT_EQ(c.lines, lines) << c.name;
+    ExpectSamePassed(c.bytes, c.pairs, "", 100, false, c.name, &test);
+    ExpectSamePassed(c.bytes, c.pairs, "", 100, true, c.name, &test);
+    ExpectSamePassed(c.bytes, c.pairs, "", 2, false, c.name, &test);
+  }
+}
+
+// Random runs of lines whose first fields repeat, now and then change, and may be long: every
+// form passes over what the reference passes over with the first-field test.
+TEST(ByteScanTest, EveryFormPassesTheSameFirstFields) {
+  const FieldTest test{WithoutNine, nullptr};
+  const std::string names[] = {"S", "SA", "SAB", "", " S", "S ", "S9", std::string(61, 'S'),
+                               std::string(70, 'S'), std::string(60, 'S') + "9"};
+  const std::string odd = "\"\n\x1A*,9"s + '\0';
+  std::mt19937 random(23);
+  for (int round = 0; round < 3000; ++round) {
+    BytePairs pairs;
+    if (round % 2 == 0) pairs.Add('F', 'R');
+    std::string bytes;
+    std::string name = names[0];
+    const int lines = static_cast<int>(random() % 40);
+    for (int l = 0; l < lines; ++l) {
+      if (random() % 4 == 0) name = names[random() % std::size(names)];
+      std::string line = name + ",A,B" + std::string(random() % 30, 'X') + ",IT8080,AB(1)";
+      if (random() % 3 == 0) line += '*';
+      if (random() % 12 == 0) line[random() % line.size()] = odd[random() % odd.size()];
+      if (random() % 30 == 0) line += ",FR8080";
+      bytes += line + (random() % 5 == 0 ? "\r" : "\r\n");
+    }
+    if (random() % 2 == 0) bytes += "\x1A";
+    ExpectSamePassed(bytes, pairs, "", 1 + random() % 40, round % 3 == 0, bytes, &test);
   }
 }
 

@@ -24,9 +24,11 @@ namespace platform {
 bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                          std::size_t most, bool entries, std::size_t* lines);
+                          std::size_t most, bool entries, std::size_t* lines,
+                          const FieldTest* test);
 std::size_t PassLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                          std::size_t most, bool entries, std::size_t* lines);
+                          std::size_t most, bool entries, std::size_t* lines,
+                          const FieldTest* test);
 std::size_t ScanLinesSse2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                           LineSpan* out);
 std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::size_t most,
@@ -35,7 +37,8 @@ bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs, LineFacts* o
 std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                             LineSpan* out);
 std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                          std::size_t most, bool entries, std::size_t* lines);
+                          std::size_t most, bool entries, std::size_t* lines,
+                          const FieldTest* test);
 
 namespace {
 
@@ -76,17 +79,56 @@ inline bool EndsWithMark(const char* data, std::size_t end) {
   return data[k] == '*';
 }
 
+// The same n bytes at a and at b, eight at a time where there are as many.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    uint64_t x, y;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      __builtin_memcpy(&x, a + i, 8);
+      __builtin_memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    __builtin_memcpy(&x, a + n - 8, 8);  // the last eight, overlapping the ones before
+    __builtin_memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The first field last asked about in one pass, and the answer; a line with the same bytes
+// there has the same answer.
+struct FieldMemo {
+  const char* field = nullptr;
+  std::size_t size = 0;
+  bool passable = false;
+};
+
+// The test's answer for the first field of size bytes at field.
+inline bool FieldPassable(const FieldTest& test, const char* field, std::size_t size,
+                          FieldMemo* memo) {
+  if (memo->field == nullptr || size != memo->size || !SameBytes(field, memo->field, size)) {
+    memo->passable = test.passable(test.context, std::string_view(field, size));
+    memo->field = field;
+    memo->size = size;
+  }
+  return memo->passable;
+}
+
 // The lines passed over one at a time from pos on, count of them (or of entries) passed
 // already, the entry looked at beginning at entry.
 inline std::size_t PassLinesRest(std::string_view bytes, std::size_t pos, std::size_t entry,
                                  std::size_t count, const BytePairs& pairs,
                                  std::string_view start, std::size_t most, bool entries,
-                                 std::size_t* lines) {
+                                 std::size_t* lines, const FieldTest* test, FieldMemo* memo) {
   const char* const data = bytes.data();
   while (count < most) {
     LineFacts facts;
     if (!ScanLineRest(bytes.substr(pos), 0, 0, false, pairs, &facts) || facts.pair) break;
     if (!bytes.substr(pos, facts.end).starts_with(start)) break;
+    if (test != nullptr && !FieldPassable(*test, data + pos, facts.commas[0], memo)) break;
     const std::size_t end = pos + facts.end;
     if (end + 1 >= bytes.size()) break;
     pos = end + 1 + (data[end + 1] == '\n' ? 1 : 0);
@@ -191,12 +233,14 @@ QUORBIX_SCAN_TARGET inline WindowMasks MasksAt(const char* data, const BytePairs
 }
 
 // Many lines in one pass: masks of the carriage returns, commas, refused bytes and pair starts
-// for sixty-four bytes at a time, then each line that ends there tested on its bits alone.
-template <typename Vec>
+// for sixty-four bytes at a time, then each line that ends there tested on its bits alone (and,
+// kTested, on its first field: test is then set). The form without a test keeps nothing for it.
+template <typename Vec, bool kTested>
 QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
                                                      const BytePairs& pairs,
                                                      std::string_view start, std::size_t most,
-                                                     bool entries, std::size_t* lines) {
+                                                     bool entries, std::size_t* lines,
+                                                     const FieldTest* test) {
   constexpr std::size_t kWindow = 64;
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
@@ -204,6 +248,8 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
   std::size_t entry = 0;  // the start of the entry it belongs to (the line, without entries)
   std::size_t count = 0;  // lines (or entries) passed over
   int commas = 0;         // commas of the line looked at, in the windows before this one
+  std::size_t first_comma = 0;  // the position of its first comma, once commas > 0
+  FieldMemo memo;
   // Each window needs the byte after it: the second byte of a pair, the line feed after a
   // carriage return.
   for (std::size_t window = 0; count < most && window + kWindow + 1 <= size; window += kWindow) {
@@ -220,17 +266,24 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
           *lines = count;
           return entry;
         }
+        if (kTested && commas == 0 && (comma_bits & here) != 0) {
+          first_comma = window + static_cast<std::size_t>(__builtin_ctzll(comma_bits & here));
+        }
         commas += Vec::Count(comma_bits & here);
         break;
       }
       const int e = __builtin_ctzll(ends);
       const uint64_t line = here & ((uint64_t{1} << e) - 1);  // from the start to the return
+      if (kTested && commas == 0 && (comma_bits & line) != 0) {
+        first_comma = window + static_cast<std::size_t>(__builtin_ctzll(comma_bits & line));
+      }
       commas += Vec::Count(comma_bits & line);
       const std::size_t end = window + static_cast<std::size_t>(e);
       // A pair must lie wholly inside the line: both of its bytes' bits in it.
       if ((refused & line) != 0 || (starts & line & (line >> 1)) != 0 ||
           commas != LineFacts::kCommas || end - pos < start.size() ||
-          std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
+          std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0 ||
+          (kTested && !FieldPassable(*test, data + pos, first_comma - pos, &memo))) {
         *lines = count;
         return entry;
       }
@@ -244,7 +297,7 @@ QUORBIX_SCAN_TARGET inline std::size_t PassLinesWide(std::string_view bytes,
       }
     }
   }
-  return PassLinesRest(bytes, pos, entry, count, pairs, start, most, entries, lines);
+  return PassLinesRest(bytes, pos, entry, count, pairs, start, most, entries, lines, test, &memo);
 }
 
 // ScanLines sixty-four bytes at a time: each line's commas taken from the mask bits.
@@ -314,8 +367,11 @@ QUORBIX_SCAN_TARGET inline std::size_t ScanLinesWide(std::string_view bytes,
   QUORBIX_SCAN_TARGET std::size_t PassLines##Name(std::string_view bytes,                     \
                                                   const BytePairs& pairs,                     \
                                                   std::string_view start, std::size_t most,   \
-                                                  bool entries, std::size_t* lines) {         \
-    return PassLinesWide<Vec>(bytes, pairs, start, most, entries, lines);                     \
+                                                  bool entries, std::size_t* lines,           \
+                                                  const FieldTest* test) {                    \
+    return test != nullptr                                                                    \
+               ? PassLinesWide<Vec, true>(bytes, pairs, start, most, entries, lines, test)     \
+               : PassLinesWide<Vec, false>(bytes, pairs, start, most, entries, lines, test);   \
   }
 
 #endif  // QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_

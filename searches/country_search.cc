@@ -159,7 +159,7 @@ void RunCountrySearch(const SearchContext& context, CountryState& state) {
   long grand_total = 0;
   // A line whose countries field holds none of the codes is passed over unsplit; most lines
   // hold none of their first two bytes anywhere.
-  const PassableRuns runs{CodePairs(state), ""};
+  const PassableRuns runs{CodePairs(state), "", {}};
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(state, line.countries());
   };

@@ -28,12 +28,16 @@ enum class ScanDisplay {
 void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file_index);
 
 // What lets a scan pass over runs of plain lines in one pass without asking about each: a line
-// that holds none of the pairs (when there are any) and begins with start (when it is not
-// empty) cannot matter. The search may change start as it goes.
+// that holds none of the pairs (when there are any), begins with start (when it is not empty)
+// and has a first field that field_test finds passable (when it is set) cannot matter. The
+// search may change start as it goes.
 struct PassableRuns {
   platform::BytePairs pairs;
   std::string start;
-  bool any() const { return pairs.count() > 0 || !start.empty(); }
+  platform::FieldTest field_test;
+  bool any() const {
+    return pairs.count() > 0 || !start.empty() || field_test.passable != nullptr;
+  }
 };
 
 // What on_record takes: every record on its own, or every entry (a record whose sources field
@@ -48,7 +52,7 @@ enum class ScanUnit { kRecord, kEntry };
 // A record that is one plain line is first tested on its bytes, unsplit: cannot_matter(line)
 // (a database::LineRecord) is true when on_record would do nothing with it, and it is then
 // passed over (with the lines after it that cannot_matter made line.length cover: the rest of
-// an entry that on_record would have read). A line that runs.pairs and runs.start allow must be
+// an entry that on_record would have read). A line that runs allow must be
 // such a record (for ScanUnit::kEntry, an entry of such lines), and runs of them are passed over
 // in one pass without asking cannot_matter. Every record (entry, for
 // ScanUnit::kEntry) passed over has had its abort check, as every one read has.
@@ -67,7 +71,8 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
       if (runs.any()) {
         const std::size_t quiet = static_cast<std::size_t>(context.status.QuietChecks());
         const std::size_t passed =
-            channel.PassLines(runs.pairs, runs.start, 1 + quiet, unit == ScanUnit::kEntry);
+            channel.PassLines(runs.pairs, runs.start, 1 + quiet, unit == ScanUnit::kEntry,
+                              runs.field_test.passable != nullptr ? &runs.field_test : nullptr);
         if (passed > 0) {
           context.status.TakeQuietChecks(static_cast<int>(passed - 1));
           continue;

@@ -28,8 +28,13 @@ std::string RandomFile(std::mt19937& random, bool misaligning) {
   const auto pick = [&](const std::vector<std::string>& from) {
     return from[random() % from.size()];
   };
+  // Surnames of the code 613 and of others, with blanks and tabs about them, and long enough
+  // to run over 64 bytes.
   const std::vector<std::string> surnames = {"SCARBET", "SKARBIT", "SMITH", "FRANK", "ABBOT",
-                                             "SAB", "S", "", " SCARBET ", "\tSURBET"};
+                                             "SAB", "S", "", " SCARBET ", "\tSURBET",
+                                             "SARBET" + std::string(70, 'A'),
+                                             "SAR" + std::string(70, 'H') + "BET",
+                                             " \tSHRPT", "SCARBET\t"};
   const std::vector<std::string> names = {"JOHN", "AB", "FR", "", "  IT ", "MARIE"};
   const std::vector<std::string> groups = {"FR8080", "IT7582", "AB6070", "FR4599", "FRA", "DE3035"};
   const std::vector<std::string> citations = {"AB(1)", "AB2/3/81()", "CD(3)", "XAB(9)",

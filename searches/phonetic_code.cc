@@ -24,10 +24,10 @@ constexpr std::array<char, 256> kDigitOf = [] {
   return digits;
 }();
 
-}  // namespace
-
-std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target) {
-  std::string code;
+// Writes the code of word to code (kCodeLength bytes) and returns its length: kCodeLength, or
+// fewer when it was cut short against the target.
+std::size_t Code(std::string_view word, const std::string_view* target, char* code) {
+  std::size_t length = 0;
   char previous = kNoDigit;
   for (std::size_t k = 0; k < word.size(); ++k) {
     const char digit = kDigitOf[static_cast<uint8_t>(word[k])];
@@ -37,15 +37,27 @@ std::string PhoneticCode(std::string_view word, std::optional<std::string_view> 
     }
     if (digit == kKeepPrevious || digit == previous) continue;
     if (k > 0) {
-      code += digit;
-      if (target && !target->starts_with(code)) return code;
+      // The digits before this one are the target's beginning already.
+      code[length++] = digit;
+      if (target && (length > target->size() || (*target)[length - 1] != digit)) return length;
     }
-    if (code.size() == kCodeLength) return code;
+    if (length == kCodeLength) return length;
     previous = digit;
   }
-  code += "000";
-  code.resize(kCodeLength);
-  return code;
+  while (length < kCodeLength) code[length++] = '0';
+  return length;
+}
+
+}  // namespace
+
+std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target) {
+  char code[kCodeLength];
+  return std::string(code, Code(word, target ? &*target : nullptr, code));
+}
+
+bool HasPhoneticCode(std::string_view word, std::string_view target) {
+  char code[kCodeLength];
+  return std::string_view(code, Code(word, &target, code)) == target;
 }
 
 }  // namespace searches

@@ -14,6 +14,9 @@ namespace searches {
 // the target; the code is then one to three digits long and never equals the target.
 std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target);
 
+// PhoneticCode(word, target) == target, worked out without building a string.
+bool HasPhoneticCode(std::string_view word, std::string_view target);
+
 }  // namespace searches
 
 #endif  // QUORBIX_SEARCHES_PHONETIC_CODE_H_

@@ -15,6 +15,24 @@ namespace {
 
 constexpr std::size_t kMinSpelling = 3;
 
+// The surnames that cannot be listed: another first character, or another code.
+struct Unlisted {
+  char first;
+  std::string target;
+  // field: a line's surname field as it stands; blanks and tabs before it and blanks after it
+  // are no part of the surname.
+  static bool Passable(const void* context, std::string_view field) {
+    const Unlisted& self = *static_cast<const Unlisted*>(context);
+    std::size_t begin = 0;
+    while (begin < field.size() && (field[begin] == ' ' || field[begin] == '\t')) ++begin;
+    std::size_t end = field.size();
+    while (end > begin && field[end - 1] == ' ') --end;
+    const std::string_view surname = field.substr(begin, end - begin);
+    return surname.empty() || surname[0] != self.first ||
+           !HasPhoneticCode(surname, self.target);
+  }
+};
+
 }  // namespace
 
 void RunPhoneticSearch(const SearchContext& context) {
@@ -33,30 +51,31 @@ void RunPhoneticSearch(const SearchContext& context) {
   // The last coded surname and its code, carried from record to record and from file to file.
   std::string remembered;
   std::string code;
-  // While the remembered surname came from a plain line and cannot be listed, the lines that
-  // begin with it and a comma (the same surname, so the same code) are passed over in runs.
-  PassableRuns runs;
-  const auto remember = [&](std::string_view surname, bool plain) {
+  const auto remember = [&](std::string_view surname) {
     if (surname != remembered) {
       code = PhoneticCode(surname, target);
       remembered.assign(surname);
     }
-    runs.start.clear();
-    if (plain && code != target) runs.start.append(surname).push_back(',');
   };
+  // A line whose surname has another first character or another code cannot be listed; such
+  // lines are passed over in runs, each new surname coded on the bytes of the line. The code
+  // depends on the surname alone, so it is the one the remembered surname would give.
+  const Unlisted unlisted{first, target};
+  PassableRuns runs;
+  runs.field_test = {Unlisted::Passable, &unlisted};
   // A plain line is coded from its bytes as a record read whole is (the remembered surname
   // included); it matters only when it is listed.
   const auto cannot_matter = [&](const database::LineRecord& line) {
     const std::string_view surname = line.surname();
     if (surname.empty() || surname[0] != first) return true;
-    remember(surname, true);
+    remember(surname);
     return code != target || line.Continues();
   };
   // Lists the last record of every entry whose surname has the first character and the code.
   ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord, runs,
                 cannot_matter, [&](const database::Record& record) {
                   if (record.surname.empty() || record.surname[0] != first) return;
-                  remember(record.surname, false);
+                  remember(record.surname);
                   if (code == target && !record.Continues()) {
                     console.Write(record.surname + "   " + record.next_name + "  " +
                                   record.least_name);

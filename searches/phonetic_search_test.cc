@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,33 @@ TEST(PhoneticCodeTest, EarlyStopAgainstTheTarget) {
     EXPECT_EQ(c.code, PhoneticCode(c.word, std::string_view(c.target)))
         << c.word << " against " << c.target;
   }
+}
+
+// Whether a word has the target's code, asked without building the code: every word of the
+// tables above against the codes they give and against others, then random words.
+TEST(PhoneticCodeTest, HasTheCodeExactlyWhenItsCodeIsTheTarget) {
+  std::vector<std::string> words;
+  std::vector<std::string> targets = {"000", "100", "613", "614", "250", "221", "563"};
+  for (const CodeCase& c : kCodeCases) words.push_back(c.word);
+  for (const StopCase& c : kStopCases) {
+    words.push_back(c.word);
+    targets.push_back(c.target);
+  }
+  std::mt19937 random(5);
+  for (int i = 0; i < 2000; ++i) {
+    std::string word;
+    for (int k = static_cast<int>(random() % 9); k > 0; --k) word += "SCARBETHW -0"[random() % 12];
+    words.push_back(word);
+  }
+  int matches = 0;
+  for (const std::string& word : words) {
+    for (const std::string& target : targets) {
+      const bool want = PhoneticCode(word, std::string_view(target)) == target;
+      EXPECT_EQ(want, HasPhoneticCode(word, target)) << word << " against " << target;
+      matches += want;
+    }
+  }
+  EXPECT_GT(matches, 100);
 }
 
 // Records spread over the files from "RUT" to "SUP" and a few others.

@@ -5,7 +5,8 @@
 // Pass 2 reads the same records again, taking every one it can as a peeked line (the fast path
 // of the scans, which pass over lines that cannot match): its views, its length and whether it
 // holds one of a few byte pairs must agree with the plain reader and with the line's own bytes,
-// and the first of the lines peeked in one pass with the line peeked alone.
+// and the first of the lines peeked in one pass with the line peeked alone; now and then lines
+// are passed over with a test of their first field, and the reading goes on after them.
 // Pass 3 prints every entry of the file through an Output over a ScriptedTerminal and a
 // RecordingPrinter, as the scans do. A file that ends inside a record may only end either pass
 // with Failure(62) "Input past end of file"; anything else, and any sanitizer report, is a
@@ -186,6 +187,12 @@ void ComparePlainReader(Bench& bench, std::string_view bytes, std::size_t block)
   }
 }
 
+// A first-field test the input steers: a field holding its third byte (or a "9") is not
+// passable.
+bool WithoutByte(const void* context, std::string_view field) {
+  return field.find(*static_cast<const char*>(context)) == std::string_view::npos;
+}
+
 void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block) {
   // Pairs from the input's own first bytes, so that the fuzzer can steer them, and two fixed.
   platform::BytePairs pairs;
@@ -198,7 +205,23 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
   PlainReader plain(bytes);
   database::Record record;
   database::LineRecord line;
+  const char refused = bytes.size() >= 3 ? bytes[2] : '9';
+  const platform::FieldTest test{WithoutByte, &refused};
   for (long n = 0; !data.AtEnd(); ++n) {
+    if (n % 3 == 2) {
+      // Now and then a pass over lines with the first-field test: never more lines than the
+      // plain form passes over in the whole rest of the file, and the channel then stands
+      // where the plain reader stands after as many records (what follows is compared as
+      // before).
+      std::size_t most = 0;
+      platform::PassLinesPlain(bytes.substr(plain.pos()), pairs, "", 8, false, &most, &test);
+      const std::size_t passed = data.PassLines(pairs, "", 8, false, &test);
+      if (passed > most) Finding("a pass with a first-field test passed over too many lines", n);
+      for (std::size_t i = 0; i < passed; ++i) {
+        if (!plain.Read()) Finding("a pass with a first-field test passed over no record", n);
+      }
+      if (passed > 0) continue;
+    }
     const std::size_t start = plain.pos();
     std::optional<database::Record> expected = plain.Read();
     // The lines peeked in one pass begin with the line peeked alone.
