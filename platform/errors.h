@@ -84,6 +84,14 @@ struct Interrupted {
   int signal;
 };
 
+// A screen could not be written to standard output (headless mode), with the errno of the
+// failed write: the program ends as through "X". A reader that went away (EPIPE) ends it
+// quietly with status 128 + SIGPIPE, as SIGPIPE ends a filter; any other error with status 1
+// and a message.
+struct ScreenOutputLost {
+  int error;
+};
+
 }  // namespace platform
 
 #endif  // QUORBIX_PLATFORM_ERRORS_H_

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
@@ -77,9 +78,20 @@ void HeadlessTerminal::WriteAll(const std::string& text) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;  // a whole screen or none: the signal is seen at the next key
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd writable = {output_fd_, POLLOUT, 0};
+      poll(&writable, 1, -1);  // an output left non-blocking by whoever opened it
     } else {
-      return;  // the reader went away; the keys decide when the program ends
+      throw ScreenOutputLost{n < 0 ? errno : EIO};
     }
+  }
+}
+
+void HeadlessTerminal::Final(const ScreenModel& screen) {
+  try {
+    WaitBegins(screen);
+  } catch (const ScreenOutputLost&) {
+    // The program is already ending with its failure reported on standard error.
   }
 }
 

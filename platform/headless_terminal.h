@@ -28,7 +28,10 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal(const HeadlessTerminal&) = delete;
   HeadlessTerminal& operator=(const HeadlessTerminal&) = delete;
 
+  // Throws ScreenOutputLost when the screen cannot be written.
   void WaitBegins(const ScreenModel& screen) override;
+  // Writes the screen like WaitBegins; a failed write is not reported again.
+  void Final(const ScreenModel& screen) override;
   // Throws EndOfInput when the input has run out, Interrupted after SIGINT, SIGTERM or SIGHUP.
   Key ReadKey(const ScreenModel& screen) override;
   // Always nullopt; throws Interrupted like ReadKey.

@@ -1,11 +1,13 @@
 #include "platform/headless_terminal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -171,6 +173,48 @@ TEST(HeadlessTerminalTest, ScreenDumpWithAttributes) {
   EXPECT_EQ("?" + std::string(79, '.'), lines[25 + 23]);
   EXPECT_EQ(std::string(49, '.') + "bbbbbb" + std::string(25, '.'), lines[25 + 24]);
   for (int row = 3; row <= 23; ++row) EXPECT_EQ(dots, lines[24 + row]) << "row " << row;
+}
+
+TEST(HeadlessTerminalTest, AScreenThatCannotBeWrittenEndsTheProgram) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_LE(0, full);
+  HeadlessTerminal terminal(STDIN_FILENO, full, false);
+  const ScreenModel screen = SampleScreen();
+  try {
+    terminal.WaitBegins(screen);
+    ADD_FAILURE() << "the lost screen went unnoticed";
+  } catch (const ScreenOutputLost& lost) {
+    EXPECT_EQ(ENOSPC, lost.error);
+  }
+  // The screen of a program already ending with a fatal failure: the failure stays the one
+  // reported.
+  EXPECT_NO_THROW(terminal.Final(screen));
+  close(full);
+}
+
+TEST(HeadlessTerminalTest, AFullNonBlockingOutputIsWaitedFor) {
+  int fds[2];
+  ASSERT_EQ(0, pipe2(fds, O_NONBLOCK | O_CLOEXEC));
+  const std::string filler(static_cast<std::size_t>(fcntl(fds[1], F_GETPIPE_SZ)), 'x');
+  ASSERT_EQ(static_cast<ssize_t>(filler.size()), write(fds[1], filler.data(), filler.size()));
+  const ScreenModel screen = SampleScreen();
+  std::string out;
+  std::thread reader([&] {
+    usleep(50000);  // the screen's write finds the pipe full
+    const int flags = fcntl(fds[0], F_GETFL);
+    fcntl(fds[0], F_SETFL, flags & ~O_NONBLOCK);
+    char buffer[8192];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+  });
+  {
+    HeadlessTerminal terminal(STDIN_FILENO, fds[1], true);
+    terminal.WaitBegins(screen);
+  }
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  EXPECT_EQ(filler + HeadlessScreenDump(screen, true), out);
 }
 
 TEST(HeadlessTerminalTest, AttrLetters) {

@@ -137,6 +137,8 @@ int RunMainMenu(Session& session) {
       return EndProgram(session, 0);
     } catch (const platform::Interrupted& interrupted) {
       return EndProgram(session, 128 + interrupted.signal);
+    } catch (const platform::ScreenOutputLost& lost) {
+      return EndAfterScreenOutputLost(session, lost.error);
     } catch (const platform::Failure& failure) {
       // A failure while recovering from another one is not handled again.
       return EndWithFailure(failure, session);

@@ -1,6 +1,9 @@
 #include "shell/recovery.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/session.h"
 
@@ -75,6 +78,12 @@ int EndProgram(Session& session, int status) {
   if (clean) return status;
   std::fprintf(stderr, "Quorbix: the output could not be closed cleanly\n");
   return status == 0 ? 1 : status;
+}
+
+int EndAfterScreenOutputLost(Session& session, int error) {
+  if (error == EPIPE) return EndProgram(session, 128 + SIGPIPE);
+  std::fprintf(stderr, "Quorbix: standard output: %s\n", std::strerror(error));
+  return EndProgram(session, 1);
 }
 
 }  // namespace shell

@@ -18,6 +18,10 @@ int EndWithFailure(const platform::Failure& failure, Session& session);
 // The ordinary end: normal colours, cleared screen, the output file's end mark. Returns the
 // exit status: status itself, or 1 when the output file or the print job could not be finished.
 int EndProgram(Session& session, int status);
+// The ordinary end after a screen could not be written to standard output (errno error): a
+// reader that went away ends it quietly with 128 + SIGPIPE, any other error with 1 and its
+// cause on standard error.
+int EndAfterScreenOutputLost(Session& session, int error);
 
 }  // namespace shell
 
