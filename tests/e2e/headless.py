@@ -35,6 +35,18 @@ def db_dir() -> str:
     return os.path.join(build_dir(), "db")
 
 
+def small_disk(test, path: str, size: str) -> str:
+    """Mounts a tmpfs of the given size (mount's -o size=) at the new directory path, unmounted
+    when the test ends; skips the test where no tmpfs can be mounted (not root)."""
+    os.mkdir(path)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", path],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        test.skipTest("no tmpfs can be mounted here")
+    test.addCleanup(subprocess.run, ["umount", path], capture_output=True)
+    return path
+
+
 def run(keys: bytes, args: Optional[List[str]] = None, cwd: Optional[str] = None,
         exe: Optional[str] = None, env: Optional[dict] = None, timeout: float = 60) -> Run:
     exe = exe or os.path.join(db_dir(), "Quorbix.EXE")

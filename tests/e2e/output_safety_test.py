@@ -163,13 +163,7 @@ class LinesReachTheFileTest(unittest.TestCase):
         self.assertEqual(whole[:-1], read(out), "every line, no end mark")
 
     def mount_full_disk(self):
-        disk = os.path.join(self.dir, "disk")
-        os.mkdir(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here")
-        self.addCleanup(subprocess.run, ["umount", disk], capture_output=True)
+        disk = headless.small_disk(self, os.path.join(self.dir, "disk"), "64k")
         try:
             with open(os.path.join(disk, "filler"), "wb") as f:
                 while True:

@@ -99,13 +99,7 @@ class ScreenOutputLostTest(unittest.TestCase):
 
     def test_a_full_device_ends_with_1_and_its_cause(self):
         whole = self.reference()
-        disk = os.path.join(self.top, "disk")
-        os.mkdir(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here")
-        self.addCleanup(subprocess.run, ["umount", disk], capture_output=True)
+        disk = headless.small_disk(self, os.path.join(self.top, "disk"), "256k")
         screens = os.path.join(disk, "screens")
         # Appending, so that padding written here ends the screens file on a page boundary
         # and the program's next screen needs a page that the full disk no longer has.
