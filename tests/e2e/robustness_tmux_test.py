@@ -90,12 +90,16 @@ class RobustnessTest(unittest.TestCase):
     def session(self) -> TmuxSession:
         return TmuxSession([EXE], cwd=self.db, timeout=60)
 
-    def start_search(self, s: TmuxSession):
+    def reach_first_request(self, s: TmuxSession):
+        """A country search to the output file, waiting at its first request."""
         s.wait_for(PROMPT)
         s.send("CF", enter=True)
         s.wait_for("name for output file")
         s.send(self.out, enter=True)
         s.wait_for("1) country:")
+
+    def start_search(self, s: TmuxSession):
+        self.reach_first_request(s)
         s.send("France", enter=True)
         s.send("", enter=True)
         s.wait_for("2) country:")
@@ -157,11 +161,7 @@ class RobustnessTest(unittest.TestCase):
             with self.subTest(signal.Signals(sig).name), self.session() as s:
                 if os.path.exists(self.out):
                     os.remove(self.out)
-                s.wait_for(PROMPT)
-                s.send("CF", enter=True)
-                s.wait_for("name for output file")
-                s.send(self.out, enter=True)
-                s.wait_for("1) country:")
+                self.reach_first_request(s)
                 s.kill(sig)
                 self.assertEqual(128 + sig, s.wait_exit())
                 self.assertTrue(s.terminal_restored(), s.pane_modes())

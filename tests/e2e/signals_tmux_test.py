@@ -31,6 +31,7 @@ class EndingSignalsTest(unittest.TestCase):
     tearDown = robustness.RobustnessTest.tearDown
     output = robustness.RobustnessTest.output
     session = robustness.RobustnessTest.session
+    reach_first_request = robustness.RobustnessTest.reach_first_request
     start_search = robustness.RobustnessTest.start_search
     stop_in_scan = robustness.RobustnessTest.stop_in_scan
     stopped_early_in_scan = robustness.RobustnessTest.stopped_early_in_scan
@@ -44,11 +45,7 @@ class EndingSignalsTest(unittest.TestCase):
         for sig in AT_A_PROMPT:
             with self.subTest(name(sig)), self.session() as s:
                 self.fresh()
-                s.wait_for(robustness.PROMPT)
-                s.send("CF", enter=True)
-                s.wait_for("name for output file")
-                s.send(self.out, enter=True)
-                s.wait_for("1) country:")
+                self.reach_first_request(s)
                 s.kill(sig)
                 self.assertEqual(128 + sig, s.wait_exit())
                 self.assertTrue(s.terminal_restored(), s.pane_modes())
