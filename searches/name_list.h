@@ -17,10 +17,15 @@ struct RequestedName {
   std::string least_name;
 };
 
+// The request of the name search and of the leading-letters search (its letters in slot 1).
 struct NameList {
   std::array<RequestedName, kMaxNames + 1> slots;  // slot 0 stays empty: slot 1's predecessor
-  int count = 0;
+  int count = 0;  // slots in use, from slot 1; 0: nothing to search
 };
+
+// A surname as typed (at the name entry, on the command line), as the list holds it: in
+// capitals, a final "?" after three characters or more turned into the prefix mark.
+std::string RequestedSurname(std::string typed);
 
 }  // namespace searches
 

@@ -14,9 +14,8 @@
 #include "platform/recording_printer.h"
 #include "platform/scripted_terminal.h"
 #include "platform/text.h"
-#include "searches/country_search.h"
-#include "searches/source_extraction.h"
-#include "searches/test_search_parts.h"
+#include "searches/search_parts.h"
+#include "searches/test_commands.h"
 
 namespace searches {
 namespace {
@@ -62,6 +61,7 @@ class ScanTest : public testing::Test {
 
   platform::ScriptedTerminal terminal_;
   platform::RecordingPrinter printer_;
+  CountryCommand country_;  // the last country search's request and totals
 
  private:
   std::filesystem::path dir_;
@@ -78,7 +78,7 @@ TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
   PrinterOn();
   terminal_.Type("Italy\r80\r85\rfrance\r\r\r");
   terminal_.Type(" ");  // the wait after the chart
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
 
   const std::string all = printer_.all();
   EXPECT_EQ(0u, all.find("\r\nsearch for Italy 1980-85\r\n           France, all years\r\n\r\n"))
@@ -89,7 +89,7 @@ TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
   EXPECT_EQ(1u, Occurrences("\r\n  grand total: 6\r\n"));
   EXPECT_EQ(1u, Occurrences("entry-years = 19    entries = 2    years per entry = 9.50\r\n"));
   EXPECT_EQ(1u, Occurrences(" 1960:   1   1970:   1   1980:   1"));
-  EXPECT_EQ(2, session().country.entry_count);
+  EXPECT_EQ(2, country_.totals.entry_count);
   // The chart is on the screen, the status line gone under its frame.
   EXPECT_EQ(201, session().screen.At(1, 1).ch);
   ASSERT_FALSE(terminal_.waits().empty());
@@ -107,14 +107,14 @@ TEST_F(ScanTest, CountryEntryTakesOddAnswers) {
   terminal_.Type("-1\r");                     // number 2 again
   terminal_.Type("Ceylon\r\r\r");
   terminal_.Type(" ");  // the wait at the end
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
 
   EXPECT_EQ(0u, printer_.all().find("\r\nsearch for Italy 19x5-95\r\n"
                                     "           Sri Lanka, all years\r\n\r\n\r\ndistribution"))
       << printer_.all();
-  EXPECT_EQ(2, session().country.count);
-  EXPECT_EQ(0, session().country.requests[1].beginning_year);  // "x5"
-  EXPECT_EQ(95, session().country.requests[1].ending_year);
+  EXPECT_EQ(2, static_cast<int>(country_.request.countries.size()));
+  EXPECT_EQ(0, country_.request.countries.at(0).beginning_year);  // "x5"
+  EXPECT_EQ(95, country_.request.countries.at(0).ending_year);
   int more = 0;
   for (const std::vector<std::string>& wait : terminal_.waits()) {
     if (wait[24].size() >= 54 && wait[24].substr(49, 5) == " more") {
@@ -132,18 +132,18 @@ TEST_F(ScanTest, CountryEntryEndsByItselfAfterTheNinetyNinth) {
   PrinterOn();
   for (int k = 1; k <= kMaxRequests; ++k) terminal_.Type("France\r\r");
   terminal_.Type(" ");  // the wait at the end; a 100th prompt would take it and run out
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
   std::string header = "\r\nsearch for France, all years\r\n";
   for (int k = 2; k <= kMaxRequests; ++k) header += "           France, all years\r\n";
   header += "\r\n\r\ndistribution of entry-years for France\r\n";
   EXPECT_EQ(0u, printer_.all().find(header));
-  EXPECT_EQ(kMaxRequests, session().country.count);
+  EXPECT_EQ(kMaxRequests, static_cast<int>(country_.request.countries.size()));
 }
 
 TEST_F(ScanTest, EmptyFirstCountryReturnsWithoutOutput) {
   PrinterOn();
   terminal_.Type("\r");
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
   EXPECT_EQ("", printer_.all());
 }
 
@@ -154,7 +154,7 @@ TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
                "FINA,,,FR0000,AB(-12)\r\nFINB,,,FR0005,AB(-234 5)\r\nFINC,,,FR4545,AB(1-.5)\r\n");
   PrinterOn();
   terminal_.Type("France\r\r\r ");
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
   const std::string all = printer_.all();
   EXPECT_NE(std::string::npos, all.find("FINA   \r\n  France 1900\r\n    ")) << all;
   std::vector<std::string> totals;
@@ -180,7 +180,7 @@ TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
   for (const YearsCase& c : cases) {
     const std::size_t from = printer_.all().size();
     terminal_.Type(std::string("France\r") + c.beginning + "\r" + c.ending + "\r\r ");
-    RunCountrySearch(session().context(), session().country);
+    RunCountryCommand(session(), &country_);
     const std::string printed = printer_.all().substr(from);
     std::string surnames;
     for (const char* name : {"FINA", "FINB", "FINC"}) {
@@ -216,7 +216,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   }
   terminal_.Type("y\r1980\r");
   terminal_.Type(" ");  // finish search
-  RunSourceExtraction(session().context());
+  RunSourceCommand(session());
 
   EXPECT_EQ("\r\n" + first + " \r\n" + second + " 1980\r\n\r\n" +
                 "SMITH  JOHN A   (1)  2/3/81   1980(2)\r\n",
@@ -235,7 +235,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
 
 TEST_F(ScanTest, EmptySourceLettersReturn) {
   terminal_.Type("\r");
-  RunSourceExtraction(session().context());
+  RunSourceCommand(session());
   EXPECT_EQ("", printer_.all());
   EXPECT_TRUE(terminal_.waits().size() == 1u);
 }

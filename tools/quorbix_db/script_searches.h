@@ -1,7 +1,6 @@
 // The searches of the menu for scripts: the name search, the country search and the source
-// extraction run through the program's own search code, with the screen kept out of sight and
-// the answers to the search's questions typed from the command line. What they yield is what
-// the output file would get.
+// extraction, each the program's own search proper called with a request made from the command
+// line, the screen kept out of sight. What they yield is what the output file would get.
 #ifndef QUORBIX_TOOLS_QUORBIX_DB_SCRIPT_SEARCHES_H_
 #define QUORBIX_TOOLS_QUORBIX_DB_SCRIPT_SEARCHES_H_
 
