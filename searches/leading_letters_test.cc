@@ -46,6 +46,23 @@ TEST(LeadingLettersTest, OneLinePerPersonUntilTheLettersArePassed) {
   }
 }
 
+// Each person listed comes back as the last record of the entry, the one the line shows.
+TEST(LeadingLettersTest, PersonsListedComeBackAsTheirLastRecords) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.names.slots[1] = {"KORV", "TA", ""};
+  f.names.count = 1;
+  f.terminal.Type("x");
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(3, SearchLeadingLetters(f.parts.context(), f.names, &found));
+  std::vector<std::string> values;
+  for (const FoundEntry& entry : found) {
+    ASSERT_EQ(1u, entry.records.size());
+    values.push_back(entry.records[0].surname + "," + entry.records[0].sources);
+  }
+  EXPECT_EQ((std::vector<std::string>{"KORV,", "KORVEN,AB(3)", "KORVIS,"}), values);
+}
+
 TEST(LeadingLettersTest, TooFewLettersAskAgainAndEmptyReturns) {
   SearchFixture f;
   f.WriteRecords(kRecords);

@@ -165,6 +165,32 @@ TEST(SearchNamesTest, ContinuedEntryReadsItsContinuationRecord) {
   EXPECT_EQ(kBlank20 + "not found: VARLOWF    ", lines.back());
 }
 
+// Each entry printed comes back as a value too: all its records, the slot of the name it was
+// found for (the list sorted as searched) and its pages; the count is of entries printed.
+TEST(SearchNamesTest, EntriesPrintedComeBackAsValues) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.names.slots[1] = {"VARLOWE", "", ""};
+  f.names.slots[2] = {"KORVA", "", ""};
+  f.names.slots[3] = {"KORV\0"s, "C", ""};
+  f.names.count = 3;
+  f.terminal.Type("x");
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(2, SearchNames(f.parts.context(), f.names, SearchKind::kByNames, &found));
+  std::vector<std::string> values;
+  for (const FoundEntry& entry : found) {
+    std::string value = std::to_string(entry.request) + " " + std::to_string(entry.pages);
+    for (const database::Record& record : entry.records) {
+      value += " " + record.surname + "," + record.next_name + "," + record.sources;
+    }
+    values.push_back(value);
+  }
+  EXPECT_EQ((std::vector<std::string>{"1 0 KORVEN,C,", "3 2 VARLOWE,J,AB(1)* VARLOWE,J,AB(2)"}),
+            values);
+  EXPECT_EQ("KORV\0"s, f.names.slots[1].surname);
+  EXPECT_EQ("VARLOWE", f.names.slots[3].surname);
+}
+
 TEST(SearchNamesTest, SurnameBeforeTheFirstFileCodeReturnsAtOnce) {
   for (const std::string surname : {"-1", "AA", "1ABC", ""}) {
     SearchFixture f;

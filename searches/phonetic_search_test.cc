@@ -129,6 +129,23 @@ TEST(PhoneticSearchTest, ListsEachPersonOnceByTheLastRecord) {
   }
 }
 
+TEST(PhoneticSearchTest, PersonsListedComeBackAsTheirLastRecords) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.terminal.Type("x");
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(4, SearchPhonetic(f.parts.context(), {"SKARBIT"}, &found));
+  std::vector<std::string> values;
+  for (const FoundEntry& entry : found) {
+    ASSERT_EQ(1u, entry.records.size());
+    values.push_back(entry.records[0].surname + "," + entry.records[0].next_name + "," +
+                     entry.records[0].sources);
+  }
+  EXPECT_EQ((std::vector<std::string>{"SCARBET,B,AB(3)", "SCARBET,C,", "SKARBIT,D,",
+                                      "SROBOT,E,"}),
+            values);
+}
+
 TEST(PhoneticSearchTest, ShortOrEarlySpellingsReturnWithoutSearching) {
   for (const char* typed : {"", "KO", "123", " -AB"}) {
     SearchFixture f;

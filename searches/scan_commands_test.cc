@@ -96,6 +96,35 @@ TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
   EXPECT_EQ(" entry-years for Italy", terminal_.waits().back()[1].substr(2, 22));
 }
 
+// The search proper, given its request: each entry printed comes back with the first request it
+// matched and its pages, and the totals with the counts of the first country.
+TEST_F(ScanTest, CountriesFoundComeBackAsValues) {
+  WriteRecords("DUPONT", "DUPONT,JEAN,,FR8080,AB(3)\r\n");
+  WriteRecords("ROSSI",
+               "ROSSI,MARIO,,IT7582FR8080,AB(12-15 20)*\r\nROSSI,MARIO,,,CD(1)\r\n"
+               "ROSSO,ANNA,,IT6070,AB(1)\r\n");
+  CountryRequest request;
+  request.countries = {RequestedCountry("IT", "80", "85"), RequestedCountry("FR", "", "")};
+  terminal_.Type(std::string(10, ' '));  // the " more " prompts and the waits at the end
+  std::vector<FoundEntry> found;
+  const CountryTotals totals = SearchCountries(session().context(), request, &found);
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(2, found[0].request);  // France: DUPONT holds no Italy
+  EXPECT_EQ(1, found[0].pages);
+  ASSERT_EQ(1u, found[0].records.size());
+  EXPECT_EQ("DUPONT", found[0].records[0].surname);
+  EXPECT_EQ(1, found[1].request);
+  EXPECT_EQ(6, found[1].pages);
+  ASSERT_EQ(2u, found[1].records.size());
+  EXPECT_EQ("IT7582FR8080", found[1].records[0].countries);
+  EXPECT_EQ("CD(1)", found[1].records[1].sources);
+  EXPECT_EQ(2, totals.entries);
+  EXPECT_EQ(7, totals.grand_total);
+  EXPECT_EQ(2, totals.entry_count);  // ROSSI and ROSSO carry Italy
+  EXPECT_EQ(1, totals.slots[1960 - 1930]);  // ROSSO
+  EXPECT_EQ(1, totals.slots[1980 - 1930]);  // ROSSI
+}
+
 TEST_F(ScanTest, CountryEntryTakesOddAnswers) {
   PrinterOn();
   terminal_.Type(std::string(300, 'Q') + "\r");  // the line editor keeps 255 of them
@@ -231,6 +260,26 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
     for (const std::string& row : wait) not_found = not_found || row == "not found";
   }
   EXPECT_TRUE(not_found);
+}
+
+// Each entry extracted comes back with all its records and the citations of each source, whole.
+TEST_F(ScanTest, SourceEntriesComeBackWithTheirCitations) {
+  WriteRecords("JONES", "JONES,,,,AB(5)\r\n");
+  WriteRecords("SMITH",
+               "SMITH,JOHN,A,,AB(1)AC1980(2)XAB(9)*\r\n"
+               "SMITH,JOHN,A,,AB2/3/81()AC1979(4)\r\n");
+  const database::Tables& tables = session().tables;
+  const SourceRequest request{ChooseSource(tables, 1, ""), ChooseSource(tables, 2, "1980")};
+  EXPECT_EQ("AB", request.first.key);
+  EXPECT_EQ("AC1980", request.second->key);
+  EXPECT_EQ(tables.SourceTitle(2) + " 1980", request.second->heading);
+  terminal_.Type(" ");  // finish search
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(1, ExtractSources(session().context(), request, &found));
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ(2u, found[0].records.size());
+  EXPECT_EQ((std::vector<std::string>{"AB(1)", "AB2/3/81()"}), found[0].citations[0]);
+  EXPECT_EQ((std::vector<std::string>{"AC1980(2)"}), found[0].citations[1]);
 }
 
 TEST_F(ScanTest, EmptySourceLettersReturn) {
