@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/leading_number.h"
+#include "base/leading_number.h"
 
 namespace searches {
 
@@ -11,8 +11,8 @@ CountryYears RequestedCountry(std::string code, std::string_view beginning,
   CountryYears country;
   country.code = std::move(code);
   if (beginning.empty()) return country;
-  country.beginning_year = static_cast<int>(platform::LeadingNumber(beginning));
-  country.ending_year = static_cast<int>(platform::LeadingNumber(ending));
+  country.beginning_year = static_cast<int>(base::LeadingNumber(beginning));
+  country.ending_year = static_cast<int>(base::LeadingNumber(ending));
   country.typed_years.assign(beginning);
   country.typed_years.append(ending);
   return country;

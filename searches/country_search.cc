@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/leading_number.h"
+#include "base/text.h"
 #include "database/entry_printer.h"
 #include "database/tables.h"
 #include "platform/byte_scan.h"
-#include "platform/leading_number.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -25,7 +25,7 @@ constexpr std::string_view kAllYears = ", all years";
 constexpr std::size_t kYearDigits = 2;
 
 // A typed year or a year of a country group: the number its digits begin with.
-int YearOf(std::string_view text) { return static_cast<int>(platform::LeadingNumber(text)); }
+int YearOf(std::string_view text) { return static_cast<int>(base::LeadingNumber(text)); }
 
 // The list of valid countries, on the screen only; its second page always follows a " more "
 // prompt, even while printer or file output is on.
@@ -104,7 +104,7 @@ CountryRequest AskCountryRequest(screen::Output& output, const database::Tables&
   CountryRequest request;
   int k = 1;
   while (k <= kMaxRequests) {
-    console.Write(platform::RightAligned(k, 2) + ") ");
+    console.Write(base::RightAligned(k, 2) + ") ");
     const std::string answer = console.SameLinePrompt("country: ");
     if (answer.empty()) break;
     if (k > 1 && answer == "-1") {
@@ -113,7 +113,7 @@ CountryRequest AskCountryRequest(screen::Output& output, const database::Tables&
       request.countries.pop_back();
       continue;
     }
-    const std::optional<std::string> code = tables.CountryLookup(platform::ToCapitals(answer));
+    const std::optional<std::string> code = tables.CountryLookup(base::ToCapitals(answer));
     if (!code) {
       ShowCountryList(output, tables);
       continue;
@@ -134,8 +134,8 @@ int TestRecord(const CountryRequest& request, std::string_view countries, Countr
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
-    const int first = YearOf(platform::Slice(countries, static_cast<long>(p) + 2, 2));
-    const int last = YearOf(platform::Slice(countries, static_cast<long>(p) + 4, 2));
+    const int first = YearOf(base::Slice(countries, static_cast<long>(p) + 2, 2));
+    const int last = YearOf(base::Slice(countries, static_cast<long>(p) + 4, 2));
     if (e == 0) {
       ++totals->entry_count;
       for (int j = 0; j < kYearSlots; ++j) {
@@ -189,7 +189,7 @@ CountryTotals SearchCountries(const SearchContext& context, const CountryRequest
   context.status.ShowMessage("");
   if (totals.grand_total > 0) {
     out.PromptAfterNextLine();  // the " more " prompt follows the total
-    out.EmitLine("  grand total:" + platform::NumberText(totals.grand_total));
+    out.EmitLine("  grand total:" + base::NumberText(totals.grand_total));
   }
   ShowYearDistribution(out, context.status, context.tables, request.countries[0].code, totals);
   context.console.WaitKey();

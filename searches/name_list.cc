@@ -1,12 +1,12 @@
 #include "searches/name_list.h"
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace searches {
 
 std::string RequestedSurname(std::string typed) {
   if (typed.size() > 3 && typed.back() == '?') typed.back() = kPrefixMark;
-  return platform::ToCapitals(typed);
+  return base::ToCapitals(typed);
 }
 
 }  // namespace searches

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "database/data_files.h"
 #include "database/entry_printer.h"
 #include "database/tables.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -33,7 +33,7 @@ bool EndsList(const std::string& answer) {
 int EnterNames(screen::Console& console, NameList& names) {
   int n = 1;
   while (n <= kMaxNames) {
-    console.Write(platform::RightAligned(n, 2) + ") ");
+    console.Write(base::RightAligned(n, 2) + ") ");
     const std::string surname = console.SameLinePrompt("most significant name: ");
     if (n > 1 && surname == "-1") {
       console.LineEnd();
@@ -43,8 +43,8 @@ int EnterNames(screen::Console& console, NameList& names) {
     if (EndsList(surname)) return n - 1;
     RequestedName& slot = names.slots[n];
     slot.surname = RequestedSurname(surname);
-    slot.next_name = platform::ToCapitals(console.SameLinePrompt("   next: "));
-    slot.least_name = platform::ToCapitals(console.PlainPrompt("   least: "));
+    slot.next_name = base::ToCapitals(console.SameLinePrompt("   next: "));
+    slot.least_name = base::ToCapitals(console.PlainPrompt("   least: "));
     ++n;
   }
   return kMaxNames;
@@ -110,7 +110,7 @@ int NameScan(const SearchContext& context, const NameList& names, int slot, bool
 // prefix KORVEN needs. So when either of the two is a prefix name and the one's letters begin
 // with the other's prefix, the file is read again from the top.
 bool MayResume(const RequestedName& previous, const RequestedName& current) {
-  if (platform::CompareBytes(current.surname, previous.surname) <= 0) return false;
+  if (base::CompareBytes(current.surname, previous.surname) <= 0) return false;
   const std::string_view previous_key = SurnameKey(previous.surname);
   const std::string_view current_key = SurnameKey(current.surname);
   if (IsPrefixName(previous.surname) && current_key.starts_with(previous_key)) return false;
@@ -124,7 +124,7 @@ void SortNames(NameList& names) {
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
     for (int k = 1; k < std::min(names.count, kMaxNames); ++k) {
-      if (platform::CompareBytes(names.slots[k].surname, names.slots[k + 1].surname) > 0) {
+      if (base::CompareBytes(names.slots[k].surname, names.slots[k + 1].surname) > 0) {
         std::swap(names.slots[k], names.slots[k + 1]);
         exchanged = true;
       }

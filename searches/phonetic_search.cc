@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "platform/byte_scan.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "searches/file_scan.h"
@@ -38,7 +38,7 @@ struct Unlisted {
 
 std::optional<PhoneticRequest> AskPhoneticRequest(screen::Console& console) {
   std::string spelling =
-      platform::ToCapitals(console.PlainPrompt("probable spelling of most significant name: "));
+      base::ToCapitals(console.PlainPrompt("probable spelling of most significant name: "));
   if (spelling.size() < kMinSpelling) return std::nullopt;
   return PhoneticRequest{std::move(spelling)};
 }

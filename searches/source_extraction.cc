@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "database/tables.h"
 #include "platform/byte_scan.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -25,7 +25,7 @@ std::optional<std::pair<int, bool>> OfferTitles(screen::Console& console,
   for (int i = 1; i <= database::kSourceCount; ++i) {
     const std::string& title = tables.SourceTitle(i);
     if (title.size() < letters.size()) continue;
-    if (platform::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
+    if (base::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
       continue;
     }
     console.HighlightColours();
@@ -34,7 +34,7 @@ std::optional<std::pair<int, bool>> OfferTitles(screen::Console& console,
     console.LineEnd();
     const std::string answer = console.QuestionPrompt("is this the right source (Y/N)");
     if (answer == "2") return std::make_pair(i, true);
-    if (platform::ToCapitals(answer) == "Y") return std::make_pair(i, false);
+    if (base::ToCapitals(answer) == "Y") return std::make_pair(i, false);
   }
   return std::nullopt;
 }
@@ -52,13 +52,13 @@ std::optional<SourceRequest> AskSourceRequest(screen::Console& console,
     const std::string line = console.WholeLine("leading letters of source: ");
     if (line.empty()) return std::nullopt;
     const std::optional<std::pair<int, bool>> taken =
-        OfferTitles(console, tables, platform::ToCapitals(line));
+        OfferTitles(console, tables, base::ToCapitals(line));
     if (!taken) {
       console.Write("not found");
       console.LineEnd();
       continue;
     }
-    const std::string issue = platform::ToCapitals(
+    const std::string issue = base::ToCapitals(
         console.PlainPrompt("if a date is added to a periodical, only that issue is extracted: "));
     ChosenSource source = ChooseSource(tables, taken->first, issue);
     if (taken->second) {
@@ -144,7 +144,7 @@ int ExtractSources(const SearchContext& context, const SourceRequest& request,
   screen::Console& console = context.console;
   console.LineEnd();
   console.HighlightColours();
-  console.Write(" total entries:" + platform::NumberText(entries) + " ");
+  console.Write(" total entries:" + base::NumberText(entries) + " ");
   console.NormalColours();
   context.status.FinishSearch();
   return entries;
