@@ -82,11 +82,14 @@ class HeadlessSearch {
 
   const database::Tables& tables() const { return parts_.tables; }
 
-  // Runs the search, which tells whether it found something, then hands over the lines of the
-  // output file, which is closed without its end mark when the search's parts go.
-  SearchLines Run(const std::function<bool(const searches::SearchContext&)>& search) {
+  // Runs the search, which appends the entries it finds to the list it is given, then hands
+  // them over with the lines of the output file, which is closed without its end mark when the
+  // search's parts go.
+  SearchLines Run(const std::function<void(const searches::SearchContext&,
+                                           std::vector<searches::FoundEntry>*)>& search) {
     try {
-      lines_.found = search(parts_.context());
+      search(parts_.context(), &lines_.entries);
+      lines_.found = !lines_.entries.empty();
     } catch (const platform::ReturnToMenu&) {
       throw std::runtime_error("the search ended early");
     } catch (const platform::EndOfInput&) {
@@ -159,7 +162,7 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
     const std::string& surname = parts[0];
     // As at the name entry, where a shorter surname ends the list and "-1" takes back the name
     // before.
-    if (surname.size() < 2 || (surname.size() < 4 && surname.back() == '?') || surname == "-1") {
+    if (searches::EndsNameList(surname) || surname == "-1") {
       throw RequestError("\"" + name + "\": a surname has two characters or more, a prefix "
                          "three before its \"?\"");
     }
@@ -171,8 +174,9 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
                          search.tables().FileCode(0) + ", the first file code");
     }
   }
-  return search.Run([&](const searches::SearchContext& c) {
-    return searches::SearchNames(c, list) > 0;
+  return search.Run([&](const searches::SearchContext& c,
+                        std::vector<searches::FoundEntry>* found) {
+    searches::SearchNames(c, list, searches::SearchKind::kByNames, found);
   });
 }
 
@@ -198,9 +202,13 @@ SearchLines FindCountries(const std::string& dir, const std::vector<std::string>
   if (static_cast<int>(request.countries.size()) > searches::kMaxRequests) {
     throw RequestError("more than " + std::to_string(searches::kMaxRequests) + " countries");
   }
-  return search.Run([&](const searches::SearchContext& c) {
-    return searches::SearchCountries(c, request).entries > 0;
+  std::optional<searches::CountryTotals> totals;
+  SearchLines lines = search.Run([&](const searches::SearchContext& c,
+                                     std::vector<searches::FoundEntry>* found) {
+    totals = searches::SearchCountries(c, request, found);
   });
+  lines.country_totals = totals;
+  return lines;
 }
 
 SearchLines ExtractSource(const std::string& dir, const std::string& code,
@@ -217,8 +225,9 @@ SearchLines ExtractSource(const std::string& dir, const std::string& code,
   const searches::SourceRequest request{
       searches::ChooseSource(tables, index, base::ToCapitals(Answer(Cp437(issue)))),
       std::nullopt};
-  return search.Run([&](const searches::SearchContext& c) {
-    return searches::ExtractSources(c, request) > 0;
+  return search.Run([&](const searches::SearchContext& c,
+                        std::vector<searches::FoundEntry>* found) {
+    searches::ExtractSources(c, request, found);
   });
 }
 

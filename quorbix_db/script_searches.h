@@ -4,9 +4,14 @@
 #ifndef QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 #define QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "searches/country_request.h"
+#include "searches/found_entry.h"
 
 namespace dbtools {
 
@@ -15,13 +20,19 @@ struct RequestError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The result lines of one search, as the output file receives them: code page 437 text, each
-// line ended with CR LF, no end mark.
+// What one search found: the result lines as the output file receives them (code page 437
+// text, each line ended with CR LF, no end mark), and the same entries as values.
 struct SearchLines {
-  std::string path;  // a temporary file holding them, removed with the object
+  std::string path;  // a temporary file holding the lines, removed with the object
   bool found = false;  // some entry was listed
+  std::vector<searches::FoundEntry> entries;  // in the order listed
+  std::optional<searches::CountryTotals> country_totals;  // the country search's counts
   SearchLines() = default;
-  SearchLines(SearchLines&& other) noexcept : path(std::move(other.path)), found(other.found) {
+  SearchLines(SearchLines&& other) noexcept
+      : path(std::move(other.path)),
+        found(other.found),
+        entries(std::move(other.entries)),
+        country_totals(std::move(other.country_totals)) {
     other.path.clear();
   }
   SearchLines(const SearchLines&) = delete;

@@ -9,4 +9,8 @@ std::string RequestedSurname(std::string typed) {
   return base::ToCapitals(typed);
 }
 
+bool EndsNameList(std::string_view typed) {
+  return typed.size() < 2 || (typed.size() < 4 && typed.back() == '?');
+}
+
 }  // namespace searches

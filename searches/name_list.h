@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace searches {
 
@@ -26,6 +27,10 @@ struct NameList {
 // A surname as typed (at the name entry, on the command line), as the list holds it: in
 // capitals, a final "?" after three characters or more turned into the prefix mark.
 std::string RequestedSurname(std::string typed);
+
+// Whether an answer at the surname ends the list instead of naming a surname: fewer than 2
+// characters, or fewer than 4 ending with "?".
+bool EndsNameList(std::string_view typed);
 
 }  // namespace searches
 

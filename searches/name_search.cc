@@ -24,11 +24,6 @@ constexpr std::string_view kSearchingFor = " searching for ";
 constexpr std::string_view kNotFound = "not found: ";
 constexpr std::size_t kNotFoundIndent = 20;
 
-// An answer that ends the list: fewer than 2 characters, or fewer than 4 ending with "?".
-bool EndsList(const std::string& answer) {
-  return answer.size() < 2 || (answer.size() < 4 && answer.back() == '?');
-}
-
 // Reads the names into slots 1 to 99 and returns how many were completed.
 int EnterNames(screen::Console& console, NameList& names) {
   int n = 1;
@@ -40,7 +35,7 @@ int EnterNames(screen::Console& console, NameList& names) {
       --n;
       continue;
     }
-    if (EndsList(surname)) return n - 1;
+    if (EndsNameList(surname)) return n - 1;
     RequestedName& slot = names.slots[n];
     slot.surname = RequestedSurname(surname);
     slot.next_name = base::ToCapitals(console.SameLinePrompt("   next: "));
