@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,14 +138,52 @@ TEST(PatchRecordTest, FindsTheRecordOfThisVeryBinary) {
   EXPECT_EQ(OldRecord(), image.substr(*start, 15)) << "the record opens the window";
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Whether the user nobody, in no group of its own but nobody's, may enter every directory on
+// the way to dir, by the mode bits.
+bool NobodyCanReach(std::filesystem::path dir) {
+  std::error_code error;
+  dir = std::filesystem::canonical(dir, error);
+  if (error) return false;
+  for (;;) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return false;
+    const mode_t bit = st.st_uid == kNobody ? S_IXUSR : st.st_gid == kNobody ? S_IXGRP : S_IXOTH;
+    if ((st.st_mode & bit) == 0) return false;
+    if (dir == dir.root_path()) return true;
+    dir = dir.parent_path();
+  }
+}
+
+// Where a test directory goes: the test's own temporary directory, unless the tests run as
+// root and the user nobody, whom some tests become, cannot reach it (a checkout in a private
+// home or /root); then the first of the machine's shared temporary directories it can reach.
+std::optional<std::filesystem::path> BaseForNobody() {
+  const std::filesystem::path own = std::filesystem::temp_directory_path();
+  if (geteuid() != 0) return own;
+  for (const std::filesystem::path& base : {own, std::filesystem::path("/tmp"),
+                                           std::filesystem::path("/var/tmp"),
+                                           std::filesystem::path("/dev/shm")}) {
+    if (std::filesystem::is_directory(base) && NobodyCanReach(base)) return base;
+  }
+  return std::nullopt;
+}
+
 class WriteBackTest : public testing::Test {
  protected:
   WriteBackTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-exe-XXXXXX").string();
+    const std::optional<std::filesystem::path> base = BaseForNobody();
+    nobody_can_reach_ = base.has_value();
+    std::string pattern =
+        (base.value_or(std::filesystem::temp_directory_path()) / "quorbix-exe-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     path_ = (dir_ / "Quorbix.EXE").string();
   }
   ~WriteBackTest() override { std::filesystem::remove_all(dir_); }
+
+  // For the tests that run as the user nobody.
+  bool nobody_can_reach_ = false;
 
   void Write(const std::string& bytes, mode_t mode) {
     std::ofstream(path_, std::ios::binary) << bytes;
@@ -219,7 +258,6 @@ int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path&
     }
   };
   if (geteuid() != 0) return attempt();
-  constexpr uid_t kNobody = 65534;
   if (chown(dir.c_str(), kNobody, kNobody) != 0 || chown(path.c_str(), kNobody, kNobody) != 0) {
     return -1;
   }
@@ -234,6 +272,7 @@ int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path&
 }
 
 TEST_F(WriteBackTest, AWriteProtectedFileKeepsItsRecord) {
+  if (!nobody_can_reach_) GTEST_SKIP() << "no temporary directory the user nobody can reach";
   const std::string image = MakeImage(OldRecord());
   Write(image, 0555);
   EXPECT_EQ(70, WriteBackFailureAsUser(path_, dir_));
@@ -242,6 +281,7 @@ TEST_F(WriteBackTest, AWriteProtectedFileKeepsItsRecord) {
 }
 
 TEST_F(WriteBackTest, AReadOnlyDirectoryKeepsTheFileAsItWas) {
+  if (!nobody_can_reach_) GTEST_SKIP() << "no temporary directory the user nobody can reach";
   const std::string image = MakeImage(OldRecord());
   Write(image, 0755);
   chmod(dir_.c_str(), 0555);
@@ -285,7 +325,7 @@ TEST_F(WriteBackTest, StaleCopiesOfARewriteAreRemoved) {
 // both; an ordinary user gives a group it belongs to. Set-id bits survive the change of owner.
 TEST_F(WriteBackTest, OwnerAndGroupAreKeptWhereAllowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to set up other owners";
-  constexpr uid_t kNobody = 65534;
+  if (!nobody_can_reach_) GTEST_SKIP() << "no temporary directory the user nobody can reach";
   constexpr gid_t kUsers = 100;
   Write(MakeImage(OldRecord()), 0755);
   ASSERT_EQ(0, chown(path_.c_str(), 1234, kUsers));

@@ -61,10 +61,16 @@ class ReconfigureTest(unittest.TestCase):
         os.chmod(self.dir, 0o755)
         self.tmp.cleanup()
 
-    def copy(self, name="Quorbix.EXE"):
-        path = os.path.join(self.dir, name)
+    def copy(self, name="Quorbix.EXE", into=None):
+        path = os.path.join(into or self.dir, name)
         shutil.copy2(built_exe(), path)
         return path
+
+    def user_dir(self):
+        """A directory for a run as an ordinary user (run_as_user), which that user can reach."""
+        if os.geteuid() != 0:
+            return self.dir
+        return headless.temp_dir_for_user(self, NOBODY, NOBODY)
 
     def test_the_marker_occurs_once_at_the_start_of_the_window(self):
         _, offset = appcfg_header(self.original)
@@ -113,22 +119,25 @@ class ReconfigureTest(unittest.TestCase):
             self.assertEqual(self.original, read(exe))
 
     def test_read_only_directory_is_fatal_and_the_file_unchanged(self):
-        exe = self.copy()
-        os.chown(self.dir, NOBODY, NOBODY)
+        directory = self.user_dir()
+        exe = self.copy(into=directory)
+        os.chown(directory, NOBODY, NOBODY)
         os.chown(exe, NOBODY, NOBODY)
-        os.chmod(self.dir, 0o555)
-        run = run_as_user(b"R\rN\rY\r1\r", exe, self.dir)
+        os.chmod(directory, 0o555)
+        run = run_as_user(b"R\rN\rY\r1\r", exe, directory)
+        os.chmod(directory, 0o755)
         self.assertNotEqual(0, run.status)
         self.assertIn("Permission denied", run.stderr)
-        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+        self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
         self.assertEqual(self.original, read(exe))
 
     def test_write_protected_executable_is_fatal_and_unchanged(self):
-        exe = self.copy()
-        os.chown(self.dir, NOBODY, NOBODY)
+        directory = self.user_dir()
+        exe = self.copy(into=directory)
+        os.chown(directory, NOBODY, NOBODY)
         os.chown(exe, NOBODY, NOBODY)
         os.chmod(exe, 0o555)
-        run = run_as_user(b"R\rN\rY\r1\r", exe, self.dir)
+        run = run_as_user(b"R\rN\rY\r1\r", exe, directory)
         self.assertNotEqual(0, run.status)
         self.assertIn("Permission denied", run.stderr)
         self.assertEqual(self.original, read(exe))
