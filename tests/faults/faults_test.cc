@@ -16,6 +16,7 @@
 
 #include "database/tables.h"
 #include "platform/files.h"
+#include "shell/executable_record.h"
 #include "tests/common/program_session.h"
 
 namespace {
@@ -41,8 +42,9 @@ class FaultTest : public testing::Test {
   void ExpectExecutableUntouched() const {
     EXPECT_TRUE(program_.exe_bytes() == ReadFile(dir_ / kExeName)) << "the executable changed";
     for (const std::string& name : program_.Names()) {
-      EXPECT_TRUE(name.find(".Quorbix") == std::string::npos && name != "ARCHIVE.EXE" &&
-                  name != "archive.EXE")
+      EXPECT_TRUE(name.find(".Quorbix") == std::string::npos &&
+                  name.find(shell::kNewExecutablePrefix) == std::string::npos &&
+                  name != "ARCHIVE.EXE" && name != "archive.EXE")
           << "left behind: " << name;
     }
   }
@@ -193,8 +195,9 @@ TEST_F(FaultTest, HelpFileFailures) {
   }
 }
 
-// Reconfiguration: a failure at the cover-name rename or anywhere in writing the record back
-// never leaves a changed, partial or renamed executable, nor the new file beside it. A missing
+// Reconfiguration: a failure anywhere in writing the record back, the rename to a new cover
+// name included, never leaves a changed, partial or renamed executable, nor the new file
+// beside it. A missing
 // executable (53) is repaired; everything else is fatal.
 TEST_F(FaultTest, ExecutableFailuresNeverCorruptTheExecutable) {
   struct Case {
