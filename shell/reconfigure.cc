@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 #include "shell/session.h"
@@ -76,8 +76,8 @@ void ChooseDisks(Session& session) {
   console.Write(std::string(1, record[kDrivePosition - 1]));
   console.Write(": drive, but you may");
   console.LineEnd();
-  const std::string drive =
-      platform::ToCapitals(console.PlainPrompt(" enter a new drive (A-F) if you wish to change this: "));
+  const std::string drive = base::ToCapitals(
+      console.PlainPrompt(" enter a new drive (A-F) if you wish to change this: "));
   if (!drive.empty() && drive[0] >= 'A' && drive[0] <= 'F') record[kDrivePosition - 1] = drive[0];
 }
 
@@ -117,7 +117,7 @@ void WriteBack(Session& session, bool cover_name_given) {
   const std::string wanted =
       ExecutableName(session.config.record.substr(kCoverNamePosition - 1, kCoverNameLength));
   std::string new_name;
-  if (platform::ToCapitals(BaseNameOf(current)) != platform::ToCapitals(wanted)) {
+  if (base::ToCapitals(BaseNameOf(current)) != base::ToCapitals(wanted)) {
     const std::optional<std::string> holder = session.files.TakenInHostDir(dir, wanted);
     if (!holder) {
       new_name = wanted;
@@ -142,13 +142,13 @@ void Reconfigure(Session& session) {
   console.MoveTo(5, 1);
   session.executable_name = ExecutableName(session.config.cover_name);
   bool cover_name_given = false;
-  if (platform::ToCapitals(console.QuestionPrompt(
+  if (base::ToCapitals(console.QuestionPrompt(
           " would you like a cover name for this database (Y/N)")) == "Y") {
     cover_name_given = ChangeCoverName(session);
   }
   console.LineEnd();
   session.config.record[kVideoPosition - 1] =
-      platform::ToCapitals(console.QuestionPrompt(" do you want reverse video (Y/N)")) == "Y" ? 'r'
+      base::ToCapitals(console.QuestionPrompt(" do you want reverse video (Y/N)")) == "Y" ? 'r'
                                                                                              : ' ';
   ChooseDisks(session);
   Tagged(platform::Operation::kRecordWriteBack, [&] { WriteBack(session, cover_name_given); });

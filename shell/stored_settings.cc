@@ -1,6 +1,6 @@
 #include "shell/stored_settings.h"
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/files.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
@@ -38,10 +38,10 @@ std::string DescribeRecord(std::string_view record) {
   Decode(&config);
   std::string cover_name = config.cover_name;
   cover_name.erase(cover_name.find_last_not_of(' ') + 1);
-  return "cover name: " + platform::Cp437ToUtf8(cover_name) + "\n" +
+  return "cover name: " + base::Cp437ToUtf8(cover_name) + "\n" +
          "reverse video: " + (config.reverse_video ? "yes" : "no") + "\n" +
          "disk type: " + DiskTypeText(config.disk_type) + "\n" +
-         "floppy drive: " + platform::Cp437ToUtf8(std::string(1, config.drive_letter)) + "\n";
+         "floppy drive: " + base::Cp437ToUtf8(std::string(1, config.drive_letter)) + "\n";
 }
 
 Carried CarryRecordInto(platform::Files& files, const std::string& program_image,

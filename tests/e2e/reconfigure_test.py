@@ -9,6 +9,7 @@ import subprocess
 import unittest
 
 import headless
+import interactive
 
 MARKER = b"ZX" + b"ZX"
 NOT_FOUND = "Quorbix.EXE not found; configuration change not recorded"
@@ -108,13 +109,22 @@ class ReconfigureTest(unittest.TestCase):
         self.assertEqual("QUORBIX ", headless.run(b"", exe=exe, cwd=self.dir).screens[0].rows[3][36:44])
 
     def test_missing_executable_is_reported_and_nothing_changes(self):
+        # The program runs through a name that is gone by the time of "R" (its own file is
+        # lost), and no file has the cover name's name: other.EXE, the same file under another
+        # name, is none of its business.
         exe = self.copy("other.EXE")
-        for keys in (b"R\rY\rarchive\r\r", b"R\rN\rY\r1\r\r"):  # at the rename, at the write-back
-            run = headless.run(keys, exe=exe, cwd=self.dir)
-            self.assertEqual(0, run.status, run.stderr)
-            message = run.screens[-2]
+        running = os.path.join(self.dir, "running.EXE")
+        for keys in (b"R\rY\rarchive\rN\r1\r\r", b"R\rN\rY\r1\r\r"):  # renamed, kept
+            os.link(exe, running)
+            session = interactive.Session(exe=running, cwd=self.dir)
+            session.wait_for(interactive.has_row(" selection:"))
+            os.remove(running)
+            session.type(keys)
+            status = session.finish()
+            self.assertEqual(0, status, session.stderr)
+            message = session.screens[-2]
             self.assertIn(NOT_FOUND, [r.rstrip() for r in message.rows], keys)
-            self.assertIn(" selection:", run.screens[-1].rows[22], "the main menu follows")
+            self.assertIn(" selection:", session.screens[-1].rows[22], "the main menu follows")
             self.assertEqual(["other.EXE"], os.listdir(self.dir))
             self.assertEqual(self.original, read(exe))
 
