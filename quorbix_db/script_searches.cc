@@ -16,6 +16,7 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "quorbix_db/build_database.h"
+#include "quorbix_db/tool_error.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "searches/country_request.h"
@@ -71,9 +72,12 @@ class HeadlessSearch {
       : files_(Drives(dir)), parts_(keys_, printer_, files_) {
     parts_.data.SetDisks(0, 'B');  // the hard-disk configuration: no disk is ever asked for
     parts_.data.disks().drive_prefix = std::string(1, kDrive) + ":";
-    std::string pattern = (fs::temp_directory_path() / "quorbix-db-XXXXXX").string();
+    std::error_code ec;
+    const fs::path temp_dir = fs::temp_directory_path(ec);
+    if (ec) throw ToolError("cannot find the directory for temporary files: " + ec.message());
+    std::string pattern = (temp_dir / "quorbix-db-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+    if (fd < 0) throw ToolError("cannot make a temporary file");
     close(fd);
     lines_.path = pattern;
     parts_.output.OpenFile("", files_.OpenAppend(pattern));
@@ -91,9 +95,9 @@ class HeadlessSearch {
       search(parts_.context(), &lines_.entries);
       lines_.found = !lines_.entries.empty();
     } catch (const platform::ReturnToMenu&) {
-      throw std::runtime_error("the search ended early");
+      throw ToolError("the search ended early");
     } catch (const platform::EndOfInput&) {
-      throw std::runtime_error("the search kept waiting for keys");
+      throw ToolError("the search kept waiting for keys");
     }
     parts_.data.Close();
     parts_.output.FlushFile();
@@ -119,7 +123,7 @@ std::string Cp437(const std::string& utf8) {
   std::string bytes;
   std::size_t position = 0;
   char32_t code_point = 0;
-  if (!Utf8ToCp437(utf8, &bytes, &position, &code_point)) {
+  if (!FieldBytesFromUtf8(utf8, &bytes, &position, &code_point)) {
     throw RequestError("\"" + utf8 + "\": character " + std::to_string(position) +
                        " has no code page 437 character the keyboard could type");
   }

@@ -5,19 +5,19 @@
 #define QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "quorbix_db/tool_error.h"
 #include "searches/country_request.h"
 #include "searches/found_entry.h"
 
 namespace dbtools {
 
 // An argument that cannot be a search request: the text says why.
-struct RequestError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct RequestError : ToolError {
+  using ToolError::ToolError;
 };
 
 // What one search found: the result lines as the output file receives them (code page 437

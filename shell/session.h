@@ -6,7 +6,9 @@
 #define QUORBIX_SHELL_SESSION_H_
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "help/help_channel.h"
@@ -39,6 +41,11 @@ struct Session : searches::SearchParts {
   CommandLine command_line;
   std::string executable_dir;   // the directory the running executable lies in
   std::string executable_name;  // the cover name's file name, while reconfiguring
+  // Where the running program's own file is now, asked at each reconfiguration (another run may
+  // have renamed it); nullopt when that cannot be told, and so in tests unless they say.
+  std::function<std::optional<std::string>()> running_executable_file = [] {
+    return std::optional<std::string>();
+  };
 
   // Help.
   help::HelpChannel help;
