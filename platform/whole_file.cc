@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/fault_plan.h"
 #include "platform/unique_fd.h"
+#include "platform/write_target.h"
 
 namespace platform {
 namespace {
@@ -22,53 +23,6 @@ namespace {
 void CheckFault(FaultPlan* faults, FaultPlan::Op op, const std::string& path) {
   if (faults != nullptr) faults->Check(op, path);
 }
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A new file beside the one it is to replace, removed again unless it was renamed into place.
-// It is locked while it exists, against RemoveStaleReplacements of another run; one that such
-// a run removed between its creation and the lock is made again.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& pattern) {
-    for (;;) {
-      path_ = pattern;
-      fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
-      if (!fd_.valid()) ThrowErrno();
-      struct stat st;
-      if (flock(fd_.get(), LOCK_EX) != 0 || fstat(fd_.get(), &st) != 0 || st.st_nlink > 0) break;
-    }
-  }
-  ~TemporaryFile() {
-    if (!renamed_) {
-      fd_ = UniqueFd();
-      unlink(path_.c_str());
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  UniqueFd& fd() { return fd_; }
-  const std::string& path() const { return path_; }
-  void RenameTo(const std::string& target) {
-    if (rename(path_.c_str(), target.c_str()) != 0) ThrowErrno();
-    renamed_ = true;
-  }
-
- private:
-  std::string path_;
-  UniqueFd fd_;
-  bool renamed_ = false;
-};
 
 }  // namespace
 
@@ -102,30 +56,61 @@ void RequireWritable(const std::string& host_path) {
   if (access(host_path.c_str(), W_OK) != 0) ThrowErrno();
 }
 
-void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, FaultPlan* faults) {
-  const std::string dir = DirectoryOf(host_path);
-  const std::string pattern = dir + "/." + BaseNameOf(host_path) + ".XXXXXX";
-  CheckFault(faults, FaultPlan::Op::kOpen, pattern);
-  TemporaryFile temp(pattern);
-  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
-  WriteAll(temp.fd().get(), bytes);
+Replacement::Replacement(const std::string& host_path, FaultPlan* faults)
+    : host_path_(host_path), faults_(faults) {
+  const std::string pattern = DirectoryOf(host_path) + "/." + BaseNameOf(host_path) + ".XXXXXX";
+  CheckFault(faults_, FaultPlan::Op::kOpen, pattern);
+  // Locked while it exists, against RemoveStaleReplacements of another run; one that such a
+  // run removed between its making and the lock is made again.
+  for (;;) {
+    temp_path_ = pattern;
+    UniqueFd fd(mkostemp(temp_path_.data(), O_CLOEXEC));
+    if (!fd.valid()) ThrowErrno();
+    struct stat st;
+    if (flock(fd.get(), LOCK_EX) != 0 || fstat(fd.get(), &st) != 0 || st.st_nlink > 0) {
+      fd_ = fd.Release();
+      break;
+    }
+  }
+}
+
+Replacement::~Replacement() {
+  if (fd_ >= 0) close(fd_);
+  if (!renamed_) unlink(temp_path_.c_str());
+}
+
+void Replacement::Write(std::string_view bytes) {
+  CheckFault(faults_, FaultPlan::Op::kWrite, temp_path_);
+  WriteAll(fd_, bytes);
+}
+
+void Replacement::Commit(const FileOwnership& ownership) {
   // The owner and group where the process may give them; then the mode bits, which a change
   // of owner may have cleared. A file the process may not give away stays its own.
-  if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
-      fchown(temp.fd().get(), static_cast<uid_t>(-1), ownership.gid) != 0) {
+  if (fchown(fd_, ownership.uid, ownership.gid) != 0 &&
+      fchown(fd_, static_cast<uid_t>(-1), ownership.gid) != 0) {
     errno = 0;
   }
-  if (fchmod(temp.fd().get(), ownership.mode & 07777) != 0) ThrowErrno();
-  if (fsync(temp.fd().get()) != 0) ThrowErrno();
-  CheckFault(faults, FaultPlan::Op::kClose, temp.path());
-  temp.fd().Close();
-  CheckFault(faults, FaultPlan::Op::kRename, host_path);
-  temp.RenameTo(host_path);
+  if (fchmod(fd_, ownership.mode & 07777) != 0) ThrowErrno();
+  if (fsync(fd_) != 0) ThrowErrno();
+  CheckFault(faults_, FaultPlan::Op::kClose, temp_path_);
+  UniqueFd fd(fd_);
+  fd_ = -1;
+  fd.Close();
+  CheckFault(faults_, FaultPlan::Op::kRename, host_path_);
+  if (rename(temp_path_.c_str(), host_path_.c_str()) != 0) ThrowErrno();
+  renamed_ = true;
   // The new name reaches the disk only with the directory flushed as well. The file itself is
   // in place by now, so a directory that cannot be flushed is not a failure of the rewrite.
-  UniqueFd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir_fd(open(DirectoryOf(host_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.valid()) fsync(dir_fd.get());
+}
+
+void ReplaceFile(const std::string& host_path, std::string_view bytes,
+                 const FileOwnership& ownership, FaultPlan* faults) {
+  Replacement replacement(host_path, faults);
+  replacement.Write(bytes);
+  replacement.Commit(ownership);
 }
 
 void RemoveStaleReplacements(const std::string& host_path,

@@ -28,14 +28,34 @@ std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership
 // Throws the failure of a file the process may not write (70 "Permission denied", ...).
 void RequireWritable(const std::string& host_path);
 
-// Puts bytes in place of the file at host_path in one step: they go to a new file in the same
-// directory (".NAME.xxxxxx", locked while it is being written), which takes the old file's
-// owner and group where the process may give them (the superuser: both; others: a group they
-// belong to) and its mode bits, is flushed to the disk and then renamed over the old file; the
-// directory is flushed last. Every
-// failure leaves the old file as it was and no new file behind, and throws the failure: 70 for
-// a directory that cannot take the new file, 61 for a full disk, ...
-// faults (tests only) may make the opening, writing, closing and renaming fail.
+// A new file that is to take the place of the file at host_path in one step, written as its
+// bytes come: it is made in the same directory (".NAME.xxxxxx", locked while it is written).
+// Commit gives it the old file's owner and group where the process may give them (the
+// superuser: both; others: a group they belong to) and its mode bits, flushes it to the disk,
+// renames it over the old file and flushes the directory. Until Commit has renamed it, every
+// failure leaves the old file as it was, and a replacement destroyed then is removed: nothing
+// is left behind. Failures are thrown: 70 for a directory that cannot take the new file, 61
+// for a full disk, ... faults (tests only) may make the opening, writing, closing and renaming
+// fail.
+class Replacement {
+ public:
+  explicit Replacement(const std::string& host_path, FaultPlan* faults = nullptr);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit(const FileOwnership& ownership);
+
+ private:
+  std::string host_path_;
+  FaultPlan* faults_;
+  std::string temp_path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
+
+// Puts bytes in place of the file at host_path in one step, through a Replacement.
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
                  const FileOwnership& ownership, FaultPlan* faults = nullptr);
 

@@ -1,0 +1,197 @@
+#include "platform/write_target.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "platform/errors.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as many as the kernel follows before it gives up (ELOOP)
+
+char FoldLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
+}
+
+// openat, again after an interruption (a FIFO's open waits for its reader).
+int OpenAt(int dir_fd, const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = openat(dir_fd, name.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Failure OpenFailure(int err) {
+  if (err == ENOENT || err == ENOTDIR) return Failure(kPathNotFound);
+  if (err == ELOOP) return Failure(kPathFileAccessError);
+  return FailureFromErrno(err);
+}
+
+// The target of the symbolic link name in the directory dir (whose path is dir_path), as a
+// path from where the link stands.
+std::optional<std::string> LinkTarget(int dir_fd, const std::string& dir_path,
+                                      const std::string& name) {
+  char link[PATH_MAX];
+  const ssize_t n = readlinkat(dir_fd, name.c_str(), link, sizeof link - 1);
+  if (n <= 0) return std::nullopt;
+  link[n] = '\0';
+  if (link[0] == '/') return std::string(link);
+  return (dir_path == "/" ? dir_path : dir_path + "/") + link;
+}
+
+// Removes the file that this open made, unless another has taken its name since.
+void RemoveCreated(int dir_fd, const std::string& name, const struct stat& made) {
+  struct stat now;
+  if (fstatat(dir_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+      now.st_ino == made.st_ino) {
+    unlinkat(dir_fd, name.c_str(), 0);
+  }
+}
+
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void WriteGuard::ProtectFile(const std::string& path) {
+  if (std::optional<FileId> id = IdOfPath(path)) files_.push_back(*id);
+}
+
+void WriteGuard::ReserveNames(const std::string& dir, const std::vector<std::string>& names) {
+  if (std::optional<FileId> id = IdOfPath(dir)) reserved_.push_back({*id, names});
+}
+
+void WriteGuard::ProtectNames(const std::string& dir, const std::vector<std::string>& names) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;  // a missing directory holds nothing, and nothing is made in it
+  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  while (dirent* e = readdir(d)) {
+    const std::string_view entry(e->d_name);
+    if (std::any_of(names.begin(), names.end(),
+                    [&](const std::string& name) { return FoldedEqual(name, entry); })) {
+      ProtectFile(prefix + e->d_name);
+    }
+  }
+  closedir(d);
+  ReserveNames(dir, names);
+}
+
+void WriteGuard::CloseDirectory(const std::string& dir) {
+  if (std::optional<FileId> id = IdOfPath(dir)) closed_dirs_.push_back(*id);
+}
+
+WriteGuard::Refusal WriteGuard::Check(const struct stat& file, const struct stat& dir,
+                                      std::string_view name) const {
+  const FileId file_id = IdOf(file);
+  if (std::find(files_.begin(), files_.end(), file_id) != files_.end()) return Refusal::kReserved;
+  if (refuse_executables_ && S_ISREG(file.st_mode) && (file.st_mode & 0111) != 0) {
+    return Refusal::kReserved;
+  }
+  const FileId dir_id = IdOf(dir);
+  if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
+    return Refusal::kClosedDirectory;
+  }
+  for (const ReservedNames& r : reserved_) {
+    if (!(r.dir == dir_id)) continue;
+    for (const std::string& reserved : r.names) {
+      if (FoldedEqual(reserved, name)) return Refusal::kReserved;
+    }
+  }
+  return Refusal::kNone;
+}
+
+WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard, bool readable,
+                           Streams streams) {
+  const int access = (readable ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NOFOLLOW;
+  std::string path = host_path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    const std::string dir = DirectoryOf(path);
+    const std::string name = BaseNameOf(path);
+    if (name.empty() || name == "." || name == "..") throw Failure(kPathFileAccessError);
+    UniqueFd dir_fd(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir_fd.valid()) throw OpenFailure(errno);
+    struct stat dir_status;
+    if (fstat(dir_fd.get(), &dir_status) != 0) throw FailureFromErrno(errno);
+
+    // O_EXCL makes a file only where no name stands, a symbolic link included, so a file made
+    // here lies in the directory checked. A FIFO is opened without waiting for its reader.
+    bool created = true;
+    int fd = OpenAt(dir_fd.get(), name, access | O_NONBLOCK | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = OpenAt(dir_fd.get(), name, access | O_NONBLOCK);
+      if (fd < 0 && errno == ELOOP) {
+        if (std::optional<std::string> target = LinkTarget(dir_fd.get(), dir, name)) {
+          path = *target;
+          continue;
+        }
+      }
+      if (fd < 0 && errno == ENOENT) continue;  // removed since: looked at again
+      if (fd < 0 && errno == ENXIO && streams == Streams::kWritten) {
+        fd = OpenAt(dir_fd.get(), name, access);  // a FIFO with no reader yet
+      }
+    }
+    if (fd < 0) {
+      // A file that cannot be opened for writing (a running program, a read-only file) gets
+      // the guard's refusal when it has one, a file it protects its protection's.
+      const int err = errno;
+      UniqueFd path_fd(OpenAt(dir_fd.get(), name, O_PATH | O_NOFOLLOW));
+      struct stat st;
+      if (path_fd.valid() && fstat(path_fd.get(), &st) == 0) {
+        const WriteGuard::Refusal refusal = guard.Check(st, dir_status, name);
+        if (refusal != WriteGuard::Refusal::kNone) throw WriteRefused{refusal};
+      }
+      throw OpenFailure(err);
+    }
+    WriteTarget target;
+    target.fd = UniqueFd(fd);
+    target.created = created;
+    target.path = path;
+    if (fstat(fd, &target.status) != 0) throw FailureFromErrno(errno);
+    const WriteGuard::Refusal refusal = guard.Check(target.status, dir_status, name);
+    if (refusal != WriteGuard::Refusal::kNone) {
+      if (created) RemoveCreated(dir_fd.get(), name, target.status);
+      throw WriteRefused{refusal};
+    }
+    const mode_t kind = target.status.st_mode & S_IFMT;
+    if (kind == S_IFREG) {
+      // Taken before anything is read or written: another run's lines may follow its end mark
+      // any moment.
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (created) RemoveCreated(dir_fd.get(), name, target.status);
+        throw Failure(kFileAlreadyOpen);
+      }
+    } else if ((kind == S_IFIFO || kind == S_IFCHR) && streams == Streams::kWritten) {
+      target.stream = true;
+    } else {
+      throw Failure(kPathFileAccessError);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return target;
+  }
+  throw Failure(kPathFileAccessError);  // too many symbolic links
+}
+
+}  // namespace platform
