@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -62,6 +63,39 @@ void RemoveCreated(int dir_fd, const std::string& name, const struct stat& made)
 }
 
 }  // namespace
+
+TargetWriter::TargetWriter(WriteTarget target) : target_(std::move(target)) {
+  if (!target_.stream) replacement_ = std::make_unique<Replacement>(target_.path);
+}
+
+TargetWriter::~TargetWriter() {
+  if (committed_ || !target_.created) return;
+  replacement_.reset();
+  // The file that the open made, unless another has taken its name since.
+  struct stat now;
+  if (lstat(target_.path.c_str(), &now) == 0 && now.st_dev == target_.status.st_dev &&
+      now.st_ino == target_.status.st_ino) {
+    unlink(target_.path.c_str());
+  }
+}
+
+void TargetWriter::Write(std::string_view bytes) {
+  if (replacement_) {
+    replacement_->Write(bytes);
+  } else {
+    WriteAll(target_.fd.get(), bytes);
+  }
+}
+
+void TargetWriter::Commit() {
+  if (replacement_) {
+    replacement_->Commit(FileOwnership{target_.status.st_uid, target_.status.st_gid,
+                                       target_.status.st_mode});
+  } else {
+    target_.fd.Close();
+  }
+  committed_ = true;
+}
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

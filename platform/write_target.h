@@ -6,12 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_identity.h"
 #include "platform/unique_fd.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -82,6 +84,28 @@ struct WriteTarget {
 // failure otherwise (70 "Permission denied", ...).
 WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard, bool readable,
                            Streams streams);
+
+// The whole new content of a target opened by OpenForWriting with Streams::kWritten: a FIFO
+// or device takes the bytes where it stands as they come; a regular file gets them in a
+// Replacement beside it, which Commit renames over it with the file's own mode bits, owner
+// and group. Destroyed before Commit, a writer leaves nothing behind: the replacement is
+// removed, and so is a file that the open made.
+class TargetWriter {
+ public:
+  explicit TargetWriter(WriteTarget target);
+  ~TargetWriter();
+  TargetWriter(const TargetWriter&) = delete;
+  TargetWriter& operator=(const TargetWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+  const WriteTarget& target() const { return target_; }
+
+ private:
+  WriteTarget target_;
+  std::unique_ptr<Replacement> replacement_;  // null for a stream
+  bool committed_ = false;
+};
 
 // The directory part of a host path ("." for a bare name) and its last component.
 std::string DirectoryOf(const std::string& path);
