@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -132,7 +132,7 @@ std::string HostComponent(std::string part, HostNames host_names) {
     if (byte < 0x80) {
       host += c;
     } else {
-      AppendUtf8(Cp437ToUnicode(byte), &host);
+      base::AppendUtf8(base::Cp437ToUnicode(byte), &host);
     }
   }
   return host;

@@ -1,0 +1,34 @@
+// A database as a table of people: one CSV row an entry (the citations of all its records
+// joined), the inverse of building one, so that a database can be edited as a table.
+#ifndef QUORBIX_QUORBIX_DB_EXPORT_DATABASE_H_
+#define QUORBIX_QUORBIX_DB_EXPORT_DATABASE_H_
+
+#include <ostream>
+#include <string>
+
+namespace database {
+class Tables;
+}
+
+namespace dbtools {
+
+// Writes the header row and one row per entry of the 155 data files of dir, in code order, as
+// UTF-8 with CR LF. Returns the number of entries. A data file that is missing or cannot be
+// read whole throws std::runtime_error naming the file and the record.
+long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv);
+
+// ExportDatabase into target, which is never a file it must not replace. "-" is standard
+// output (written to standard_output). A FIFO or character device is written where it
+// stands. A regular file, or the file a symbolic link names, is replaced in one step, keeping
+// its mode bits, owner and group; a missing one is made. A target that is (by identity) a
+// data file of the database or of its floppy disks, its HELP.DOC, a program (an executable
+// file, the database's *.EXE, this tool itself), or a file named like a data file in the
+// database's directories is refused, as is one that another program holds locked. Every
+// failure leaves the target as it was and no temporary file behind, and throws
+// std::runtime_error with its message ("..., nothing written" where that holds).
+long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
+                      const std::string& target, std::ostream& standard_output);
+
+}  // namespace dbtools
+
+#endif  // QUORBIX_QUORBIX_DB_EXPORT_DATABASE_H_
