@@ -142,6 +142,10 @@ WriteGuard::Refusal WriteGuard::Check(const struct stat& file, const struct stat
   if (refuse_executables_ && S_ISREG(file.st_mode) && (file.st_mode & 0111) != 0) {
     return Refusal::kReserved;
   }
+  return CheckPlace(dir, name);
+}
+
+WriteGuard::Refusal WriteGuard::CheckPlace(const struct stat& dir, std::string_view name) const {
   const FileId dir_id = IdOf(dir);
   if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
     return Refusal::kClosedDirectory;
@@ -157,9 +161,11 @@ WriteGuard::Refusal WriteGuard::Check(const struct stat& file, const struct stat
 
 WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard, bool readable,
                            Streams streams) {
-  const int access = (readable ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NOFOLLOW;
+  const int access = (readable ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   std::string path = host_path;
-  for (int links = 0; links <= kMaxLinks; ++links) {
+  // Each symbolic link followed is a step, and so is a look again at a name that another
+  // process changed between the look and the open.
+  for (int steps = 0; steps <= kMaxLinks; ++steps) {
     const std::string dir = DirectoryOf(path);
     const std::string name = BaseNameOf(path);
     if (name.empty() || name == "." || name == "..") throw Failure(kPathFileAccessError);
@@ -168,58 +174,66 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     struct stat dir_status;
     if (fstat(dir_fd.get(), &dir_status) != 0) throw FailureFromErrno(errno);
 
-    // O_EXCL makes a file only where no name stands, a symbolic link included, so a file made
-    // here lies in the directory checked. A FIFO is opened without waiting for its reader.
-    bool created = true;
-    int fd = OpenAt(dir_fd.get(), name, access | O_NONBLOCK | O_CREAT | O_EXCL);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = OpenAt(dir_fd.get(), name, access | O_NONBLOCK);
-      if (fd < 0 && errno == ELOOP) {
-        if (std::optional<std::string> target = LinkTarget(dir_fd.get(), dir, name)) {
-          path = *target;
-          continue;
-        }
+    // What stands at the name is looked at without opening it: opening a device may act (a
+    // tape rewinds, a watchdog starts), and a FIFO would wait for its reader.
+    const UniqueFd seen_fd(OpenAt(dir_fd.get(), name, O_PATH | O_NOFOLLOW));
+    struct stat seen;
+    bool created = false;
+    int fd;
+    if (!seen_fd.valid()) {
+      if (errno != ENOENT) throw OpenFailure(errno);
+      // A new file: never made where the guard refuses the place. O_EXCL makes it only where
+      // no name stands, a symbolic link included, so it is made in the directory checked.
+      const WriteGuard::Refusal place = guard.CheckPlace(dir_status, name);
+      if (place != WriteGuard::Refusal::kNone) throw WriteRefused{place};
+      fd = OpenAt(dir_fd.get(), name, access | O_CREAT | O_EXCL);
+      if (fd < 0 && errno == EEXIST) continue;  // made by another since: looked at again
+      if (fd < 0) throw OpenFailure(errno);
+      created = true;
+    } else {
+      if (fstat(seen_fd.get(), &seen) != 0) throw FailureFromErrno(errno);
+      if (S_ISLNK(seen.st_mode)) {
+        const std::optional<std::string> target = LinkTarget(dir_fd.get(), dir, name);
+        if (!target) continue;  // replaced since: looked at again
+        path = *target;
+        continue;
       }
-      if (fd < 0 && errno == ENOENT) continue;  // removed since: looked at again
-      if (fd < 0 && errno == ENXIO && streams == Streams::kWritten) {
-        fd = OpenAt(dir_fd.get(), name, access);  // a FIFO with no reader yet
+      const WriteGuard::Refusal refusal = guard.Check(seen, dir_status, name);
+      if (refusal != WriteGuard::Refusal::kNone) throw WriteRefused{refusal};
+      const bool stream = S_ISFIFO(seen.st_mode) || S_ISCHR(seen.st_mode);
+      if (!S_ISREG(seen.st_mode) && !(stream && streams == Streams::kWritten)) {
+        throw Failure(kPathFileAccessError);  // a directory, a socket, a device or FIFO refused
       }
-    }
-    if (fd < 0) {
-      // A file that cannot be opened for writing (a running program, a read-only file) gets
-      // the guard's refusal when it has one, a file it protects its protection's.
-      const int err = errno;
-      UniqueFd path_fd(OpenAt(dir_fd.get(), name, O_PATH | O_NOFOLLOW));
-      struct stat st;
-      if (path_fd.valid() && fstat(path_fd.get(), &st) == 0) {
-        const WriteGuard::Refusal refusal = guard.Check(st, dir_status, name);
-        if (refusal != WriteGuard::Refusal::kNone) throw WriteRefused{refusal};
+      fd = OpenAt(dir_fd.get(), name, access);
+      if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;  // replaced since
+      if (fd < 0 && errno == ENXIO && S_ISFIFO(seen.st_mode)) {
+        fd = OpenAt(dir_fd.get(), name, access & ~O_NONBLOCK);  // waits for the FIFO's reader
       }
-      throw OpenFailure(err);
+      if (fd < 0) throw OpenFailure(errno);
     }
     WriteTarget target;
     target.fd = UniqueFd(fd);
     target.created = created;
     target.path = path;
     if (fstat(fd, &target.status) != 0) throw FailureFromErrno(errno);
-    const WriteGuard::Refusal refusal = guard.Check(target.status, dir_status, name);
-    if (refusal != WriteGuard::Refusal::kNone) {
-      if (created) RemoveCreated(dir_fd.get(), name, target.status);
-      throw WriteRefused{refusal};
+    if (created) {
+      const WriteGuard::Refusal refusal = guard.Check(target.status, dir_status, name);
+      if (refusal != WriteGuard::Refusal::kNone) {
+        RemoveCreated(dir_fd.get(), name, target.status);
+        throw WriteRefused{refusal};
+      }
+    } else if (!(IdOf(target.status) == IdOf(seen))) {
+      continue;  // another file put at the name since it was checked: looked at again
     }
-    const mode_t kind = target.status.st_mode & S_IFMT;
-    if (kind == S_IFREG) {
+    if (S_ISREG(target.status.st_mode)) {
       // Taken before anything is read or written: another run's lines may follow its end mark
       // any moment.
       if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         if (created) RemoveCreated(dir_fd.get(), name, target.status);
         throw Failure(kFileAlreadyOpen);
       }
-    } else if ((kind == S_IFIFO || kind == S_IFCHR) && streams == Streams::kWritten) {
-      target.stream = true;
     } else {
-      throw Failure(kPathFileAccessError);
+      target.stream = true;
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

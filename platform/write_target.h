@@ -41,6 +41,8 @@ class WriteGuard {
 
   // The verdict on a file with the status file, named name in the directory with status dir.
   Refusal Check(const struct stat& file, const struct stat& dir, std::string_view name) const;
+  // The verdict on the place alone, for a file not made yet: the directory and the name.
+  Refusal CheckPlace(const struct stat& dir, std::string_view name) const;
 
  private:
   struct ReservedNames {
@@ -75,13 +77,16 @@ struct WriteTarget {
 
 // Opens the file at host_path for writing (and reading, with readable), never truncating it:
 // follows symbolic links to the file they name, a last one that leads to no file yet included
-// (the file is made where it points), and makes a missing file. The file opened is then
-// checked with the guard (by identity, its directory and its name there), and a regular file
-// is locked against other runs (an exclusive flock; a file system without locks leaves it
+// (the file is made where it points), and makes a missing file. What stands at each name is
+// looked at first without opening it and checked with the guard (by identity, its directory
+// and its name there); only a file that passes, and that is regular or a stream the caller
+// takes, is opened, and the file opened must be the one checked (else the name is looked at
+// again). A new file is made only where the guard allows the place. A regular file is then
+// locked against other runs (an exclusive flock; a file system without locks leaves it
 // unlocked). Throws WriteRefused for a refused file, Failure(55) for one another process holds
 // locked, Failure(75) for a directory and for any file that is neither regular nor a stream
-// the caller takes, Failure(76) when a directory on the way is missing, and the host error's
-// failure otherwise (70 "Permission denied", ...).
+// the caller takes (never opened), Failure(76) when a directory on the way is missing, and the
+// host error's failure otherwise (70 "Permission denied", ...).
 WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard, bool readable,
                            Streams streams);
 

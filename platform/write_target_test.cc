@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,14 @@ TEST_F(WriteTargetTest, WhatIsNoWritableRegularFileFails) {
       EXPECT_EQ(c.code, f.code);
     }
   }
+  // What is refused for its kind is never opened: opening a device may act on it.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, Path("user/fifo").c_str(), IN_OPEN), 0);
+  EXPECT_THROW(OpenForWriting(Path("user/fifo"), guard_, true, Streams::kRefused), Failure);
+  char event[sizeof(inotify_event) + 256];
+  EXPECT_EQ(-1, read(watch, event, sizeof event)) << "the FIFO was opened";
+  close(watch);
   // A stream the caller takes is written where it stands.
   const int reader = open(Path("user/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   WriteTarget fifo = OpenForWriting(Path("user/fifo"), guard_, false, Streams::kWritten);
