@@ -17,6 +17,7 @@
 #include "platform/whole_file.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/record_grammar.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -102,12 +103,12 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   try {
     platform::ReplaceFile(path, bytes, ownership);
   } catch (const platform::Failure& failure) {
-    throw std::runtime_error("cannot write " + path + ": " + failure.message);
+    throw ToolError("cannot write " + path + ": " + failure.message);
   }
 }
 
-bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
-                 char32_t* code_point) {
+bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
+                        char32_t* code_point) {
   out->clear();
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -175,7 +176,7 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
       std::size_t position = 0;
       char32_t code_point = 0;
       std::string bytes;
-      if (!Utf8ToCp437(row.fields[c], &bytes, &position, &code_point)) {
+      if (!FieldBytesFromUtf8(row.fields[c], &bytes, &position, &code_point)) {
         const std::optional<uint8_t> byte = base::UnicodeToCp437(code_point);
         fault(c, "character " + std::to_string(position) + ", " + CodePointName(code_point) +
                      (byte || code_point < 0x20 || code_point == 0x7F

@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <streambuf>
 #include <system_error>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "quorbix_db/build_database.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/entry_records.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -108,8 +108,8 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
         ++entries;
       }
     } catch (const platform::Failure& failure) {
-      throw std::runtime_error(code + (number > 0 ? " after record " + std::to_string(number) : "") +
-                               ": " + failure.message + " (quorbix-db check tells more)");
+      throw ToolError(code + (number > 0 ? " after record " + std::to_string(number) : "") +
+                      ": " + failure.message + " (quorbix-db check tells more)");
     }
     db.data().Close();
   }
@@ -124,10 +124,10 @@ long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
     writer = std::make_unique<platform::TargetWriter>(platform::OpenForWriting(
         target, ExportGuard(tables, dir), /*readable=*/false, platform::Streams::kWritten));
   } catch (const platform::WriteRefused&) {
-    throw std::runtime_error(target + " is a file of the database in " + dir +
+    throw ToolError(target + " is a file of the database in " + dir +
                              " or a program, not replaced, nothing written");
   } catch (const platform::Failure& failure) {
-    throw std::runtime_error(
+    throw ToolError(
         "cannot write " + target + ": " +
         (failure.code == platform::kFileAlreadyOpen ? std::string("in use by another program")
                                                     : failure.message) +
@@ -142,10 +142,10 @@ long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
     buffer.Finish();
     writer->Commit();
   } catch (const platform::Failure& failure) {
-    throw std::runtime_error("cannot write " + target + ": " + failure.message +
+    throw ToolError("cannot write " + target + ": " + failure.message +
                              (stream ? "" : ", nothing written"));
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(std::string(e.what()) + (stream ? "" : ", nothing written"));
+  } catch (const ToolError& e) {
+    throw ToolError(std::string(e.what()) + (stream ? "" : ", nothing written"));
   }
   return entries;
 }

@@ -14,7 +14,7 @@ namespace dbtools {
 
 // Writes the header row and one row per entry of the 155 data files of dir, in code order, as
 // UTF-8 with CR LF. Returns the number of entries. A data file that is missing or cannot be
-// read whole throws std::runtime_error naming the file and the record.
+// read whole throws ToolError naming the file and the record.
 long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv);
 
 // ExportDatabase into target, which is never a file it must not replace. "-" is standard
@@ -25,7 +25,7 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
 // file, the database's *.EXE, this tool itself), or a file named like a data file in the
 // database's directories is refused, as is one that another program holds locked. Every
 // failure leaves the target as it was and no temporary file behind, and throws
-// std::runtime_error with its message ("..., nothing written" where that holds).
+// ToolError with its message ("..., nothing written" where that holds).
 long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
                       const std::string& target, std::ostream& standard_output);
 

@@ -8,6 +8,7 @@
 #include "database/disk_volumes.h"
 #include "database/tables.h"
 #include "quorbix_db/entry_records.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -75,8 +76,8 @@ void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
       for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
         const std::string foreign = Foreign(fs::path(out_dir) / disk.name, disk);
         if (!foreign.empty()) {
-          throw std::runtime_error(foreign + " was not written by disks; nothing removed "
-                                   "(--force replaces the disk directories all the same)");
+          throw ForeignContent(foreign + " was not written by disks; nothing removed "
+                               "(--force replaces the disk directories all the same)");
         }
       }
     }
@@ -84,13 +85,16 @@ void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
   for (const DiskSet& set : kDiskSets) {
     for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
       const fs::path dir = fs::path(out_dir) / disk.name;
-      fs::remove_all(dir);
-      fs::create_directories(dir);
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      ThrowOnFailure(ec, "remove", dir);
+      fs::create_directories(dir, ec);
+      ThrowOnFailure(ec, "make the directory", dir);
       for (const std::string& code : disk.files) {
         const fs::path from = db.HostPath(code);
-        std::error_code ec;
         fs::create_hard_link(from, dir / code, ec);
-        if (ec) fs::copy_file(from, dir / code, fs::copy_options::overwrite_existing);
+        if (ec) fs::copy_file(from, dir / code, fs::copy_options::overwrite_existing, ec);
+        ThrowOnFailure(ec, "copy " + from.string() + " to", dir / code);
       }
     }
   }

@@ -109,18 +109,25 @@ class RecoveryTest(unittest.TestCase):
         # As an ordinary user (the superuser drops to nobody): each answer is refused with a
         # short message and asked again, nothing is made or changed where it points, and the
         # file opened first stays open, so the empty answer at the end continues it.
-        copy_data_files(self.dir)
-        os.chmod(self.dir, 0o755)
-        locked = os.path.join(self.dir, "locked")
+        prefix = []
+        directory = self.dir
+        if os.geteuid() == 0:
+            prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+            directory = headless.temp_dir_for_user(self, NOBODY, NOBODY)
+        copy_data_files(directory)
+        program = os.path.join(directory, "Quorbix.EXE")
+        shutil.copy(os.path.join(headless.db_dir(), "Quorbix.EXE"), program)
+        os.chmod(directory, 0o755)
+        locked = os.path.join(directory, "locked")
         os.mkdir(locked, 0o555)
-        readonly = os.path.join(self.dir, "readonly.txt")
+        readonly = os.path.join(directory, "readonly.txt")
         with open(readonly, "wb") as f:
             f.write(b"theirs")
         os.chmod(readonly, 0o444)
-        fifo = os.path.join(self.dir, "pipe")
+        fifo = os.path.join(directory, "pipe")
         os.mkfifo(fifo, 0o666)
-        os.symlink("loop", os.path.join(self.dir, "LOOP"))
-        device = os.path.join(self.dir, "full")
+        os.symlink("LOOP", os.path.join(directory, "LOOP"))  # the name the answer becomes
+        device = os.path.join(directory, "full")
         answers = [
             ("locked/out.txt", "a directory the user may not write in"),
             ("/etc/q.txt", "a system directory"),
@@ -135,18 +142,15 @@ class RecoveryTest(unittest.TestCase):
         if os.geteuid() == 0:
             os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))  # a node of our own
             answers.append(("full", "a character device"))
-        mine = os.path.join(self.dir, "mine")  # where the user may write
+        mine = os.path.join(directory, "mine")  # where the user may write
         os.mkdir(mine)
         if os.geteuid() == 0:
             os.chown(mine, NOBODY, NOBODY)
         keys = b"NF\rmine/prev.txt\rbeskin\r\r\r\r "
         keys += b"NF\r" + b"".join(a.encode() + b"\r" for a, _ in answers) + b"\r"
         keys += b"varlow\r\r\r\r X\r"
-        prefix = []
-        if os.geteuid() == 0:
-            prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
-        proc = subprocess.run(prefix + [os.path.join(headless.db_dir(), "Quorbix.EXE")], input=keys,
-                              capture_output=True, cwd=self.dir, timeout=60,
+        proc = subprocess.run(prefix + [program], input=keys,
+                              capture_output=True, cwd=directory, timeout=60,
                               env=dict(os.environ, LANG="C.UTF-8"))
         self.assertEqual(0, proc.returncode, proc.stderr)
         shown = []
