@@ -75,7 +75,7 @@ bool RunMenuPass(Session& session) {
     screen::SelectOutputFile(session.output, session.status, session.files,
                              session.config.disk_type, session.config.drive_letter,
                              FileCodes(session.tables),
-                             [&session] { return ProtectedPaths(session); });
+                             [&session] { return ProtectedFiles(session); });
   }
 
   // Each search asks for its request, then answers it; a dialogue that ends without a request
