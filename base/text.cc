@@ -1,8 +1,47 @@
 #include "base/text.h"
 
+#include <array>
 #include <string>
 
 namespace base {
+namespace {
+
+struct LetterPair {
+  uint8_t small;
+  uint8_t capital;
+};
+
+constexpr LetterPair kAccentedPairs[] = {
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+// Each byte's counterpart in the other case, from the pairs above; every other byte itself.
+struct CaseTables {
+  std::array<uint8_t, 256> capital;
+  std::array<uint8_t, 256> small;
+};
+
+constexpr CaseTables kCase = [] {
+  CaseTables t{};
+  for (int b = 0; b < 256; ++b) {
+    t.capital[b] = static_cast<uint8_t>(b);
+    t.small[b] = static_cast<uint8_t>(b);
+  }
+  for (const LetterPair& p : kAccentedPairs) {
+    t.capital[p.small] = p.capital;
+    t.small[p.capital] = p.small;
+  }
+  return t;
+}();
+
+}  // namespace
 
 std::string ToCapitals(std::string_view text) {
   std::string out(text);
@@ -10,6 +49,27 @@ std::string ToCapitals(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
+}
+
+uint8_t AccentedCapital(uint8_t byte) { return kCase.capital[byte]; }
+
+uint8_t AccentedSmall(uint8_t byte) { return kCase.small[byte]; }
+
+std::string ToFullCapitals(std::string_view text) {
+  std::string out = ToCapitals(text);
+  for (char& c : out) c = static_cast<char>(AccentedCapital(static_cast<uint8_t>(c)));
+  return out;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && AccentedCapital(static_cast<uint8_t>(a[i])) !=
+                            AccentedCapital(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string NumberText(long value) {

@@ -2,6 +2,7 @@
 #ifndef QUORBIX_BASE_TEXT_H_
 #define QUORBIX_BASE_TEXT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,23 @@ namespace base {
 
 // Turns a to z into capitals; every other byte stays as it is (never the locale's rules).
 std::string ToCapitals(std::string_view text);
+
+// The letters of code page 437 beyond ASCII that it holds in both cases: ü Ü, é É, ä Ä, å Å,
+// ç Ç, æ Æ, ö Ö, ñ Ñ. The capital of a small one of them; every other byte as it is.
+uint8_t AccentedCapital(uint8_t byte);
+// The small of a capital one of them; every other byte as it is.
+uint8_t AccentedSmall(uint8_t byte);
+// Whether the byte is the small one of such a pair.
+inline bool IsSmallAccented(uint8_t byte) { return AccentedCapital(byte) != byte; }
+// Text in full capitals: a to z and the small letters of the pairs above in capitals.
+std::string ToFullCapitals(std::string_view text);
+// Whether a and b are the same text once the letters of the pairs above are taken in one case
+// (ASCII compares as it is): how a typed name meets a name of the database.
+bool SameLetters(std::string_view a, std::string_view b);
+// Whether text begins with letters, compared as SameLetters compares.
+inline bool BeginsWithLetters(std::string_view text, std::string_view letters) {
+  return text.size() >= letters.size() && SameLetters(text.substr(0, letters.size()), letters);
+}
 // A whole number as printed: a leading blank when it is 0 or more, "-" otherwise.
 std::string NumberText(long value);
 // Right-aligned in width characters (a wider number is written whole).

@@ -7,6 +7,7 @@
 #include "database/data_files.h"
 #include "screen/console.h"
 #include "screen/output.h"
+#include "searches/name_match.h"
 #include "searches/name_search.h"
 
 namespace searches {
@@ -44,15 +45,17 @@ int LeadingLettersScan(const SearchContext& context, const RequestedName& slot,
                        std::vector<FoundEntry>* found) {
   const std::string_view letters = slot.surname;
   const std::string_view next_letters = slot.next_name;
+  const SpellingRange spellings(letters, /*as_prefix=*/true);
   database::Record& record = context.record;
   int listed = 0;
   while (!context.data.AtEnd()) {
     context.data.Read(&record);
-    const std::string_view leading = std::string_view(record.surname).substr(0, letters.size());
-    const int order = base::CompareBytes(leading, letters);
+    const int order = spellings.Order(record.surname);
     if (order < 0) continue;
     if (order > 0) return listed;
-    if (!record.next_name.empty() && !record.next_name.starts_with(next_letters)) continue;
+    if (!record.next_name.empty() && !base::BeginsWithLetters(record.next_name, next_letters)) {
+      continue;
+    }
     if (record.Continues()) continue;  // an entry is listed once, by its last record
     context.console.Write(record.surname + "   " + record.next_name + "  " + record.least_name);
     context.console.LineEnd();

@@ -66,6 +66,7 @@ void EmitNotFound(const SearchContext& context, const RequestedName& name, bool 
 int NameScan(const SearchContext& context, const NameList& names, int slot, bool resume,
              std::vector<FoundEntry>* found_entries) {
   const RequestedName& name = names.slots[slot];
+  const SpellingRange spellings(name.surname);
   database::Record& record = context.record;
   int printed = 0;
   for (;; resume = false) {
@@ -76,7 +77,7 @@ int NameScan(const SearchContext& context, const NameList& names, int slot, bool
       }
       context.data.Read(&record);
     }
-    const int order = SurnameOrder(name.surname, record.surname);
+    const int order = spellings.Order(record.surname);
     if (order < 0) continue;
     if (order > 0) {
       EmitNotFound(context, name, printed > 0);
@@ -98,18 +99,25 @@ int NameScan(const SearchContext& context, const NameList& names, int slot, bool
 }
 
 // Whether the name may go on in the file the previous name left open, from the record that
-// stopped the previous scan. Between plain surnames that holds when the surname sorts strictly
-// after the previous one: the previous scan passed only records that sort before it. A prefix
-// name breaks that: the prefix KORV passes KORVA and KORVEN, which sort after "KORV?" but are
-// what a following KORVEN needs; a surname KORVEN passes its own records, which a following
-// prefix KORVEN needs. So when either of the two is a prefix name and the one's letters begin
-// with the other's prefix, the file is read again from the top.
+// stopped the previous scan. Between plain surnames that holds when the first spelling of the
+// surname sorts strictly after the last spelling of the previous one (SpellingRange): the
+// previous scan passed only records that sort no later than that. A prefix name breaks that:
+// the prefix KORV passes KORVA and KORVEN, which sort after "KORV?" but are what a following
+// KORVEN needs; a surname KORVEN passes its own records, which a following prefix KORVEN needs.
+// So when either of the two is a prefix name and the one's letters begin with the other's
+// prefix, the file is read again from the top.
 bool MayResume(const RequestedName& previous, const RequestedName& current) {
-  if (base::CompareBytes(current.surname, previous.surname) <= 0) return false;
+  const SpellingRange previous_spellings(previous.surname, /*as_prefix=*/false);
+  const SpellingRange current_spellings(current.surname, /*as_prefix=*/false);
+  if (base::CompareBytes(current_spellings.first(), previous_spellings.last()) <= 0) return false;
   const std::string_view previous_key = SurnameKey(previous.surname);
   const std::string_view current_key = SurnameKey(current.surname);
-  if (IsPrefixName(previous.surname) && current_key.starts_with(previous_key)) return false;
-  if (IsPrefixName(current.surname) && previous_key.starts_with(current_key)) return false;
+  if (IsPrefixName(previous.surname) && base::BeginsWithLetters(current_key, previous_key)) {
+    return false;
+  }
+  if (IsPrefixName(current.surname) && base::BeginsWithLetters(previous_key, current_key)) {
+    return false;
+  }
   return true;
 }
 

@@ -26,6 +26,7 @@ const PartCase kPartCases[] = {
     {"TAVIN", "TAVIN", true},   {"TAVIN", "T", true},      {"TAVIN", "", true},
     {"TAVIN", "TA", false},     {"TAVIN", "TAVINO", false}, {"", "TOLVEN", true},
     {"T", "OLGA", false},       {"O", "T", false},
+    {"\x90MILE", "\x82MILE", true}, {"\x90", "\x82MILE", true}, {"\x82MILE", "EMILE", false},
 };
 
 TEST(NameMatchTest, NamePartsMatchByInitialsAndEmptyParts) {
@@ -46,6 +47,9 @@ const OrderCase kOrderCases[] = {
     {"KORV\0"s, "KOR", -1},   {"KORV\0"s, "KORW", 1},   {"KORV\0"s, "KORUZ", -1},
     {"KORV", "KORVEN", 1},    {"KORV", "KORV", 0},      {"KORV", "KOR", -1},
     {"VARLOW", "VARLOWE", 1}, {"VARLOW", "VARLO", -1},  {"\xC4\xC4"s, "ZEH", -1},
+    // The spellings of M\x81LLER run from it to M\x9aLLER; M\x85LLER lies between them.
+    {"M\x81LLER", "M\x9aLLER", 0}, {"M\x9aLLER", "M\x81LLER", 0}, {"M\x81LLER", "M\x85LLER", -1},
+    {"M\x81LLER", "M\x9bLLER", 1}, {"M\x9aL\0"s, "M\x81LLER", 0},  {"M\x81L\0"s, "M\x9aLZ", 0},
 };
 
 TEST(NameMatchTest, SurnameOrderWithPrefixNames) {

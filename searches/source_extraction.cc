@@ -24,10 +24,7 @@ std::optional<std::pair<int, bool>> OfferTitles(screen::Console& console,
                                                 const std::string& letters) {
   for (int i = 1; i <= database::kSourceCount; ++i) {
     const std::string& title = tables.SourceTitle(i);
-    if (title.size() < letters.size()) continue;
-    if (base::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
-      continue;
-    }
+    if (!TitleBegins(title, letters)) continue;
     console.HighlightColours();
     console.Write(" " + title + " ");
     console.NormalColours();
@@ -40,6 +37,11 @@ std::optional<std::pair<int, bool>> OfferTitles(screen::Console& console,
 }
 
 }  // namespace
+
+bool TitleBegins(std::string_view title, std::string_view letters) {
+  if (title.size() < letters.size()) return false;
+  return base::BeginsWithLetters(base::ToCapitals(title.substr(0, letters.size())), letters);
+}
 
 ChosenSource ChooseSource(const database::Tables& tables, int index, const std::string& issue) {
   return {database::Tables::SourceCode(index) + issue, tables.SourceTitle(index) + " " + issue};

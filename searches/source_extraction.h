@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "searches/found_entry.h"
@@ -26,6 +27,10 @@ struct ChosenSource {
   std::string key;
   std::string heading;
 };
+
+// Whether a source title begins with the typed letters (in capitals): a to z in either case,
+// and the letters that code page 437 holds in both cases in either case (base::SameLetters).
+bool TitleBegins(std::string_view title, std::string_view letters);
 
 // The source of index (1 to 318) with an issue text in capitals; an empty issue takes every
 // citation of the source.
