@@ -189,9 +189,9 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
     }
     if (!converted) return;
     Entry entry;
-    entry.surname = base::ToCapitals(fields[0]);
-    entry.next_name = base::ToCapitals(fields[1]);
-    entry.least_name = base::ToCapitals(fields[2]);
+    entry.surname = base::ToFullCapitals(fields[0]);
+    entry.next_name = base::ToFullCapitals(fields[1]);
+    entry.least_name = base::ToFullCapitals(fields[2]);
     entry.countries = fields[3];
     entry.sources = fields[4];
     const std::size_t before = faults->size();

@@ -134,13 +134,18 @@ TEST(BuildDatabaseTest, NamesInCapitalsTextInCodePage437BlanksDropped) {
   const database::Tables tables;
   std::vector<std::string> faults;
   const std::vector<Entry> entries = EntriesFromCsv(
-      tables, kHeader + "m\xC3\xBCller , jos\xC3\xA9,\"jr., esq\", FR8080 ,\" ABMARCH 5, 1981(3)\"\r\n",
+      tables, kHeader + "m\xC3\xBCller , jos\xC3\xA9,\"jr., esq\", FR8080 ,\" ABMARCH 5, 1981(3)\"\r\n" +
+                  "\xC3\xA7" "a\xC3\xB1\xC3\xA8,,,,\r\n",
       &faults);
   ASSERT_TRUE(faults.empty()) << faults.front();
-  ASSERT_EQ(1u, entries.size());
-  // u with diaeresis is 0x81 and e with acute 0x82 in code page 437; only a to z change.
-  EXPECT_EQ("M\x81LLER", entries[0].surname);
-  EXPECT_EQ("JOS\x82", entries[0].next_name);
+  ASSERT_EQ(2u, entries.size());
+  // In code page 437 u with diaeresis is 0x81 and its capital 0x9A, e with acute 0x82 and 0x90:
+  // the names are stored in full capitals.
+  EXPECT_EQ("M\x9ALLER", entries[0].surname);
+  EXPECT_EQ("JOS\x90", entries[0].next_name);
+  // c with cedilla 0x87 becomes 0x80, n with tilde 0xA4 0xA5; e with grave (0x8A) has no capital
+  // in the code page and stays.
+  EXPECT_EQ("\x80" "A\xA5\x8A", entries[1].surname);
   EXPECT_EQ("JR., ESQ", entries[0].least_name);
   EXPECT_EQ("FR8080", entries[0].countries);
   EXPECT_EQ("ABMARCH 5, 1981(3)", entries[0].sources);

@@ -1,6 +1,10 @@
 #include "quorbix_db/check_database.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -46,6 +50,25 @@ void CheckRecord(const database::Tables& tables, const CountryRules& country_rul
   CheckLength("sources field", record.sources, breaches);
 }
 
+// The warnings of one record: a name holding a small letter that has a capital.
+void WarnOfRecord(const database::Record& record, std::vector<std::string>* warnings) {
+  const std::pair<const char*, const std::string*> kNames[] = {
+      {"surname", &record.surname},
+      {"next name", &record.next_name},
+      {"least name", &record.least_name},
+  };
+  for (const auto& [field, name] : kNames) {
+    const auto small = std::find_if(name->begin(), name->end(), [](char c) {
+      return base::IsSmallAccented(static_cast<uint8_t>(c));
+    });
+    if (small == name->end()) continue;
+    const char capital = static_cast<char>(base::AccentedCapital(static_cast<uint8_t>(*small)));
+    warnings->push_back(std::string(field) + " " + Quoted(*name) + " holds the small letter " +
+                        *small + " of the capital " + capital +
+                        ": names are stored in full capitals");
+  }
+}
+
 }  // namespace
 
 CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir, int disk_type,
@@ -57,6 +80,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
   database::Record record;
   database::Record first;  // the first record of the current entry
   std::vector<std::string> breaches;
+  std::vector<std::string> warnings;
   const auto breach = [&](const std::string& where, const std::string& rule) {
     ++totals.breaches;
     report(where + ": " + rule);
@@ -106,6 +130,12 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
         first_number = number;
       }
       for (const std::string& b : breaches) breach(where, b);
+      warnings.clear();
+      if (first_number == number) WarnOfRecord(record, &warnings);  // once for each entry
+      for (const std::string& w : warnings) {
+        ++totals.warnings;
+        report(where + ": warning: " + w);
+      }
       continued = record.Continues();
     }
     if (continued) {
@@ -136,9 +166,14 @@ std::string CheckSummary(const CheckTotals& totals) {
   std::string line = std::to_string(totals.files) + " data files, " +
                      std::to_string(totals.records) + " records, " +
                      std::to_string(totals.entries) + " entries: ";
-  if (totals.breaches == 0) return line + "no breaches";
-  return line + std::to_string(totals.breaches) +
-         (totals.breaches == 1 ? " breach" : " breaches");
+  line += totals.breaches == 0 ? "no breaches"
+                               : std::to_string(totals.breaches) +
+                                     (totals.breaches == 1 ? " breach" : " breaches");
+  if (totals.warnings > 0) {
+    line += ", " + std::to_string(totals.warnings) +
+            (totals.warnings == 1 ? " warning" : " warnings");
+  }
+  return line;
 }
 
 }  // namespace dbtools

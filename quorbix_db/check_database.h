@@ -18,10 +18,13 @@ struct CheckTotals {
   long records = 0;
   long entries = 0;
   long breaches = 0;
+  long warnings = 0;  // what the searches cope with, but a database is better without
 };
 
 // Reads the 155 data files of dir in code order, one record at a time, and hands each breach to
-// report as it is found, as "AAA record 12: rule" (code page 437 text). disk_type 1 or 2 also
+// report as it is found, as "AAA record 12: rule" (code page 437 text), and each warning as
+// "AAA record 12: warning: what". A name holding a small letter that code page 437 also holds as
+// a capital (ü, é, ...) is warned of: names are stored in full capitals. disk_type 1 or 2 also
 // holds the data disks of that floppy set against their capacity; 0 does not.
 CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir, int disk_type,
                           const std::function<void(const std::string&)>& report);

@@ -120,6 +120,26 @@ TEST(CheckDatabaseTest, TheSummaryCountsRecordsAndEntries) {
   EXPECT_EQ("155 data files, 4 records, 3 entries: no breaches", CheckSummary(totals));
 }
 
+// A small letter that has a capital (0x81, u with diaeresis, whose capital is 0x9A) is what a
+// search copes with, so it is a warning, once for each entry; one without a capital (0x8A, e
+// with grave) is none.
+TEST(CheckDatabaseTest, ASmallLetterWithACapitalIsWarnedOfOnceAnEntry) {
+  EmptyDatabase db;
+  db.Write("SKM", "SKORBA,J\x81RGEN,,,AB(1)*\r\nSKORBA,J\x81RGEN,,,AB(2)\r\n"
+                  "SKORBA,REN\x8a,M\x9aLLER,,\r\nSMITH,,J\x81RGEN m\x81LLER,,\r\n");
+  CheckTotals totals;
+  EXPECT_EQ((std::vector<std::string>{
+                "SKM record 1: warning: next name \"J\x81RGEN\" holds the small letter \x81 of "
+                "the capital \x9a: names are stored in full capitals",
+                "SKM record 4: least name not in capitals",
+                "SKM record 4: warning: least name \"J\x81RGEN m\x81LLER\" holds the small "
+                "letter \x81 of the capital \x9a: names are stored in full capitals"}),
+            db.Check(0, &totals));
+  EXPECT_EQ(1, totals.breaches);
+  EXPECT_EQ(2, totals.warnings);
+  EXPECT_EQ("155 data files, 4 records, 3 entries: 1 breach, 2 warnings", CheckSummary(totals));
+}
+
 TEST(CheckDatabaseTest, AFloppyDiskThatCannotHoldItsFilesIsABreach) {
   EmptyDatabase db;
   std::string aaa;

@@ -217,10 +217,47 @@ class WithProgramTest(unittest.TestCase):
             result = headless.run(b"\n", args=["MULLER"], cwd=out_dir, exe=exe)
             shown = result.screens[0].text()
             self.assertIn("search completed", shown)
-            self.assertIn("MULLER  JOS\u00e9", shown)  # only a to z become capitals
+            self.assertIn("MULLER  JOS\u00c9", shown)  # names are stored in full capitals
             self.assertIn("Germany 1960-70", shown)
             self.assertIn("total pages: 4", shown)
 
+
+    def test_names_are_found_whatever_the_case_of_their_accented_letters(self):
+        with headless.temp_dir() as tmp:
+            csv = os.path.join(tmp, "people.csv")
+            write(csv, HEADER + "m\u00fcller,j\u00fcrgen,,GE6070,AB(12-15)\r\n")
+            db = os.path.join(tmp, "db")
+            self.assertEqual(0, run_tool("build", "--with-program", csv, db)[0])
+            mza = os.path.join(db, "MZA")  # the file of surnames from MZA on
+            self.assertEqual(b"M\x9aLLER,J\x9aRGEN,,GE6070,AB(12-15)\r\n", read(mza))
+            status, out, err = run_tool("check", db)
+            self.assertEqual(0, status, out)
+            self.assertTrue(out.endswith(": no breaches\n"), out)
+            exe = os.path.join(db, "Quorbix.EXE")
+            # Names that hold small accented letters are warned of, and found all the same.
+            with open(mza, "wb") as f:
+                f.write(b"M\x81LLER,J\x81RGEN,,GE6070,AB(12-15)\r\n")
+            status, out, err = run_tool("check", db)
+            self.assertEqual(0, status, out)
+            self.assertEqual(['MZA record 1: warning: surname "M\u00fcLLER" holds the small letter '
+                              '\u00fc of the capital \u00dc: names are stored in full capitals',
+                              'MZA record 1: warning: next name "J\u00fcRGEN" holds the small '
+                              'letter \u00fc of the capital \u00dc: names are stored in full '
+                              'capitals'], out.splitlines()[:2])
+            self.assertTrue(out.endswith(": no breaches, 2 warnings\n"), out)
+            for stored in (b"M\x81LLER,J\x81RGEN", b"M\x9aLLER,J\x9aRGEN"):
+                with open(mza, "wb") as f:
+                    f.write(stored + b",,GE6070,AB(12-15)\r\n")
+                shown_name = stored.replace(b",", b"  ").decode("cp437")
+                for typed in ("m\u00fcller", "M\u00dcLLER"):
+                    status, out, err = run_tool("find", db, typed + ",j\u00fcrgen")
+                    self.assertEqual(0, status, (stored, typed))
+                    self.assertIn(shown_name + " \n", out)
+                    self.assertIn("  Germany 1960-70\n", out)
+                    at_menu = headless.run(b"N\r" + typed.encode() + b"\r\r\r\r\n", cwd=db, exe=exe)
+                    self.assertIn(shown_name, at_menu.screens[-1].text(), (stored, typed))
+                    self.assertIn("search completed", at_menu.screens[-1].text())
+                self.assertEqual(1, run_tool("find", db, "MULLER")[0])
 
     def test_the_installed_tool_takes_the_installed_program_and_help_file(self):
         import install_test
