@@ -1,5 +1,6 @@
 #include "searches/phonetic_search.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,15 +19,27 @@ namespace {
 
 constexpr std::size_t kMinSpelling = 3;
 
-// Whether a surname begins with the first letter of the spelling, the letters that code page
-// 437 holds in both cases in either case. first: that letter, as base::AccentedCapital gives it.
-bool BeginsWith(std::string_view surname, uint8_t first) {
-  return !surname.empty() && base::AccentedCapital(static_cast<uint8_t>(surname[0])) == first;
-}
+// The first letters a surname may begin with to be listed: the first letter of the spelling,
+// and its other case when code page 437 holds it in both (base::SameLetters).
+class FirstLetters {
+ public:
+  explicit FirstLetters(char first) {
+    const uint8_t capital = base::AccentedCapital(static_cast<uint8_t>(first));
+    for (int b = 0; b < 256; ++b) {
+      begins_[b] = base::AccentedCapital(static_cast<uint8_t>(b)) == capital;
+    }
+  }
+  bool Begin(std::string_view surname) const {
+    return !surname.empty() && begins_[static_cast<uint8_t>(surname[0])];
+  }
+
+ private:
+  std::array<bool, 256> begins_{};
+};
 
 // The surnames that cannot be listed: another first character, or another code.
 struct Unlisted {
-  uint8_t first;  // as BeginsWith takes it
+  const FirstLetters* first;
   std::string target;
   // field: a line's surname field as it stands; blanks and tabs before it and blanks after it
   // are no part of the surname.
@@ -37,7 +50,7 @@ struct Unlisted {
     std::size_t end = field.size();
     while (end > begin && field[end - 1] == ' ') --end;
     const std::string_view surname = field.substr(begin, end - begin);
-    return !BeginsWith(surname, self.first) || !HasPhoneticCode(surname, self.target);
+    return !self.first->Begin(surname) || !HasPhoneticCode(surname, self.target);
   }
 };
 
@@ -55,7 +68,7 @@ int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
   const std::string& spelling = request.spelling;
   if (spelling.empty()) return 0;
   const char first = spelling[0];
-  const uint8_t first_letter = base::AccentedCapital(static_cast<uint8_t>(first));
+  const FirstLetters first_letters(first);
   const std::string target = PhoneticCode(spelling, std::nullopt);
 
   // The file before the first code of a letter can already hold its surnames ("RUT" holds SA...).
@@ -75,14 +88,14 @@ int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
   // A line whose surname has another first character or another code cannot be listed; such
   // lines are passed over in runs, each new surname coded on the bytes of the line. The code
   // depends on the surname alone, so it is the one the remembered surname would give.
-  const Unlisted unlisted{first_letter, target};
+  const Unlisted unlisted{&first_letters, target};
   PassableRuns runs;
   runs.field_test = {Unlisted::Passable, &unlisted};
   // A plain line is coded from its bytes as a record read whole is (the remembered surname
   // included); it matters only when it is listed.
   const auto cannot_matter = [&](const database::LineRecord& line) {
     const std::string_view surname = line.surname();
-    if (!BeginsWith(surname, first_letter)) return true;
+    if (!first_letters.Begin(surname)) return true;
     remember(surname);
     return code != target || line.Continues();
   };
@@ -91,7 +104,7 @@ int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
   int listed = 0;
   ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord, runs,
                 cannot_matter, [&](const database::Record& record) {
-                  if (!BeginsWith(record.surname, first_letter)) return;
+                  if (!first_letters.Begin(record.surname)) return;
                   remember(record.surname);
                   if (code == target && !record.Continues()) {
                     console.Write(record.surname + "   " + record.next_name + "  " +
