@@ -22,9 +22,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/screen_model.h"
 #include "platform/errors.h"
-#include "platform/screen_model.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -155,15 +155,15 @@ class NcursesTerminal : public Terminal {
     if (!TooSmall()) return;
     window_restore_ = WindowSizeRequest(LINES, COLS);
     ArmWindowRestore(window_restore_.c_str());
-    WriteToTerminal(WindowSizeRequest(kRows, kCols));
+    WriteToTerminal(WindowSizeRequest(base::kRows, base::kCols));
   }
 
-  void WaitBegins(const ScreenModel& screen) override {
+  void WaitBegins(const base::ScreenModel& screen) override {
     Render(screen, false);
     ThrowIfGone();
   }
 
-  Key ReadKey(const ScreenModel& screen) override {
+  Key ReadKey(const base::ScreenModel& screen) override {
     for (;;) {
       ThrowIfInterrupted();
       FollowJobControl(screen);
@@ -177,7 +177,7 @@ class NcursesTerminal : public Terminal {
 
   int KeyTestStride() const override { return kPollStride; }
 
-  std::optional<Key> PollKey(const ScreenModel& screen) override {
+  std::optional<Key> PollKey(const base::ScreenModel& screen) override {
     ThrowIfInterrupted();
     FollowJobControl(screen);
     const auto now = std::chrono::steady_clock::now();
@@ -199,7 +199,7 @@ class NcursesTerminal : public Terminal {
   // What one input means for a wait: a key to deliver, or nothing (a resize repaints, the susp
   // key stops the program until it is continued, and a key behind the small-screen notice is
   // dropped rather than typed blind).
-  std::optional<Key> Take(const CursesInput& input, const ScreenModel& screen) {
+  std::optional<Key> Take(const CursesInput& input, const base::ScreenModel& screen) {
     switch (input.kind) {
       case CursesInput::Kind::kResize:
         Render(screen, true);
@@ -220,7 +220,7 @@ class NcursesTerminal : public Terminal {
 
   void Beep() override { beep(); }
 
-  void Leave(const ScreenModel& screen) override {
+  void Leave(const base::ScreenModel& screen) override {
     if (TooSmall()) {
       werase(stdscr);  // not the notice: the program is gone
       wrefresh(stdscr);
@@ -229,11 +229,11 @@ class NcursesTerminal : public Terminal {
     Render(screen, true);
   }
 
-  void Final(const ScreenModel& screen) override {
+  void Final(const base::ScreenModel& screen) override {
     Render(screen, true);
     final_rows_.clear();
-    for (int row = 1; row <= kRows; ++row) {
-      std::string text = utf8_ ? Cp437ToUtf8(screen.RowText(row)) : screen.RowText(row);
+    for (int row = 1; row <= base::kRows; ++row) {
+      std::string text = utf8_ ? base::Cp437ToUtf8(screen.RowText(row)) : screen.RowText(row);
       text.erase(text.find_last_not_of(' ') + 1);
       final_rows_.push_back(text);
     }
@@ -241,7 +241,7 @@ class NcursesTerminal : public Terminal {
   }
 
  private:
-  static bool TooSmall() { return LINES < kRows || COLS < kCols; }
+  static bool TooSmall() { return LINES < base::kRows || COLS < base::kCols; }
 
   // The terminal went away (hung up, or its writes fail): the program ends as on SIGHUP, which
   // a terminal that hangs up sends to the processes it controls.
@@ -252,7 +252,7 @@ class NcursesTerminal : public Terminal {
   // A stop asked from outside is carried out here, between keys or records, never in the middle
   // of drawing; a continue after a stop the program did not see (SIGSTOP) finds the terminal in
   // whatever modes the shell left: they are set again and everything is repainted.
-  void FollowJobControl(const ScreenModel& screen) {
+  void FollowJobControl(const base::ScreenModel& screen) {
     if (TakeStopRequest()) Suspend(screen, false);
     if (TakeContinued()) {
       reset_prog_mode();
@@ -263,14 +263,14 @@ class NcursesTerminal : public Terminal {
   // The terminal is given back as it was before the program started (the shell's prompt
   // returns), the process stops, and once continued it takes the terminal again and repaints
   // the screen from the model. Keys typed meanwhile wait in the terminal for the next read.
-  void Suspend(const ScreenModel& screen, bool whole_group) {
+  void Suspend(const base::ScreenModel& screen, bool whole_group) {
     endwin();
     StopUntilContinued(whole_group);
     TakeContinued();
     Resume(screen);  // the refresh after endwin restores the program's terminal modes
   }
 
-  void Resume(const ScreenModel& screen) {
+  void Resume(const base::ScreenModel& screen) {
     // A window resized while the program was stopped sent its signal to the shell alone.
     struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
@@ -357,7 +357,7 @@ class NcursesTerminal : public Terminal {
     }
   }
 
-  void Render(const ScreenModel& screen, bool force) {
+  void Render(const base::ScreenModel& screen, bool force) {
     if (TooSmall()) {
       if (!notice_shown_ || force) {
         werase(stdscr);
@@ -376,10 +376,10 @@ class NcursesTerminal : public Terminal {
     }
     if (force) clearok(stdscr, TRUE);
     if (!force && drawn_ && drawn_version_ == screen.version()) return;
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) DrawCell(row, col, screen.At(row, col));
+    for (int row = 1; row <= base::kRows; ++row) {
+      for (int col = 1; col <= base::kCols; ++col) DrawCell(row, col, screen.At(row, col));
     }
-    wmove(stdscr, screen.row() - 1, std::min(screen.col(), kCols) - 1);
+    wmove(stdscr, screen.row() - 1, std::min(screen.col(), base::kCols) - 1);
     curs_set(1);
     Refresh();
     drawn_ = true;
@@ -388,10 +388,10 @@ class NcursesTerminal : public Terminal {
 
   // The bottom-right cell reports ERR (the cursor cannot move past it) but is drawn all the
   // same, so the results are not checked.
-  void DrawCell(int row, int col, const Cell& cell) {
+  void DrawCell(int row, int col, const base::Cell& cell) {
     const CursesLook look = LookOfAttr(cell.attr, colours_);
     if (utf8_) {
-      const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+      const wchar_t text[2] = {static_cast<wchar_t>(base::Cp437ToUnicode(cell.ch)), L'\0'};
       cchar_t wide;
       setcchar(&wide, text, static_cast<attr_t>(look.attrs), look.pair, nullptr);
       mvwadd_wch(stdscr, row - 1, col - 1, &wide);
@@ -446,7 +446,7 @@ CursesInput MapCursesInput(bool function_key, uint32_t code, int suspend_key) {
     input.key.ch = static_cast<uint8_t>(code);
     return input;
   }
-  if (const std::optional<uint8_t> ch = UnicodeToCp437(static_cast<char32_t>(code))) {
+  if (const std::optional<uint8_t> ch = base::UnicodeToCp437(static_cast<char32_t>(code))) {
     input.kind = CursesInput::Kind::kKey;
     input.key.ch = *ch;
   }
@@ -483,14 +483,14 @@ TypedChar DecodeTypedBytes(std::string_view bytes) {
   const uint8_t lead = static_cast<uint8_t>(bytes[0]);
   const TypedChar alone = {TypedChar::Kind::kByte, lead, 1};
   if (lead < 0x80) return {TypedChar::Kind::kCodePoint, lead, 1};
-  const std::size_t length = Utf8Length(lead);
+  const std::size_t length = base::Utf8Length(lead);
   if (length == 1) return alone;  // a continuation byte, or one that begins nothing
   for (std::size_t i = 1; i < length && i < bytes.size(); ++i) {
     if ((static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80) return alone;
   }
   if (bytes.size() < length) return {TypedChar::Kind::kNeedMore, 0, 0};
   std::size_t decoded = 0;
-  if (const std::optional<char32_t> code_point = DecodeUtf8(bytes.substr(0, length), &decoded)) {
+  if (const std::optional<char32_t> code_point = base::DecodeUtf8(bytes.substr(0, length), &decoded)) {
     return {TypedChar::Kind::kCodePoint, *code_point, decoded};
   }
   return alone;  // an overlong form, a surrogate or beyond Unicode
