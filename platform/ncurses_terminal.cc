@@ -144,18 +144,20 @@ class NcursesTerminal : public Terminal {
     endwin();
     delscreen(screen_);
     DisarmTerminalRestore();
-    if (!window_restore_.empty()) WriteToTerminal(window_restore_);
+    if (asked_size_ && CurrentSize() == asked_size_) WriteToTerminal(window_restore_);
     // The alternate screen is gone with endwin: a fatal failure's last screen stays readable.
     for (const std::string& row : final_rows_) std::printf("%s\n", row.c_str());
     std::fflush(stdout);
   }
 
-  // Asks a window smaller than 80x25 once to become 80x25, and remembers to put it back.
+  // Asks a window smaller than 80x25 once to grow, and remembers to put it back at the end.
   void AskForFullSize() {
-    if (!TooSmall()) return;
-    window_restore_ = WindowSizeRequest(LINES, COLS);
+    const WindowSize now = {LINES, COLS};
+    asked_size_ = SizeToAskFor(now);
+    if (!asked_size_) return;
+    window_restore_ = WindowSizeRequest(now.lines, now.columns);
     ArmWindowRestore(window_restore_.c_str());
-    WriteToTerminal(WindowSizeRequest(base::kRows, base::kCols));
+    WriteToTerminal(WindowSizeRequest(asked_size_->lines, asked_size_->columns));
   }
 
   void WaitBegins(const base::ScreenModel& screen) override {
@@ -202,6 +204,7 @@ class NcursesTerminal : public Terminal {
   std::optional<Key> Take(const CursesInput& input, const base::ScreenModel& screen) {
     switch (input.kind) {
       case CursesInput::Kind::kResize:
+        NoteResize();
         Render(screen, true);
         return std::nullopt;
       case CursesInput::Kind::kInterrupt:
@@ -276,8 +279,23 @@ class NcursesTerminal : public Terminal {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
         (size.ws_row != LINES || size.ws_col != COLS)) {
       resize_term(size.ws_row, size.ws_col);
+      NoteResize();
     }
     Render(screen, true);
+  }
+
+  // A window that took another size than the one asked for was resized by its user, or the
+  // terminal does its own: either way its size is no longer the program's to put back.
+  void NoteResize() {
+    if (!asked_size_ || (WindowSize{LINES, COLS} == *asked_size_)) return;
+    asked_size_.reset();
+    ArmWindowRestore("");
+  }
+
+  static std::optional<WindowSize> CurrentSize() {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;
+    return WindowSize{size.ws_row, size.ws_col};
   }
 
   // The next code from curses: one byte the terminal sent, or a KEY_* value for an escape
@@ -409,7 +427,8 @@ class NcursesTerminal : public Terminal {
   uint64_t drawn_version_ = 0;
   bool notice_shown_ = false;
   bool gone_ = false;          // the terminal cannot be written to any more
-  std::string window_restore_;  // the request that puts the window's size back, if one was made
+  std::optional<WindowSize> asked_size_;  // the size the window was asked to take, if any
+  std::string window_restore_;            // the request that puts its old size back
   std::chrono::steady_clock::time_point last_poll_render_{};
   std::chrono::steady_clock::time_point last_poll_input_{};
   std::vector<std::string> final_rows_;
@@ -473,6 +492,11 @@ bool NoColourAsked(const char* no_color) { return no_color != nullptr && *no_col
 std::string SmallScreenNotice(int columns, int lines) {
   return "Quorbix needs an 80x25 screen, this one is " + std::to_string(columns) + "x" +
          std::to_string(lines);
+}
+
+std::optional<WindowSize> SizeToAskFor(WindowSize now) {
+  if (now.lines >= base::kRows && now.columns >= base::kCols) return std::nullopt;
+  return WindowSize{std::max(now.lines, base::kRows), std::max(now.columns, base::kCols)};
 }
 
 std::string WindowSizeRequest(int lines, int columns) {

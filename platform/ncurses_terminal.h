@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,8 +64,16 @@ constexpr char kSmallScreenAdvice[] =
 
 // The window-manipulation request (CSI 8;rows;columns t) that asks an xterm-compatible terminal
 // to resize its text area. Sent once at start when the window is smaller than 80x25, and with
-// the old size again at the end.
+// the old size again at the end while the window still has the size asked for.
 std::string WindowSizeRequest(int lines, int columns);
+struct WindowSize {
+  int lines = 0;
+  int columns = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+// The size to ask a window of size now for: 80x25 at least, never smaller than it is in either
+// direction (a wide window of 24 rows keeps its width); nullopt when it is large enough.
+std::optional<WindowSize> SizeToAskFor(WindowSize now);
 
 // What the bytes a terminal sent begin with, decoded byte by byte as in a UTF-8 locale: a
 // lead byte with the continuation bytes it needs is one character; a byte that starts or

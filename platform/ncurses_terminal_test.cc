@@ -132,6 +132,25 @@ TEST(NcursesTerminalTest, WindowSizeRequest) {
   EXPECT_EQ("\033[8;24;132t", WindowSizeRequest(24, 132));
 }
 
+TEST(NcursesTerminalTest, AWindowIsAskedToGrowNeverToShrink) {
+  // (size at start, size asked for; {0, 0}: nothing asked)
+  const struct {
+    WindowSize now;
+    WindowSize asked;
+  } kCases[] = {
+      {{24, 80}, {25, 80}},    // the usual terminal
+      {{20, 60}, {25, 80}},
+      {{24, 132}, {25, 132}},  // a wide window keeps its width
+      {{40, 70}, {40, 80}},    // a tall one its height
+      {{25, 80}, {0, 0}},
+      {{60, 200}, {0, 0}},
+  };
+  for (const auto& c : kCases) {
+    const std::optional<WindowSize> asked = SizeToAskFor(c.now);
+    EXPECT_EQ(c.asked, asked.value_or(WindowSize{})) << c.now.columns << "x" << c.now.lines;
+  }
+}
+
 struct LookCase {
   uint8_t attr;
   bool colours;
