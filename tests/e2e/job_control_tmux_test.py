@@ -50,10 +50,13 @@ class JobShell:
 
     def finish(self):
         """The program has ended through "X": its status and the shell's terminal modes."""
-        self.s.wait_for("$ ")
+        self.s.wait_until(lambda g: not self.s.pane_modes()["alternate_on"]
+                          and [r.rstrip() for r in g.rows if r.strip()][-1] == "$",
+                          what="the shell's prompt after the program")
         self.s.send("echo status=$?", enter=True)
-        grid = self.s.wait_for("status=")
-        self.test.assertIn("status=0", grid.text())
+        grid = self.s.wait_until(lambda g: any(r.startswith("status=") for r in g.rows),
+                                 what="the status echoed")
+        self.test.assertIn("status=0", [r.rstrip() for r in grid.rows])
         modes = self.s.pane_modes()
         self.test.assertFalse(modes["alternate_on"])
         self.test.assertTrue(modes["cursor_visible"])
