@@ -17,6 +17,12 @@ PROMPT = " selection: "
 SHELL = "bash --norc --noprofile -i"
 
 
+def last_line(grid: Grid) -> str:
+    """The last line of the screen that is not blank."""
+    lines = [r.rstrip() for r in grid.rows if r.strip()]
+    return lines[-1] if lines else ""
+
+
 class JobShell:
     """The program started from an interactive shell in a tmux pane."""
 
@@ -32,10 +38,10 @@ class JobShell:
         """Stops the program (how() sends Ctrl-Z or the signal) and waits for the shell."""
         how()
         self.stops += 1
-        grid = self.s.wait_until(lambda g: g.text().count("Stopped") == self.stops,
-                                 what="the shell's report of the stop")
-        last = [r.rstrip() for r in grid.rows if r.strip()][-1]
-        self.test.assertEqual("$", last, "the shell's prompt is back")
+        # The shell reports the stop, then writes its prompt: the prompt is back when it is the
+        # last line below that report.
+        self.s.wait_until(lambda g: g.text().count("Stopped") == self.stops
+                          and last_line(g) == "$", what="the shell's prompt after the stop")
         modes = self.s.pane_modes()
         self.test.assertFalse(modes["alternate_on"], "the terminal is given back")
         self.test.assertTrue(modes["cursor_visible"])
@@ -51,7 +57,7 @@ class JobShell:
     def finish(self):
         """The program has ended through "X": its status and the shell's terminal modes."""
         self.s.wait_until(lambda g: not self.s.pane_modes()["alternate_on"]
-                          and [r.rstrip() for r in g.rows if r.strip()][-1] == "$",
+                          and last_line(g) == "$",
                           what="the shell's prompt after the program")
         self.s.send("echo status=$?", enter=True)
         grid = self.s.wait_until(lambda g: any(r.startswith("status=") for r in g.rows),
