@@ -32,9 +32,9 @@ void RequireWritable(const std::string& host_path);
 // directory (".NAME.xxxxxx", locked while it is being written), which takes the old file's
 // owner and group where the process may give them (the superuser: both; others: a group they
 // belong to) and its mode bits, is flushed to the disk and then renamed over the old file; the
-// directory is flushed last. Every
-// failure leaves the old file as it was and no new file behind, and throws the failure: 70 for
-// a directory that cannot take the new file, 61 for a full disk, ...
+// directory is flushed last. Every failure leaves the old file as it was and no new file
+// behind, and throws the failure: 70 for a directory that cannot take the new file, 61 for a
+// full disk, ...
 // faults (tests only) may make the opening, writing, closing and renaming fail.
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
                  const FileOwnership& ownership, FaultPlan* faults = nullptr);
