@@ -130,22 +130,25 @@ TEST(WholeFileTest, AFullDiskLeavesTheOldFile) {
   EXPECT_EQ(std::vector<std::string>{"PROG"}, dir.Names());
 }
 
-TEST(WholeFileTest, StaleReplacementsGoUnlessStillLockedOrNotPlainFiles) {
+TEST(WholeFileTest, StaleReplacementsGoOnlyWhenTheyAreOursAndNoLongerWritten) {
   TempDir dir;
   const std::string path = dir.Put("PROG", "program");
-  dir.Put(".PROG.aaaaaa", "left by a run killed halfway");
-  dir.Put(".PROG.bbbbbb", "a rewrite going on");
-  dir.Put(".OTHER.cccccc", "not ours");
+  dir.Put(".PROG.aaaaaa", "MARK left by a run killed halfway");
+  dir.Put(".PROG.bbbbbb", "MARK a rewrite going on");
+  dir.Put(".PROG.ffffff", "a file of the user's that happens to have such a name");
+  dir.Put(".OTHER.cccccc", "MARK not ours by name");
   dir.Dir(".PROG.dddddd");
-  ASSERT_EQ(0, symlink("PROG", (dir.path() + "/.PROG.eeeeee").c_str()));
+  ASSERT_EQ(0, symlink(".PROG.aaaaaa", (dir.path() + "/.PROG.eeeeee").c_str()));
   UniqueFd held(open((dir.path() + "/.PROG.bbbbbb").c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_TRUE(held.valid());
   ASSERT_EQ(0, flock(held.get(), LOCK_EX));
 
-  RemoveStaleReplacements(path, [](std::string_view name) { return name.rfind(".PROG.", 0) == 0; });
+  RemoveStaleReplacements(
+      path, [](std::string_view name) { return name.rfind(".PROG.", 0) == 0; },
+      [](std::string_view bytes) { return bytes.rfind("MARK", 0) == 0; });
 
   EXPECT_EQ((std::vector<std::string>{".OTHER.cccccc", ".PROG.bbbbbb", ".PROG.dddddd",
-                                      ".PROG.eeeeee", "PROG"}),
+                                      ".PROG.eeeeee", ".PROG.ffffff", "PROG"}),
             dir.Names());
   EXPECT_EQ("program", dir.Get("PROG"));
 }
