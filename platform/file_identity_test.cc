@@ -1,13 +1,16 @@
 #include "platform/file_identity.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/test_temp_dir.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -34,57 +37,51 @@ class FileIdentityTest : public testing::Test {
 TEST_F(FileIdentityTest, OneFileWhateverTheSpelling) {
   ASSERT_EQ(0, link(At("data/F").c_str(), At("other/HARD").c_str()));
   Link("../data/F", "other/SOFT");
+  Link("SOFT", "other/SOFT_TO_SOFT");
+  Link("../data", "other/DATA");
   struct Case {
     const char* path;
-    std::vector<std::string> others;
-    bool one;
-  };
-  const Case kCases[] = {
-      {"data/F", {"data/F"}, true},
-      {"data/./F", {"data/sub/../F"}, true},          // another spelling
-      {"other/HARD", {"other/COPY", "data/F"}, true},  // a hard link, found among others
-      {"other/SOFT", {"data/F"}, true},                // a symbolic link is followed
-      {"other/COPY", {"data/F"}, false},               // equal bytes are another file
-      {"data/F", {}, false},
-      {"data/NONE", {"data/NONE"}, false},  // paths that reach nothing never match
-      {"data/F", {"data/NONE", "data/sub/G"}, false},
-  };
-  for (const Case& c : kCases) {
-    std::vector<std::string> others;
-    for (const std::string& o : c.others) others.push_back(At(o));
-    EXPECT_EQ(c.one, IsOneOf(At(c.path), others)) << c.path;
-  }
-}
-
-TEST_F(FileIdentityTest, WhereAFileMadeThroughThePathWouldLie) {
-  Link("../data/F", "other/TO_F");
-  Link("../data/NEW", "other/TO_NEW");      // leads to no file yet
-  Link("TO_F", "other/TO_TO_F");            // a chain of links, the first one relative
-  Link(At("data/sub/G"), "other/TO_G");     // absolute, into the subdirectory
-  Link("../data", "other/DATA");            // the directory by another name
-  Link("LOOP_B", "other/LOOP_A");
-  Link("LOOP_A", "other/LOOP_B");
-  struct Case {
-    const char* path;
-    bool lies_in_data;
+    bool same_as_f;
   };
   const Case kCases[] = {
       {"data/F", true},
-      {"data/NEW", true},      // a name not made yet lies where it would be made
-      {"data/sub/G", false},   // below the directory is not in it
+      {"data/./F", true},
       {"data/sub/../F", true},
-      {"other/COPY", false},
-      {"other/TO_F", true},
-      {"other/TO_NEW", true},
-      {"other/TO_TO_F", true},
-      {"other/TO_G", false},
-      {"other/DATA/F", true},
-      {"other/LOOP_A", false},  // a loop of links ends where the kernel's following would
-      {"nowhere/F", false},     // a directory that does not exist
+      {"other/HARD", true},          // a hard link
+      {"other/SOFT", true},          // a symbolic link is followed
+      {"other/SOFT_TO_SOFT", true},  // and a chain of them
+      {"other/DATA/F", true},        // a linked directory on the way
+      {"other/COPY", false},         // equal bytes are another file
+      {"data/sub/G", false},
   };
+  const std::optional<FileId> f = IdOfPath(At("data/F"));
+  ASSERT_TRUE(f.has_value());
   for (const Case& c : kCases) {
-    EXPECT_EQ(c.lies_in_data, LiesIn(At(c.path), At("data"))) << c.path;
+    const std::optional<FileId> id = IdOfPath(At(c.path));
+    ASSERT_TRUE(id.has_value()) << c.path;
+    EXPECT_EQ(c.same_as_f, *id == *f) << c.path;
   }
+}
+
+TEST_F(FileIdentityTest, APathThatReachesNothingHasNoIdentity) {
+  Link("../data/NONE", "other/DANGLING");
+  Link("LOOP_B", "other/LOOP_A");
+  Link("LOOP_A", "other/LOOP_B");
+  for (const char* path : {"data/NONE", "nodir/F", "data/F/F", "other/DANGLING", "other/LOOP_A"}) {
+    EXPECT_FALSE(IdOfPath(At(path)).has_value()) << path;
+  }
+}
+
+TEST_F(FileIdentityTest, AnOpenFileHasTheIdentityOfItsPath) {
+  UniqueFd fd(open(At("data/F").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd.valid());
+  struct stat st;
+  ASSERT_EQ(0, fstat(fd.get(), &st));
+  EXPECT_EQ(IdOfPath(At("data/F")), IdOf(st));
+  // Renamed while open, the file keeps its identity; the old name reaches nothing.
+  ASSERT_EQ(0, rename(At("data/F").c_str(), At("other/MOVED").c_str()));
+  EXPECT_EQ(IdOfPath(At("other/MOVED")), IdOf(st));
+  EXPECT_FALSE(IdOfPath(At("data/F")).has_value());
 }
 
 }  // namespace
