@@ -1,5 +1,7 @@
 #include "tools/quorbix_db/commands.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "tools/quorbix_db/database_stats.h"
 #include "tools/quorbix_db/export_database.h"
 #include "tools/quorbix_db/floppy_disks.h"
+#include "tools/quorbix_db/reference_lookup.h"
 #include "tools/quorbix_db/script_searches.h"
 
 #ifndef QUORBIX_VERSION
@@ -33,13 +36,14 @@ namespace fs = std::filesystem;
 // goes on eight blanks in, and its description follows six blanks in.
 constexpr std::string_view kUsage =
     "Usage: quorbix-db COMMAND [OPTION]... OPERAND...\n"
+    "       quorbix-db COMMAND --help\n"
     "       quorbix-db --help | --version\n"
     "\n"
     "Builds, checks, exports and searches a database directory of quorbix(1).\n"
     "\n"
     "Commands:\n"
-    "  build [--force] [--with-program] [--program FILE] [--help-doc FILE]\n"
-    "        PEOPLE.csv DIR\n"
+    "  build [--force] [--translit] [--with-program] [--program FILE]\n"
+    "        [--help-doc FILE] PEOPLE.csv DIR\n"
     "      the 155 data files of DIR from a table of people (CSV in UTF-8, header row\n"
     "      surname,next,least,countries,sources); every row is checked first\n"
     "  check [--disks 360|720] DIR\n"
@@ -53,60 +57,173 @@ constexpr std::string_view kUsage =
     "      entries, records and bytes of every data file; countries, sources, years\n"
     "  find [--cp437] DIR SURNAME[,NEXT[,LEAST]]...\n"
     "      the name search: initials, a final \"?\" for a prefix, up to 99 names\n"
-    "  country [--cp437] DIR NAME [FROM TO]...\n"
-    "      the country search, the years as two digits each\n"
-    "  source [--cp437] DIR CODE [ISSUE]\n"
-    "      the source extraction, of one issue if given\n"
+    "  country [--cp437] DIR COUNTRY [FROM TO]...\n"
+    "      the country search: a country by code or name, the years as two digits\n"
+    "      or four from 1900 to 1999\n"
+    "  source [--cp437] DIR SOURCE [ISSUE]\n"
+    "      the source extraction: a source by code or the leading letters of its\n"
+    "      title, of one issue if given\n"
+    "  countries [--cp437]\n"
+    "      the country codes of the program's table, each with its name\n"
+    "  sources [--cp437]\n"
+    "      the source codes of the program's table, each with its title\n"
     "\n"
     "The searches print the lines the output file would get: UTF-8 with LF, or with\n"
-    "--cp437 the file's own bytes (code page 437, CR LF).\n"
+    "--cp437 the file's own bytes (code page 437, CR LF). -- ends the options.\n"
     "\n"
-    "Exit status: 0 done, clean or found; 1 faults found, nothing found or nothing\n"
-    "written; 2 a usage error or a failure of the host.\n"
+    "Exit status: 0 done, clean or found; 1 faults found, nothing found, nothing\n"
+    "written or a database that cannot be read whole; 2 a usage error or a failure\n"
+    "of the host.\n"
     "See quorbix-db(1).\n";
-constexpr std::string_view kTryHelp = "Try 'quorbix-db --help' for more information.\n";
+
+// The help of each command, after its name: "quorbix-db build --help".
+struct CommandHelp {
+  std::string_view name;
+  std::string_view text;
+};
+constexpr CommandHelp kCommandHelp[] = {
+    {"build",
+     "Usage: quorbix-db build [OPTION]... PEOPLE.csv DIR\n"
+     "\n"
+     "Writes the 155 data files of DIR (made when missing) from a table of people:\n"
+     "CSV in UTF-8 with the header row surname,next,least,countries,sources, one\n"
+     "entry a row. Every row is checked first; with any fault nothing is written.\n"
+     "\n"
+     "  --force          write into a DIR that already holds files\n"
+     "  --translit       write a character that code page 437 lacks as its nearest\n"
+     "                   letters (\"\xC3\xB8\" as \"o\"), each one reported on standard error\n"
+     "  --with-program   also copy the program and HELP.DOC into DIR\n"
+     "  --program FILE   the program file to copy\n"
+     "  --help-doc FILE  the help file to copy\n"
+     "\n"
+     "countries: groups such as SW4450 or SW19441950, a country code (quorbix-db\n"
+     "countries lists them) and the first and last year, as two digits each or as\n"
+     "four from 1900 to 1999. sources: citations such as KN(164-65), a source code\n"
+     "(quorbix-db sources lists them), the issue and the pages in parentheses.\n"},
+    {"check",
+     "Usage: quorbix-db check [--disks 360|720] DIR\n"
+     "\n"
+     "Reads every data file of DIR and reports every breach of the record rules and\n"
+     "the sort order, one a line, then a summary. Status 1 when there is any.\n"
+     "\n"
+     "  --disks 360|720  also check that the five 360K or the two 720K data disks\n"
+     "                   each hold their files\n"},
+    {"export",
+     "Usage: quorbix-db export DIR PEOPLE.csv\n"
+     "\n"
+     "Writes the entries of DIR into the table PEOPLE.csv, one row an entry, in the\n"
+     "form build reads. A database that cannot be read whole writes nothing.\n"},
+    {"disks",
+     "Usage: quorbix-db disks DIR OUT\n"
+     "\n"
+     "Lays out the floppy data disks of DIR as the directories 360k-1 to 360k-5,\n"
+     "720k-1 and 720k-2 of OUT, each holding its disk's data files, and tells the\n"
+     "room each takes. Status 1 when a disk cannot hold its files.\n"},
+    {"stats",
+     "Usage: quorbix-db stats DIR\n"
+     "\n"
+     "Prints the entries, records and bytes of every data file of DIR and of them\n"
+     "all, the countries and sources cited and the years covered. A database that\n"
+     "cannot be read whole gives status 1.\n"},
+    {"find",
+     "Usage: quorbix-db find [--cp437] DIR SURNAME[,NEXT[,LEAST]]...\n"
+     "\n"
+     "The name search of the menu, for up to 99 names: an empty next or least name\n"
+     "matches any, a single letter is an initial, and a surname of four or more\n"
+     "characters ending in \"?\" matches every surname beginning with the rest.\n"
+     "Status 1 when nothing is found.\n"
+     "\n"
+     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"},
+    {"country",
+     "Usage: quorbix-db country [--cp437] DIR COUNTRY [FROM TO]...\n"
+     "\n"
+     "The country search of the menu, for up to 99 countries, each a code (FR) or a\n"
+     "name (France), whole or its leading letters, in any case; quorbix-db countries\n"
+     "lists them. FROM and TO, the first and the last year, are two digits each (45)\n"
+     "or four from 1900 to 1999 (1945); without them all years count. The output\n"
+     "ends with the table and chart of entry years. Status 1 when nothing is found.\n"
+     "\n"
+     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"},
+    {"source",
+     "Usage: quorbix-db source [--cp437] DIR SOURCE [ISSUE]\n"
+     "\n"
+     "The source extraction of the menu: every entry citing the source, or only its\n"
+     "issue ISSUE. SOURCE is a code (AB to MG) or the leading letters of a title, in\n"
+     "any case; quorbix-db sources lists them. Status 1 when nothing is found.\n"
+     "\n"
+     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"},
+    {"countries",
+     "Usage: quorbix-db countries [--cp437]\n"
+     "\n"
+     "Prints the country table the program carries: a code, a tab and a name on\n"
+     "each line, a code with several names once for each.\n"
+     "\n"
+     "  --cp437          print code page 437 with CR LF in place of UTF-8\n"},
+    {"sources",
+     "Usage: quorbix-db sources [--cp437]\n"
+     "\n"
+     "Prints the source table the program carries: a code, a tab and a title on\n"
+     "each line, AB to MG.\n"
+     "\n"
+     "  --cp437          print code page 437 with CR LF in place of UTF-8\n"},
+};
+constexpr std::string_view kHelpEnd = "\nSee quorbix-db(1).\n";
 constexpr std::string_view kProgramName = "Quorbix.EXE";
 constexpr std::string_view kHelpDoc = "HELP.DOC";
 constexpr int kBarWidth = 40;
 
+// A command line that the command cannot take: exit status 2 and a pointer to the help.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The words of a command line: options with their values, and the operands in order.
+// The database cannot be read whole: exit status 1, the file named in the text.
+struct DatabaseFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The words of a command line after the command's name, read by CLI11: the options with their
+// values, and the operands in order. An option may stand anywhere; "--" ends the options.
 class Arguments {
  public:
-  Arguments(const std::vector<std::string>& args, std::vector<std::string> flags,
-            std::vector<std::string> valued) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      if (a.size() > 2 && a.starts_with("--")) {
-        if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-          options_[a] = "";
-        } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-          if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-          options_[a] = args[++i];
-        } else {
-          throw UsageError("unknown option " + a);
-        }
-      } else {
-        operands_.push_back(a);
-      }
+  Arguments(const std::vector<std::string>& args, const std::vector<std::string>& flags,
+            const std::vector<std::string>& valued) {
+    CLI::App app;
+    app.set_help_flag();
+    for (const std::string& flag : flags) app.add_flag(flag, flags_[flag]);
+    for (const std::string& option : valued) {
+      options_[option] = app.add_option(option, values_[option])->type_name("VALUE");
+    }
+    app.add_option("operands", operands_);
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them so
+    try {
+      app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+      throw UsageError(e.what());
     }
   }
-  bool Has(const std::string& option) const { return options_.count(option) > 0; }
+  bool Has(const std::string& option) const {
+    const auto flag = flags_.find(option);
+    if (flag != flags_.end()) return flag->second;
+    const auto valued = options_.find(option);
+    return valued != options_.end() && valued->second->count() > 0;
+  }
   std::optional<std::string> Value(const std::string& option) const {
-    const auto it = options_.find(option);
-    if (it == options_.end()) return std::nullopt;
-    return it->second;
+    if (!Has(option)) return std::nullopt;
+    return values_.at(option);
   }
   const std::vector<std::string>& operands() const { return operands_; }
   void Expect(std::size_t count) const {
-    if (operands_.size() != count) throw UsageError("wrong number of operands");
+    if (operands_.size() != count) {
+      throw UsageError(std::to_string(count) + (count == 1 ? " operand" : " operands") +
+                       " expected, " + std::to_string(operands_.size()) + " given");
+    }
   }
 
  private:
-  std::map<std::string, std::string> options_;
+  std::map<std::string, bool> flags_;
+  std::map<std::string, std::string> values_;
+  std::map<std::string, CLI::Option*> options_;
   std::vector<std::string> operands_;
 };
 
@@ -150,7 +267,7 @@ class ProgressBar {
 
 int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostream& out,
           std::ostream& err) {
-  const Arguments a(args, {"--force", "--with-program"}, {"--program", "--help-doc"});
+  const Arguments a(args, {"--force", "--translit", "--with-program"}, {"--program", "--help-doc"});
   a.Expect(2);
   const std::string& csv_path = a.operands()[0];
   const fs::path dir = a.operands()[1];
@@ -186,10 +303,20 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   }
 
   const database::Tables tables;
+  const std::string csv = ReadWholeFile(csv_path);
+  if (const std::optional<std::string> fault = WholeTableFault(csv, csv_path)) {
+    err << *fault << "\nquorbix-db: nothing written\n";
+    return kExitFaults;
+  }
   std::vector<std::string> faults;
+  std::vector<std::string> notes;
   DatabaseBuild build(tables);
-  ForEachCsvEntry(tables, ReadWholeFile(csv_path), &faults,
-                  [&](Entry&& entry) { build.Add(entry); });
+  CsvReading reading;
+  reading.transliterate = a.Has("--translit");
+  reading.notes = &notes;
+  ForEachCsvEntry(
+      tables, csv, &faults, [&](Entry&& entry) { build.Add(entry); }, reading);
+  for (const std::string& n : notes) err << csv_path << ": " << n << "\n";
   if (!faults.empty()) {
     for (const std::string& f : faults) err << csv_path << ": " << f << "\n";
     err << "quorbix-db: " << faults.size() << (faults.size() == 1 ? " fault" : " faults")
@@ -282,17 +409,29 @@ int Stats(const std::vector<std::string>& args, const ToolHost& host, std::ostre
           std::ostream& err) {
   const Arguments a(args, {}, {});
   a.Expect(1);
-  RequireDirectory(a.operands()[0]);
+  const std::string& dir = a.operands()[0];
+  RequireDirectory(dir);
   const database::Tables tables;
+  // The figures of a directory without all its data files would be those of no database.
+  const DatabaseDir db(dir);
+  int missing = 0;
+  for (int i = 0; i < database::kFileCount; ++i) missing += db.Exists(tables.FileCode(i)) ? 0 : 1;
+  if (missing > 0) {
+    throw DatabaseFault(dir + ": " + std::to_string(missing) +
+                        (missing == 1 ? " data file missing" : " data files missing") + ", " +
+                        std::to_string(missing) + (missing == 1 ? " breach" : " breaches") +
+                        (missing == database::kFileCount ? ": not a database" : "") +
+                        " (quorbix-db check lists them)");
+  }
   DatabaseStats stats;
   {
     ProgressBar bar(host.progress_terminal, err);
     try {
-      stats = GatherStats(tables, a.operands()[0],
+      stats = GatherStats(tables, dir,
                           [&](std::uintmax_t done, std::uintmax_t total) { bar.Show(done, total); });
     } catch (const std::runtime_error& e) {
-      err << "\nquorbix-db: " << e.what() << "\n";
-      return kExitFaults;
+      err << "\n";
+      throw DatabaseFault(e.what());
     }
   }
   out << StatsReport(stats);
@@ -314,24 +453,120 @@ int PrintLines(const SearchLines& lines, bool cp437, std::ostream& out) {
   return lines.found ? kExitOk : kExitFaults;
 }
 
+// The rows of a table of the program, tab-separated.
+int PrintRows(const std::vector<TableRow>& rows, bool cp437, std::ostream& out) {
+  for (const TableRow& row : rows) {
+    const std::string line = row.code + "\t" + row.text;
+    out << (cp437 ? line + "\r\n" : platform::Cp437ToUtf8(line) + "\n");
+  }
+  return kExitOk;
+}
+
+int Listing(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments a(args, {"--cp437"}, {});
+  a.Expect(0);
+  const database::Tables tables;
+  return PrintRows(args[0] == "countries" ? CountryRows(tables) : SourceRows(tables),
+                   a.Has("--cp437"), out);
+}
+
+// The one row a word names; several are listed in the error, which "quorbix-db what" lists.
+TableRow OneRow(const std::vector<TableRow>& matches, const std::string& word,
+                std::string_view what) {
+  if (matches.size() == 1) return matches[0];
+  const std::string kind(what.substr(0, what.size() - 1));
+  if (matches.empty()) {
+    throw RequestError("\"" + word + "\": no " + kind + " of the program's table has this code or " +
+                       (kind == "country" ? "name" : "title") + " (quorbix-db " +
+                       std::string(what) + " lists them)");
+  }
+  std::string text = "\"" + word + "\" names " + std::to_string(matches.size()) + " " +
+                     std::string(what == "countries" ? "countries" : "sources") +
+                     "; give one of their codes or more of the " +
+                     (kind == "country" ? "name" : "title") + ":";
+  for (const TableRow& row : matches) text += "\n  " + row.code + "\t" + platform::Cp437ToUtf8(row.text);
+  throw RequestError(text);
+}
+
+// A year of the command line as the two digits the country search takes: "45", or "1945".
+std::string TwoDigitYear(const std::string& word) {
+  const bool digits = !word.empty() && std::all_of(word.begin(), word.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (digits && word.size() == 2) return word;
+  if (digits && word.size() == 4 && word.starts_with("19")) return word.substr(2);
+  throw RequestError("\"" + word + "\": a year is two digits (45) or four from 1900 to 1999 (1945)");
+}
+
+bool IsNumber(const std::string& word) {
+  return !word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// COUNTRY [FROM TO]...: a word of digits is a year, any other a country.
+std::vector<CountryAsked> CountryRequests(const database::Tables& tables,
+                                          const std::vector<std::string>& words) {
+  std::vector<CountryAsked> requests;
+  for (std::size_t i = 0; i < words.size();) {
+    const std::string& word = words[i++];
+    if (IsNumber(word)) throw RequestError("\"" + word + "\": a year without its country before it");
+    const TableRow row = OneRow(MatchCountries(tables, TypedText(word)), word, "countries");
+    CountryAsked request{row.text, "", ""};
+    if (i < words.size() && IsNumber(words[i])) {
+      if (i + 1 >= words.size() || !IsNumber(words[i + 1])) {
+        throw RequestError("\"" + word + "\": FROM without TO (a year as two digits, or four " +
+                           "from 1900 to 1999)");
+      }
+      request.from = TwoDigitYear(words[i]);
+      request.to = TwoDigitYear(words[i + 1]);
+      if (request.to < request.from) {
+        throw RequestError("\"" + word + "\": the last year, " + words[i + 1] +
+                           ", is before the first, " + words[i]);
+      }
+      i += 2;
+    }
+    requests.push_back(request);
+  }
+  return requests;
+}
+
 int Search(const std::vector<std::string>& args, std::ostream& out) {
   const Arguments a(args, {"--cp437"}, {});
   const std::vector<std::string>& operands = a.operands();
   if (operands.size() < 2) throw UsageError("a search needs DIR and what to search for");
-  RequireDirectory(operands[0]);
+  const std::string& dir = operands[0];
+  RequireDirectory(dir);
   const std::vector<std::string> request(operands.begin() + 1, operands.end());
+  const bool cp437 = a.Has("--cp437");
+  const database::Tables tables;
   try {
-    if (args[0] == "find") return PrintLines(FindNames(operands[0], request), a.Has("--cp437"), out);
+    if (args[0] == "find") return PrintLines(FindNames(dir, request), cp437, out);
     if (args[0] == "country") {
-      return PrintLines(FindCountries(operands[0], request), a.Has("--cp437"), out);
+      return PrintLines(FindCountries(dir, CountryRequests(tables, request)), cp437, out);
     }
-    if (request.size() > 2) throw UsageError("source takes CODE and at most one ISSUE");
-    return PrintLines(ExtractSource(operands[0], request[0], request.size() > 1 ? request[1] : ""),
-                      a.Has("--cp437"), out);
+    if (request.size() > 2) throw UsageError("source takes SOURCE and at most one ISSUE");
+    const TableRow source = OneRow(MatchSources(tables, TypedText(request[0])), request[0], "sources");
+    return PrintLines(ExtractSource(dir, database::Tables::SourceIndex(source.code),
+                                    request.size() > 1 ? request[1] : ""),
+                      cp437, out);
   } catch (const platform::Failure& e) {
-    throw std::runtime_error(std::string(e.what()) + " (quorbix-db check " + operands[0] +
-                             " tells more)");
+    throw DatabaseFault(platform::FailureReport(e) + " (quorbix-db check " + dir + " tells more)");
   }
+}
+
+const CommandHelp* HelpOf(std::string_view command) {
+  for (const CommandHelp& help : kCommandHelp) {
+    if (help.name == command) return &help;
+  }
+  return nullptr;
+}
+
+// "--help" among the words of a command, before any "--".
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--") return false;
+    if (args[i] == "--help") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -343,9 +578,13 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     out << "quorbix-db " << QUORBIX_VERSION << "\n";
     return kExitOk;
   }
-  // --help after a command's name as well: "quorbix-db build --help".
-  if (command == "help" || std::find(args.begin(), args.end(), "--help") != args.end()) {
+  if (command == "--help" || command == "help") {
     out << kUsage;
+    return kExitOk;
+  }
+  const CommandHelp* help = HelpOf(command);
+  if (help != nullptr && AsksForHelp(args)) {
+    out << help->text << kHelpEnd;
     return kExitOk;
   }
   try {
@@ -355,10 +594,19 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     if (command == "disks") return Disks(args, out);
     if (command == "stats") return Stats(args, host, out, err);
     if (command == "find" || command == "country" || command == "source") return Search(args, out);
+    if (command == "countries" || command == "sources") return Listing(args, out);
     throw UsageError(command.empty() ? "no command" : "unknown command " + command);
   } catch (const UsageError& e) {
-    err << "quorbix-db: " << e.what() << "\n" << kTryHelp;
+    err << "quorbix-db: " << e.what() << "\n"
+        << "Try 'quorbix-db " << (help != nullptr ? command + " " : "")
+        << "--help' for more information.\n";
     return kExitError;
+  } catch (const RequestError& e) {
+    err << "quorbix-db: " << e.what() << "\n";
+    return kExitError;
+  } catch (const DatabaseFault& e) {
+    err << "quorbix-db: " << e.what() << "\n";
+    return kExitFaults;
   } catch (const std::exception& e) {
     err << "quorbix-db: " << e.what() << "\n";
     return kExitError;

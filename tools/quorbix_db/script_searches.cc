@@ -155,18 +155,6 @@ class HeadlessSearch {
   SearchLines lines_;
 };
 
-// A command-line text as the code page 437 bytes the keyboard would have typed.
-std::string Cp437(const std::string& utf8) {
-  std::string bytes;
-  std::size_t position = 0;
-  char32_t code_point = 0;
-  if (!Utf8ToCp437(utf8, &bytes, &position, &code_point)) {
-    throw RequestError("\"" + utf8 + "\": character " + std::to_string(position) +
-                       " has no code page 437 character the keyboard could type");
-  }
-  return bytes;
-}
-
 // One answer to a prompt that splits its line at commas: in double quotes when it holds one.
 std::string Answer(const std::string& item) {
   if (item.find('"') != std::string::npos) {
@@ -175,12 +163,18 @@ std::string Answer(const std::string& item) {
   return (item.find(',') != std::string::npos ? "\"" + item + "\"" : item) + "\r";
 }
 
-bool TwoDigits(const std::string& text) {
-  return text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' &&
-         text[1] <= '9';
-}
-
 }  // namespace
+
+std::string TypedText(const std::string& utf8) {
+  std::string bytes;
+  std::size_t position = 0;
+  char32_t code_point = 0;
+  if (!Utf8ToCp437(utf8, &bytes, &position, &code_point)) {
+    throw RequestError("\"" + utf8 + "\": character " + std::to_string(position) + ", " +
+                       CodePointName(code_point) + ", has no code page 437 character");
+  }
+  return bytes;
+}
 
 SearchLines::~SearchLines() {
   if (!path.empty()) unlink(path.c_str());
@@ -195,7 +189,7 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
   std::string typed;
   for (const std::string& name : names) {
     std::vector<std::string> parts;
-    if (!screen::SplitItems(Cp437(name), &parts) || parts.size() > 3) {
+    if (!screen::SplitItems(TypedText(name), &parts) || parts.size() > 3) {
       throw RequestError("\"" + name + "\": not SURNAME[,NEXT[,LEAST]]");
     }
     parts.resize(3);
@@ -218,29 +212,16 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
                     [](const std::string& line) { return line.starts_with(kTotalPages); });
 }
 
-SearchLines FindCountries(const std::string& dir, const std::vector<std::string>& requests) {
+SearchLines FindCountries(const std::string& dir, const std::vector<CountryAsked>& requests) {
+  if (requests.empty()) throw RequestError("no country to search for");
+  if (static_cast<int>(requests.size()) > searches::kMaxRequests) {
+    throw RequestError("more than " + std::to_string(searches::kMaxRequests) + " countries");
+  }
   HeadlessSearch search(dir);
   std::string typed;
-  int count = 0;
-  for (std::size_t i = 0; i < requests.size(); ++count) {
-    const std::string name = Cp437(requests[i++]);
-    if (!search.tables().CountryLookup(platform::ToCapitals(name))) {
-      throw RequestError("\"" + requests[i - 1] + "\": not a country the program knows");
-    }
-    typed += Answer(name);
-    if (i < requests.size() && TwoDigits(requests[i])) {
-      if (i + 1 >= requests.size() || !TwoDigits(requests[i + 1])) {
-        throw RequestError("\"" + requests[i - 1] + "\": FROM without TO");
-      }
-      typed += requests[i] + "\r" + requests[i + 1] + "\r";
-      i += 2;
-    } else {
-      typed += "\r";  // all years
-    }
-  }
-  if (count == 0) throw RequestError("no country to search for");
-  if (count > searches::kMaxRequests) {
-    throw RequestError("more than " + std::to_string(searches::kMaxRequests) + " countries");
+  for (const CountryAsked& request : requests) {
+    typed += Answer(request.name);
+    typed += request.from.empty() ? "\r" : request.from + "\r" + request.to + "\r";
   }
   typed += "\r";
   search.keys().Type(typed);
@@ -250,14 +231,9 @@ SearchLines FindCountries(const std::string& dir, const std::vector<std::string>
       [](const std::string& line) { return line.starts_with(kTotalPages); });
 }
 
-SearchLines ExtractSource(const std::string& dir, const std::string& code,
-                          const std::string& issue) {
+SearchLines ExtractSource(const std::string& dir, int index, const std::string& issue) {
   HeadlessSearch search(dir);
   const database::Tables& tables = search.tables();
-  const int index = database::Tables::SourceIndex(platform::ToCapitals(code));
-  if (code.size() != 2 || index < 1 || index > database::kSourceCount) {
-    throw RequestError("\"" + code + "\": not a source code from AB to MG");
-  }
   const std::string& title = tables.SourceTitle(index);
   if (title.empty()) throw RequestError("the program was built without the source titles");
   // The extraction offers, in index order, every title that begins with the typed letters: the
@@ -267,7 +243,7 @@ SearchLines ExtractSource(const std::string& dir, const std::string& code,
   for (int i = 1; i < index; ++i) {
     if (platform::ToCapitals(tables.SourceTitle(i)).starts_with(letters)) typed += "N\r";
   }
-  typed += "Y\r" + Answer(Cp437(issue));
+  typed += "Y\r" + Answer(TypedText(issue));
   search.keys().Type(typed);
   // The heading is an empty line, the title with the issue, an empty line; every line after it
   // lists an entry.

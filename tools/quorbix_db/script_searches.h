@@ -34,13 +34,23 @@ struct SearchLines {
 // "?" asks for every surname beginning with the letters before it), at most 99.
 SearchLines FindNames(const std::string& dir, const std::vector<std::string>& names);
 
-// Countries as NAME [FROM TO]... (the years as two digits each; without them, all years), at
-// most 99.
-SearchLines FindCountries(const std::string& dir, const std::vector<std::string>& requests);
+// One country asked for: its name as the country table has it (code page 437), and its years
+// as two digits each, both empty for all years.
+struct CountryAsked {
+  std::string name;
+  std::string from;
+  std::string to;
+};
 
-// Every entry citing the source code (AB to MG), or only one issue of it.
-SearchLines ExtractSource(const std::string& dir, const std::string& code,
-                          const std::string& issue);
+// At most 99 countries.
+SearchLines FindCountries(const std::string& dir, const std::vector<CountryAsked>& requests);
+
+// Every entry citing the source of this index (1 to 318), or only one issue of it (UTF-8).
+SearchLines ExtractSource(const std::string& dir, int index, const std::string& issue);
+
+// A command-line text (UTF-8) as the code page 437 bytes the keyboard would have typed. A
+// character without one throws RequestError naming it by its position and code point.
+std::string TypedText(const std::string& utf8);
 
 }  // namespace dbtools
 
