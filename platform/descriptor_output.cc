@@ -59,6 +59,8 @@ std::streamsize DescriptorOutput::xsputn(const char* s, std::streamsize n) {
 
 int DescriptorOutput::sync() { return Flush() ? 0 : -1; }
 
+int ReaderGoneStatus() { return 128 + SIGPIPE; }
+
 std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace platform

@@ -39,6 +39,9 @@ class DescriptorOutput : public std::streambuf {
   std::array<char, 64 * 1024> buffer_{};
 };
 
+// The exit status of a filter whose reader went away: 128 + SIGPIPE, as the signal would end it.
+int ReaderGoneStatus();
+
 // The host's text of an errno value ("No space left on device").
 std::string ErrorText(int error);
 

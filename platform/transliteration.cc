@@ -5,28 +5,10 @@
 
 #include <array>
 
+#include "base/cp437.h"
+
 namespace platform {
 namespace {
-
-std::string Utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 // The transliteration tables belong to the locale's character class: the C locale has almost
 // none, so a UTF-8 locale is taken for the call, whatever the user's own is.
@@ -58,7 +40,8 @@ std::optional<std::string> TransliterateToCp437(char32_t code_point) {
   const Utf8Locale locale;
   const iconv_t cd = iconv_open("CP437//TRANSLIT", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in = Utf8Of(code_point);
+  std::string in;
+  base::AppendUtf8(code_point, &in);
   std::array<char, 32> out{};
   char* in_at = in.data();
   std::size_t in_left = in.size();
