@@ -182,8 +182,10 @@ struct DatabaseFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The words of a command line after the command's name, read by CLI11: the options with their
-// values, and the operands in order. An option may stand anywhere; "--" ends the options.
+// The words of a command line after the command's name: the options with their values, read
+// by CLI11, and the operands in order. An option may stand anywhere; "--" ends the options. A
+// word with one "-" is an operand, as it always was here (a directory "-db" that the quorbix
+// command passes on): CLI11 would take it for an option, so it is given only the options.
 class Arguments {
  public:
   Arguments(const std::vector<std::string>& args, const std::vector<std::string>& flags,
@@ -194,10 +196,25 @@ class Arguments {
     for (const std::string& option : valued) {
       options_[option] = app.add_option(option, values_[option])->type_name("VALUE");
     }
-    app.add_option("operands", operands_);
-    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);  // CLI11 takes them so
+    std::vector<std::string> words;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::string& word = args[i];
+      if (word == "--") {
+        operands_.insert(operands_.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+        break;
+      }
+      if (word.size() <= 2 || !word.starts_with("--")) {
+        operands_.push_back(word);
+        continue;
+      }
+      words.push_back(word);
+      const bool takes_value = std::find(valued.begin(), valued.end(), word) != valued.end();
+      if (takes_value && i + 1 < args.size() && args[i + 1] != "--") words.push_back(args[++i]);
+    }
+    std::reverse(words.begin(), words.end());  // CLI11 takes them last first
     try {
-      app.parse(reversed);
+      app.parse(words);
     } catch (const CLI::ParseError& e) {
       throw UsageError(e.what());
     }

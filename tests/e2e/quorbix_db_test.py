@@ -188,6 +188,24 @@ class UsageTest(unittest.TestCase):
         self.assertEqual((2, ""), (status, out))
         self.assertIn('"--help"', err)
 
+    def test_options_anywhere_and_operands_that_begin_with_a_dash(self):
+        with headless.temp_dir() as tmp:
+            write(os.path.join(tmp, "people.csv"), HEADER + "SMITH,JOHN,,,\r\n")
+            # One "-" begins an operand; after "--" even "--" words are operands.
+            self.assertEqual(0, run_tool("build", "people.csv", "-db", cwd=tmp)[0])
+            self.assertEqual(0, run_tool("check", "-db", "--disks", "360", cwd=tmp)[0])
+            os.rename(os.path.join(tmp, "-db"), os.path.join(tmp, "--db"))
+            status, out, err = run_tool("find", "--", "--db", "SMITH", cwd=tmp)
+            self.assertEqual((0, ""), (status, err))
+            self.assertIn("SMITH  JOHN", out)
+            for args in (["find", "--db", "SMITH"], ["build", "--program", "--", "a", "b"],
+                         ["check", "--disks", "360", "--disks", "720", "--db"],
+                         ["find", "--cp437=x", "--", "--db", "SMITH"]):
+                status, out, err = run_tool(*args, cwd=tmp)
+                self.assertEqual((2, ""), (status, out), args)
+                self.assertTrue(err.endswith("Try 'quorbix-db %s --help' for more information.\n"
+                                             % args[0]), err)
+
     def test_version(self):
         from command_line_test import project_version
         self.assertEqual((0, "quorbix-db %s\n" % project_version(), ""), run_tool("--version"))
