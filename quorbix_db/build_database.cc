@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 #include "base/cp437.h"
 #include "base/text.h"
@@ -16,6 +15,7 @@
 #include "platform/transliteration.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/record_grammar.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -212,13 +212,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp);
+    if (!out.flush()) throw ToolError("cannot write " + tmp);
   }
-  fs::rename(tmp, path);
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  ThrowOnFailure(ec, "rename the new file to", path);
 }
 
-bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
-                 char32_t* code_point) {
+bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
+                        char32_t* code_point) {
   out->clear();
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size();) {
