@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -194,8 +195,9 @@ class Arguments {
     CLI::App app;
     app.set_help_flag();
     for (const std::string& flag : flags) app.add_flag(flag, flags_[flag]);
+    std::map<std::string, CLI::Option*> options;  // the app's, gone with it
     for (const std::string& option : valued) {
-      options_[option] = app.add_option(option, values_[option])->type_name("VALUE");
+      options[option] = app.add_option(option, values_[option])->type_name("VALUE");
     }
     std::vector<std::string> words;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -219,12 +221,14 @@ class Arguments {
     } catch (const CLI::ParseError& e) {
       throw UsageError(e.what());
     }
+    for (const auto& [name, option] : options) {
+      if (option->count() > 0) given_.insert(name);
+    }
   }
   bool Has(const std::string& option) const {
     const auto flag = flags_.find(option);
     if (flag != flags_.end()) return flag->second;
-    const auto valued = options_.find(option);
-    return valued != options_.end() && valued->second->count() > 0;
+    return given_.count(option) > 0;
   }
   std::optional<std::string> Value(const std::string& option) const {
     if (!Has(option)) return std::nullopt;
@@ -241,7 +245,7 @@ class Arguments {
  private:
   std::map<std::string, bool> flags_;
   std::map<std::string, std::string> values_;
-  std::map<std::string, CLI::Option*> options_;
+  std::set<std::string> given_;  // the valued options given
   std::vector<std::string> operands_;
 };
 
