@@ -52,7 +52,7 @@ constexpr std::string_view kUsage =
     "      every breach of the record rules and the sort order, then a summary\n"
     "  export DIR PEOPLE.csv\n"
     "      the inverse of build: one row an entry\n"
-    "  disks DIR OUT\n"
+    "  disks [--force] DIR OUT\n"
     "      the floppy data disks as the directories 360k-1 to 360k-5, 720k-1 and\n"
     "      720k-2 of OUT\n"
     "  stats DIR\n"
@@ -85,7 +85,8 @@ struct CommandHelp {
 };
 constexpr CommandHelp kCommandHelp[] = {
     {"build",
-     "Usage: quorbix-db build [OPTION]... PEOPLE.csv DIR\n"
+     "Usage: quorbix-db build [--force] [--translit] [--with-program] [--program FILE]\n"
+     "                        [--help-doc FILE] PEOPLE.csv DIR\n"
      "\n"
      "Writes the 155 data files of DIR (made when missing) from a table of people:\n"
      "CSV in UTF-8 with the header row surname,next,least,countries,sources, one\n"
@@ -114,13 +115,18 @@ constexpr CommandHelp kCommandHelp[] = {
      "Usage: quorbix-db export DIR PEOPLE.csv\n"
      "\n"
      "Writes the entries of DIR into the table PEOPLE.csv, one row an entry, in the\n"
-     "form build reads. A database that cannot be read whole writes nothing.\n"},
+     "form build reads; PEOPLE.csv may be - (standard output), a FIFO or a device.\n"
+     "An existing table keeps its mode, owner and group; a file of the database,\n"
+     "HELP.DOC or a program is refused. A database that cannot be read whole\n"
+     "writes nothing.\n"},
     {"disks",
-     "Usage: quorbix-db disks DIR OUT\n"
+     "Usage: quorbix-db disks [--force] DIR OUT\n"
      "\n"
      "Lays out the floppy data disks of DIR as the directories 360k-1 to 360k-5,\n"
      "720k-1 and 720k-2 of OUT, each holding its disk's data files, and tells the\n"
-     "room each takes. Status 1 when a disk cannot hold its files.\n"},
+     "room each takes. Status 1 when a disk cannot hold its files.\n"
+     "\n"
+     "  --force          replace a disk directory that holds anything else\n"},
     {"stats",
      "Usage: quorbix-db stats DIR\n"
      "\n"
@@ -409,36 +415,30 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   a.Expect(2);
   RequireDirectory(a.operands()[0]);
   RequireEveryDataFile(database::Tables(), a.operands()[0]);
-  const fs::path csv_path = a.operands()[1];
-  fs::path tmp = csv_path;
-  tmp += ".tmp";
-  const database::Tables tables;
+  const std::string& target = a.operands()[1];
   long entries = 0;
   try {
-    std::ofstream csv(tmp, std::ios::binary | std::ios::trunc);
-    if (!csv) throw ToolError("cannot write " + tmp.string());
-    entries = ExportDatabase(tables, a.operands()[0], csv);
-    if (!csv.flush()) throw ToolError("cannot write " + tmp.string());
+    entries = ExportDatabaseTo(database::Tables(), a.operands()[0], target, out);
   } catch (const ToolError& e) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    err << "quorbix-db: " << e.what() << ", nothing written\n";
+    err << "quorbix-db: " << e.what() << "\n";
     return kExitFaults;
   }
-  std::error_code ec;
-  fs::rename(tmp, csv_path, ec);
-  ThrowOnFailure(ec, "rename the new file to", csv_path);
-  out << "wrote " << entries << " entries into " << csv_path.string() << "\n";
+  if (target != "-") out << "wrote " << entries << " entries into " << target << "\n";
   return kExitOk;
 }
 
-int Disks(const std::vector<std::string>& args, std::ostream& out) {
-  const Arguments a(args, {}, {});
+int Disks(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Arguments a(args, {"--force"}, {});
   a.Expect(2);
   RequireDirectory(a.operands()[0]);
   const database::Tables tables;
   RequireEveryDataFile(tables, a.operands()[0]);
-  LayOutDisks(tables, a.operands()[0], a.operands()[1]);
+  try {
+    LayOutDisks(tables, a.operands()[0], a.operands()[1], a.Has("--force"));
+  } catch (const ForeignContent& e) {
+    err << "quorbix-db: " << e.what() << "\n";
+    return kExitFaults;
+  }
   const DatabaseDir db(a.operands()[0]);
   bool fit = true;
   for (int disk_type : {1, 2}) {
@@ -656,7 +656,7 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     if (command == "build") return Build(args, host, out, err);
     if (command == "check") return Check(args, out);
     if (command == "export") return Export(args, out, err);
-    if (command == "disks") return Disks(args, out);
+    if (command == "disks") return Disks(args, out, err);
     if (command == "stats") return Stats(args, host, out, err);
     if (command == "find" || command == "country" || command == "source") return Search(args, out);
     if (command == "countries" || command == "sources") return Listing(args, out);

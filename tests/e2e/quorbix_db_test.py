@@ -4,6 +4,7 @@ broken databases, the figures of a database, the floppy disk layout, a built dat
 by the program itself, and a database 100 times the demo's checked in flat memory."""
 import os
 import pty
+import re
 import shutil
 import stat
 import subprocess
@@ -176,10 +177,15 @@ class UsageTest(unittest.TestCase):
         self.assertTrue(all(len(line) <= 80 for line in usage[1].splitlines()))
         self.assertEqual(usage, run_tool("help"))
         # After a command's name, that command's help, wherever the option stands.
-        for command in command_lines(usage[1]):
+        for command, line in command_lines(usage[1]).items():
             status, out, err = run_tool(command, "--help")
             self.assertEqual((0, ""), (status, err), command)
             self.assertTrue(out.startswith("Usage: quorbix-db %s " % command), out)
+            # Every option of the usage's line is told, as in the synopsis.
+            self.assertEqual(re.findall(r"--[a-z0-9-]+", line),
+                             re.findall(r"--[a-z0-9-]+", out.split("\n\n")[0]), command)
+            for option in re.findall(r"--[a-z0-9-]+", line):
+                self.assertIn("\n  " + option + " ", out, command)
             self.assertTrue(out.endswith("\nSee quorbix-db(1).\n"), out)
             self.assertTrue(all(len(line) <= 80 for line in out.splitlines()), command)
         self.assertEqual(run_tool("find", "--help"), run_tool("find", "--cp437", "db", "--help"))
