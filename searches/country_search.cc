@@ -4,8 +4,8 @@
 #include <string>
 
 #include "database/entry_printer.h"
+#include "database/line_scan.h"
 #include "database/tables.h"
-#include "platform/byte_scan.h"
 #include "platform/leading_number.h"
 #include "platform/text.h"
 #include "screen/console.h"
@@ -103,12 +103,12 @@ void EnterRequests(const SearchContext& context, CountryState& state) {
 
 // The requested codes as the line scan's pairs; none when they do not all fit (every line is
 // then tested with HoldsNoCode).
-platform::BytePairs CodePairs(const CountryState& state) {
-  platform::BytePairs pairs;
+database::BytePairs CodePairs(const CountryState& state) {
+  database::BytePairs pairs;
   for (int e = 1; e <= state.count; ++e) {
     const std::string& code = state.requests[e].code;
     if (code.empty()) continue;  // never tested
-    if (code.size() < 2 || !pairs.Add(code[0], code[1])) return platform::BytePairs();
+    if (code.size() < 2 || !pairs.Add(code[0], code[1])) return database::BytePairs();
   }
   return pairs;
 }

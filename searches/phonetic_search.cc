@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/byte_scan.h"
+#include "database/line_scan.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "database/line_scan.h"
 #include "database/tables.h"
-#include "platform/byte_scan.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
@@ -107,7 +107,7 @@ void RunSourceExtraction(const SearchContext& context) {
     bool second_found = second_key == nullptr;
     database::LineRecord record = line;
     for (;;) {
-      const std::string_view sources = record.field(4);
+      const std::string_view sources = record.field(database::kSources);
       first_found = first_found || sources.find(first_key) != std::string_view::npos;
       second_found = second_found || sources.find(*second_key) != std::string_view::npos;
       if (first_found && second_found) return false;

@@ -22,10 +22,10 @@
 #include <string_view>
 
 #include "database/entry_printer.h"
+#include "database/line_scan.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
-#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/recording_printer.h"
@@ -195,7 +195,7 @@ bool WithoutByte(const void* context, std::string_view field) {
 
 void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block) {
   // Pairs from the input's own first bytes, so that the fuzzer can steer them, and two fixed.
-  platform::BytePairs pairs;
+  database::BytePairs pairs;
   pairs.Add('F', 'R');
   pairs.Add('A', 'B');
   if (bytes.size() >= 2) pairs.Add(bytes[0], bytes[1]);
@@ -206,16 +206,20 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
   database::Record record;
   database::LineRecord line;
   const char refused = bytes.size() >= 3 ? bytes[2] : '9';
-  const platform::FieldTest test{WithoutByte, &refused};
+  const database::FieldTest test{WithoutByte, &refused};
   for (long n = 0; !data.AtEnd(); ++n) {
     if (n % 3 == 2) {
       // Now and then a pass over lines with the first-field test: never more lines than the
       // plain form passes over in the whole rest of the file, and the channel then stands
       // where the plain reader stands after as many records (what follows is compared as
       // before).
-      std::size_t most = 0;
-      platform::PassLinesPlain(bytes.substr(plain.pos()), pairs, "", 8, false, &most, &test);
-      const std::size_t passed = data.PassLines(pairs, "", 8, false, &test);
+      database::LinePass pass;
+      pass.pairs = pairs;
+      pass.most = 8;
+      pass.test = &test;
+      const std::size_t most =
+          database::LineScanForms().front().pass_lines(bytes.substr(plain.pos()), pass).units;
+      const std::size_t passed = data.PassLines(pass).units;
       if (passed > most) Finding("a pass with a first-field test passed over too many lines", n);
       for (std::size_t i = 0; i < passed; ++i) {
         if (!plain.Read()) Finding("a pass with a first-field test passed over no record", n);

@@ -1,4 +1,4 @@
-#include "platform/byte_scan.h"
+#include "database/line_scan.h"
 
 #include <random>
 #include <string>
@@ -6,10 +6,29 @@
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace database {
 namespace {
 
 using namespace std::string_literals;
+
+using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
+using LinesScanner = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, LineSpan*);
+using LinePasser = Passed (*)(std::string_view, const LinePass&);
+
+// A pass over lines as most tests here ask for it: the bytes passed over, *lines the units.
+std::size_t Pass(LinePasser passer, std::string_view bytes, const BytePairs& pairs,
+                 std::string_view start, std::size_t most, bool entries, std::size_t* lines,
+                 const FieldTest* test = nullptr) {
+  LinePass pass;
+  pass.pairs = pairs;
+  pass.start = start;
+  pass.most = most;
+  pass.entries = entries;
+  pass.test = test;
+  const Passed passed = passer(bytes, pass);
+  *lines = passed.units;
+  return passed.bytes;
+}
 
 // What ScanLine promises, said the slow way: the first carriage return, the commas before it,
 // the refused bytes, the pairs wholly before it.
@@ -39,7 +58,7 @@ void ExpectSame(std::string_view bytes, const BytePairs& pairs, const std::strin
   LineFacts want;
   const bool decided = Reference(bytes, pairs, &want);
   std::vector<LineScanner> scanners{ScanLine};
-  for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_line);
+  for (const LineScanForm& form : LineScanForms()) scanners.push_back(form.scan_line);
   for (std::size_t s = 0; s < scanners.size(); ++s) {
     LineFacts got;
     ASSERT_EQ(decided, scanners[s](bytes, pairs, &got)) << label << " form " << s;
@@ -50,7 +69,7 @@ void ExpectSame(std::string_view bytes, const BytePairs& pairs, const std::strin
   }
 }
 
-TEST(ByteScanTest, LineShapes) {
+TEST(LineScanTest, LineShapes) {
   BytePairs pairs;
   ASSERT_TRUE(pairs.Add('F', 'R'));
   ASSERT_TRUE(pairs.Add('A', 'B'));
@@ -85,7 +104,7 @@ TEST(ByteScanTest, LineShapes) {
   for (const std::string& c : cases) ExpectSame(c, pairs, c);
 }
 
-TEST(ByteScanTest, PairsRefusedAndWithout) {
+TEST(LineScanTest, PairsRefusedAndWithout) {
   BytePairs full;
   for (char c : {'A', 'B', 'C', 'D'}) EXPECT_TRUE(full.Add(c, c));
   EXPECT_FALSE(full.Add('E', 'E'));
@@ -100,7 +119,7 @@ TEST(ByteScanTest, PairsRefusedAndWithout) {
 
 // Random lines over the bytes that matter, every length up to a few blocks, one to four pairs:
 // every form agrees with the reference.
-TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
+TEST(LineScanTest, EveryFormAgreesOnRandomBytes) {
   const std::string alphabet = "FRAB,,,,,xyz \r\r\n\"\x1A"s + '\0';
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
@@ -147,16 +166,16 @@ void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::strin
   std::size_t want_lines = 0;
   const std::size_t want = PassedReference(bytes, pairs, start, most, entries, &want_lines, test);
   std::vector<LinePasser> passers{PassLines};
-  for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
+  for (const LineScanForm& form : LineScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines, test))
+    EXPECT_EQ(want, Pass(passers[s], bytes, pairs, start, most, entries, &lines, test))
         << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
 }
 
-TEST(ByteScanTest, PassesLinesWithoutPairs) {
+TEST(LineScanTest, PassesLinesWithoutPairs) {
   BytePairs pairs;
   ASSERT_TRUE(pairs.Add('F', 'R'));
   const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";  // 27 bytes
@@ -190,16 +209,16 @@ TEST(ByteScanTest, PassesLinesWithoutPairs) {
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, pairs, "", c.most, false, &lines);
+    Pass(PassLines, c.bytes, pairs, "", c.most, false, &lines);
     EXPECT_EQ(c.lines, lines) << c.name;
-    PassLines(c.bytes, pairs, "", c.most, true, &lines);
+    Pass(PassLines, c.bytes, pairs, "", c.most, true, &lines);
     EXPECT_EQ(c.entries, lines) << c.name << " by entries";
     ExpectSamePassed(c.bytes, pairs, "", c.most, false, c.name);
     ExpectSamePassed(c.bytes, pairs, "", c.most, true, c.name);
   }
 }
 
-TEST(ByteScanTest, PassesLinesThatBeginWithAStart) {
+TEST(LineScanTest, PassesLinesThatBeginWithAStart) {
   const BytePairs none;
   const std::string smith = "SMITH,JOHN,,IT7582,AB(1)\r\n";
   const std::pair<std::string, std::size_t> cases[] = {
@@ -211,7 +230,7 @@ TEST(ByteScanTest, PassesLinesThatBeginWithAStart) {
   };
   for (const auto& [bytes, passed] : cases) {
     std::size_t lines = 0;
-    PassLines(bytes, none, "SMITH,", 100, false, &lines);
+    Pass(PassLines, bytes, none, "SMITH,", 100, false, &lines);
     EXPECT_EQ(passed, lines) << bytes;
     ExpectSamePassed(bytes, none, "SMITH,", 100, false, bytes);
   }
@@ -222,7 +241,7 @@ bool WithoutNine(const void*, std::string_view field) {
   return field.find('9') == std::string_view::npos;
 }
 
-TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
+TEST(LineScanTest, PassesLinesWhoseFirstFieldIsPassable) {
   const FieldTest test{WithoutNine, nullptr};
   const BytePairs none;
   BytePairs fr;
@@ -257,7 +276,7 @@ TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, c.pairs, "", 100, false, &lines, &test);
+    Pass(PassLines, c.bytes, c.pairs, "", 100, false, &lines, &test);
     EXPECT_EQ(c.lines, lines) << c.name;
     ExpectSamePassed(c.bytes, c.pairs, "", 100, false, c.name, &test);
     ExpectSamePassed(c.bytes, c.pairs, "", 100, true, c.name, &test);
@@ -267,7 +286,7 @@ TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
 
 // Random runs of lines whose first fields repeat, now and then change, and may be long: every
 // form passes over what the reference passes over with the first-field test.
-TEST(ByteScanTest, EveryFormPassesTheSameFirstFields) {
+TEST(LineScanTest, EveryFormPassesTheSameFirstFields) {
   const FieldTest test{WithoutNine, nullptr};
   const std::string names[] = {"S", "SA", "SAB", "", " S", "S ", "S9", std::string(61, 'S'),
                                std::string(70, 'S'), std::string(60, 'S') + "9"};
@@ -317,7 +336,7 @@ std::string RandomLines(std::mt19937& random, BytePairs* pairs, bool without_pai
 
 // Random runs of lines over every window boundary: every form passes over what the reference
 // passes over.
-TEST(ByteScanTest, EveryFormPassesTheSameLines) {
+TEST(LineScanTest, EveryFormPassesTheSameLines) {
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
@@ -347,7 +366,7 @@ std::vector<LineSpan> ScannedReference(std::string_view bytes, const BytePairs& 
 
 // Random runs of lines, with pairs and without: every form finds the lines the reference finds,
 // each with its commas, end, pair and length.
-TEST(ByteScanTest, EveryFormScansTheSameLines) {
+TEST(LineScanTest, EveryFormScansTheSameLines) {
   std::mt19937 random(17);
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
@@ -355,7 +374,7 @@ TEST(ByteScanTest, EveryFormScansTheSameLines) {
     const std::size_t most = 1 + random() % 16;
     const std::vector<LineSpan> want = ScannedReference(bytes, pairs, most);
     std::vector<LinesScanner> scanners{ScanLines};
-    for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_lines);
+    for (const LineScanForm& form : LineScanForms()) scanners.push_back(form.scan_lines);
     for (std::size_t s = 0; s < scanners.size(); ++s) {
       std::vector<LineSpan> got(most);
       ASSERT_EQ(want.size(), scanners[s](bytes, pairs, most, got.data())) << bytes << " " << s;
@@ -371,4 +390,4 @@ TEST(ByteScanTest, EveryFormScansTheSameLines) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace database
