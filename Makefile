@@ -2,7 +2,8 @@
 # make run    the same, then starts the program in build/db
 # make test   the same, then runs every test through CTest
 # make package  the same, then writes the Debian package build/quorbix_VERSION-REVISION_ARCH.deb
-# make bench  whole-process benchmarks against grep (see README)
+# make bench  whole-process benchmarks beside grep, rg -j1 and a read floor (docs/performance.md);
+#             BENCH_X1000=1 adds the database 1000 times the demo's (about 1.5 GB, made once)
 # make fuzz   runs each fuzzer for a bounded time (FUZZ_SECONDS, default 60; make test: 15)
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -52,7 +53,7 @@ test: build
 	@rmdir $(TEST_TMP)
 
 bench: build
-	@bash tests/bench/run.sh $(BUILD)
+	@bash tests/bench/run.sh $(BUILD) $(if $(BENCH_X1000),--x1000)
 
 fuzz: deps
 	@bash tests/fuzz/run.sh

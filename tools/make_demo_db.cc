@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "database/tables.h"
-#include "tools/quorbix_db/build_database.h"
-#include "tools/quorbix_db/floppy_disks.h"
+#include "quorbix_db/build_database.h"
+#include "quorbix_db/floppy_disks.h"
 
 #ifndef QUORBIX_DEFAULT_SOURCES
 #define QUORBIX_DEFAULT_SOURCES "database/sources.txt"
@@ -713,6 +713,8 @@ int Run(const Options& o) {
     sizes[i] = text.size();
     total += text.size();
     dbtools::WriteWholeFile((o.out / kFileCodes[i]).string(), text);
+    // Only one file's entries are held at a time: at --scale 1000 all of them would take GBs.
+    std::vector<Entry>().swap(files[i]);
   }
 
   std::cout << "make_demo_db: " << entries << " entries, " << records << " records, " << total

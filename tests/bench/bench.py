@@ -1,22 +1,28 @@
 """Whole-process benchmarks of the program, headless, each beside the nearest peers doing the same
-work over the same data files: grep, single-threaded ripgrep (rg -j1) and cat (reading alone).
+work over the same data files: grep, single-threaded ripgrep (rg -j1) and the read floor
+(tests/bench/read_floor: read() of every file in 64 KB blocks, counting line feeds).
 
-    python3 tests/bench/bench.py BUILD_DIR [--runs N] [--only demo|x100] [--baseline OTHER_BUILD]
+    python3 tests/bench/bench.py BUILD_DIR [--runs N] [--only demo|x100|x1000] [--x1000]
+                                 [--baseline OTHER_BUILD]
 
-Works measured, on the demo database (BUILD_DIR/db) and on one 100 times larger
-(BUILD_DIR/bench-db-100, generated once by the demo database generator and kept):
+Works measured, on the demo database (BUILD_DIR/db), on one 100 times larger
+(BUILD_DIR/bench-db-100) and, with --x1000 or --only x1000, on one 1000 times larger
+(BUILD_DIR/bench-db-1000, about 1.5 GB); the large ones are generated once by the demo database
+generator and kept:
   start-up     the title screen and menu, then "X"        grep -c -F of a name in one data file
   country      country search for France, output to file   grep -c FR over all 155 files
   source       source extraction of source AB, to file     grep -c -F AB over all 155 files
   phonetic S   phonetic search for SCARBET (code S...)     grep -c ^S over the files SAA to SZZ
   99 names     name search of 99 names spread over the     grep -c -F -f NAMES over the files
                database, output to file                    that hold them
-rg runs the same pattern as grep with -j1; cat copies the same files to a file. Each figure is
-the median wall time of several runs, the commands of one row taking turns run by run so that a
-busy machine slows them alike; the ratios are ours over grep and ours over rg. Peak memory is the
+  tmux scan    a country search that prints nothing, in a  the same keys headless (column
+               real terminal under tmux                    "grep ms"; /grep is what tmux adds)
+rg runs the same pattern as grep with -j1; the floor reads the same files. Each figure is the
+median wall time of several runs, the commands of one row taking turns run by run so that a busy
+machine slows them alike; the ratios are ours over grep, over rg and over the floor. Peak memory is the
 largest resident set of one run (GNU time's %M, the ru_maxrss of its child). --baseline runs a
-second build's program in the same turns (column "base ms"), for comparing two builds back to
-back; the large database of BUILD_DIR serves both.
+second build's program in the same turns (column "base ms", and "/base", ours over it), for
+comparing two builds back to back; the large databases of BUILD_DIR serve both.
 """
 import argparse
 import bisect
@@ -92,14 +98,14 @@ def surnames(path):
                 yield s
 
 
-def ensure_big_db(build, source_dir):
-    big = os.path.join(build, "bench-db-100")
+def ensure_big_db(build, source_dir, scale):
+    big = os.path.join(build, "bench-db-%d" % scale)
     if os.path.isfile(os.path.join(big, "ZEH")):
         return big
     generator = os.path.join(build, "tools", "make_demo_db")
-    print("generating the database 100 times the demo's into %s (once)" % big, flush=True)
+    print("generating the database %d times the demo's into %s (once)" % (scale, big), flush=True)
     shutil.rmtree(big + ".tmp", ignore_errors=True)
-    subprocess.run([generator, big + ".tmp", "--scale", "100", "--sources",
+    subprocess.run([generator, big + ".tmp", "--scale", str(scale), "--sources",
                     os.path.join(source_dir, "database", "sources.txt")],
                    check=True, stdout=subprocess.DEVNULL)
     shutil.rmtree(big, ignore_errors=True)
@@ -130,8 +136,11 @@ def tmux_scan_seconds(exe, db, timeout=120.0):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
-    ap.add_argument("--runs", type=int, default=0, help="runs per figure (default 7, 5 on x100)")
-    ap.add_argument("--only", choices=["demo", "x100"])
+    ap.add_argument("--runs", type=int, default=0,
+                    help="runs per figure (default 7 on the demo, 5 on x100, 3 on x1000)")
+    ap.add_argument("--only", choices=["demo", "x100", "x1000"])
+    ap.add_argument("--x1000", action="store_true",
+                    help="also the database 1000 times the demo's (generated once, about 1.5 GB)")
     ap.add_argument("--baseline", help="another build directory whose program runs alongside")
     args = ap.parse_args()
     source_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -143,20 +152,28 @@ def main():
     if base_exe and not os.access(base_exe, os.X_OK):
         sys.exit("no %s: build the baseline first" % base_exe)
     rg = shutil.which("rg")
+    floor = os.path.join(build, "tests", "bench", "read_floor")
+    if not os.access(floor, os.X_OK):
+        sys.exit("no %s: build first" % floor)
     with open(os.path.join(source_dir, "database", "sources.txt"), "rb") as f:
         first_title = f.readline().rstrip(b"\r\n")  # source index 1, code AB
 
+    wanted = [args.only] if args.only else ["demo", "x100"] + (["x1000"] if args.x1000 else [])
     dbs = []
-    if args.only != "x100":
+    if "demo" in wanted:
         dbs.append(("demo", os.path.join(build, "db"), args.runs or 7))
-    if args.only != "demo":
-        dbs.append(("demo x100", ensure_big_db(build, source_dir), args.runs or 5))
+    if "x100" in wanted:
+        dbs.append(("x100", ensure_big_db(build, source_dir, 100), args.runs or 5))
+    if "x1000" in wanted:
+        dbs.append(("x1000", ensure_big_db(build, source_dir, 1000), args.runs or 3))
 
-    header = "%-10s %-10s %7s %9s" % ("database", "work", "MB files", "ours ms")
+    header = "%-8s %-10s %8s %9s" % ("database", "work", "MB files", "ours ms")
     if base_exe:
         header += " %9s" % "base ms"
-    header += " %9s %9s %9s %7s %7s %9s %9s" % (
-        "grep ms", "rg ms", "cat ms", "/grep", "/rg", "ours KB", "grep KB")
+    header += " %9s %9s %9s" % ("grep ms", "rg ms", "floor ms")
+    if base_exe:
+        header += " %7s" % "/base"
+    header += " %7s %7s %7s %9s %9s" % ("/grep", "/rg", "/floor", "ours KB", "grep KB")
     print(header)
     rows = []
     for label, db, runs in dbs:
@@ -172,36 +189,40 @@ def main():
                 os.remove(out)
 
         def compare(work, keys, grep_args, data, prepare=None):
-            """Ours (and the baseline) with these keys beside grep, rg -j1 and cat over data."""
+            """Ours (and the baseline) with these keys beside grep, rg -j1 and the floor over
+            data."""
             commands = [([exe], keys, prepare, (0,))]
             if base_exe:
                 commands.append(([base_exe], keys, prepare, (0,)))
             commands.append((["grep"] + grep_args + data, b"", None, (0, 1)))
             if rg:
                 commands.append(([rg, "-j1"] + grep_args + data, b"", None, (0, 1)))
-            commands.append((["cat"] + data, b"", None, (0,)))
+            commands.append(([floor] + data, b"", None, (0,)))
             results = measure_turns(commands, db, runs)
             ours = results.pop(0)
             base = results.pop(0) if base_exe else None
             grep = results.pop(0)
             rgr = results.pop(0) if rg else None
-            cat = results.pop(0)
-            row(work, ours, base, grep, rgr, cat, size([os.path.join(db, c) for c in data]))
+            low = results.pop(0)
+            row(work, ours, base, grep, rgr, low, size([os.path.join(db, c) for c in data]))
             return ours
 
-        def row(work, ours, base, grep, rgr, cat, mb):
+        def row(work, ours, base, grep, rgr, low, mb):
             def ms(r):
                 return "%9.1f" % (r[0] * 1e3) if r else "%9s" % "-"
 
             def ratio(a, b):
                 return "%7.2f" % (a[0] / b[0]) if a and b and b[0] > 0 else "%7s" % "-"
 
-            rows.append((label, work, mb, ours, base, grep, rgr, cat))
-            line = "%-10s %-10s %7.1f %s" % (label, work, mb, ms(ours))
+            rows.append((label, work, mb, ours, base, grep, rgr, low))
+            line = "%-8s %-10s %8.1f %s" % (label, work, mb, ms(ours))
             if base_exe:
                 line += " " + ms(base)
-            line += " %s %s %s %s %s %9d %9s" % (
-                ms(grep), ms(rgr), ms(cat), ratio(ours, grep), ratio(ours, rgr), ours[1],
+            line += " %s %s %s" % (ms(grep), ms(rgr), ms(low))
+            if base_exe:
+                line += " " + ratio(ours, base)
+            line += " %s %s %s %9d %9s" % (
+                ratio(ours, grep), ratio(ours, rgr), ratio(ours, low), ours[1],
                 "%d" % grep[1] if grep else "")
             print(line, flush=True)
 
@@ -238,9 +259,14 @@ def main():
 
         # The scan in a real terminal beside the same scan headless.
         if shutil.which("tmux"):
-            tmux_runs = [tmux_scan_seconds(exe, db) for _ in range(3)]
+            tmux_runs, base_runs = [], []
+            for _ in range(3):
+                tmux_runs.append(tmux_scan_seconds(exe, db))
+                if base_exe:
+                    base_runs.append(tmux_scan_seconds(base_exe, db))
             headless = measure([exe], db, b"C\rTibet\r10\r11\r\r X\r", runs)
-            row("tmux scan", (statistics.median(tmux_runs), 0), None, headless, None, None,
+            row("tmux scan", (statistics.median(tmux_runs), 0),
+                (statistics.median(base_runs), 0) if base_exe else None, headless, None, None,
                 size(files))
         shutil.rmtree(tmp)
     return rows
