@@ -40,23 +40,34 @@ namespace {
 constexpr std::size_t kWindow = platform::kMaskWindow;
 constexpr int kCommas = kCommasPerLine;
 
-// The masks a window's bytes get for the grammar.
-enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kQuoteMask = 2, kFeedMask = 3 };
+// The masks a window's bytes get for the grammar: the separators and the quote apart; the line
+// feed, byte 0 and byte 26, which no pass goes over outside quotes, in one.
+enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kQuoteMask = 2 };
+
+static_assert(BytePairs::kMax <= platform::MaskSpec::kPairs);
 
 inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
   platform::MaskSpec spec;
   spec.each[kReturnMask] = kLineEnd;
   spec.each[kCommaMask] = kFieldSeparator;
   spec.each[kQuoteMask] = kQuote;
-  spec.each[kFeedMask] = kLineFeed;
-  spec.shared = {kDroppedByte, kEndMark};
+  spec.shared = {kLineFeed, kDroppedByte, kEndMark};
   spec.pairs = pairs.count();
-  for (int k = 0; k < pairs.count(); ++k) {
+  for (int k = 0; k < BytePairs::kMax; ++k) {  // the pairs not held are zero
     spec.first[k] = pairs.first(k);
     spec.second[k] = pairs.second(k);
   }
   return spec;
 }
+
+// The grammar's spec as a form takes it, and as the plain masks at the end of the bytes take it.
+template <typename Form>
+struct GrammarMasks {
+  QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs)
+      : spec(GrammarSpec(pairs)), prepared(Form::Prepare(spec)) {}
+  const platform::MaskSpec spec;
+  const typename Form::Prepared prepared;
+};
 
 // One window as a line scan sees it.
 struct LineMasks {
@@ -68,13 +79,13 @@ struct LineMasks {
 };
 
 template <typename Form>
-QUORBIX_LINE_TARGET inline LineMasks MasksAt(const char* data, std::size_t size,
-                                             std::size_t window, const platform::MaskSpec& spec) {
-  const platform::WindowMasks m = window + kWindow + 1 <= size
-                                      ? Form::Window(data + window, spec)
-                                      : platform::PlainWindowMasks(data, size, window, spec);
+QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
+    const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar) {
+  const platform::WindowMasks m =
+      window + kWindow + 1 <= size ? Form::Window(data + window, grammar.prepared)
+                                   : platform::PlainWindowMasks(data, size, window, grammar.spec);
   return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kQuoteMask],
-                   m.each[kFeedMask] | m.shared | m.outside, m.starts};
+                   m.shared | m.outside, m.starts};
 }
 
 inline int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -216,13 +227,16 @@ inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
 }
 
 // Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
-// window is tested on its bits alone (and, kTested, on its first field: pass.test is then set).
-template <typename Form, bool kTested>
+// window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
+// kQuoted: pass.quoted is set).
+template <typename Form, bool kTested, bool kQuoted>
 QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const LinePass& pass) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  const platform::MaskSpec spec = GrammarSpec(pass.pairs);
-  const bool by_field = pass.pair_field != kWholeLine;
+  const GrammarMasks<Form> grammar(pass.pairs);
+  const int pair_field = pass.pair_field;
+  const bool by_field = pair_field != kWholeLine;
+  const bool entries = pass.entries;
   const std::string_view start = pass.start;
   std::size_t most = pass.most;
   std::size_t pos = 0;    // the start of the line looked at
@@ -244,15 +258,15 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   };
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
-    const LineMasks m = MasksAt<Form>(data, size, window, spec);
-    const uint64_t refused = pass.quoted ? m.refused : m.refused | m.quotes;
+    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
+    const uint64_t refused = kQuoted ? m.refused : m.refused | m.quotes;
     for (;;) {
       const std::size_t from = pos > window ? pos - window : 0;
       if (from >= kWindow) break;  // the line begins in a window after this one
       const uint64_t here = ~uint64_t{0} << from;
       const uint64_t ends = m.returns & here;
       const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
-      if (pass.quoted && (m.quotes & line) != 0) {
+      if (kQuoted && (m.quotes & line) != 0) {
         QuotedLine q;
         if (!ReadQuotedLine(data, size, pos, pass, &q) || q.pair || q.end - pos < start.size() ||
             std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
@@ -264,7 +278,7 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
         }
         pos = q.end + 1 + (data[q.end + 1] == kLineFeed ? 1 : 0);
         commas = 0;
-        if (pass.entries && q.continues) continue;  // the entry goes on in the next line
+        if (entries && q.continues) continue;  // the entry goes on in the next line
         if (!take()) return Passed{entry, count};
         if (count == most && pass.check.before == nullptr) return Passed{entry, count};
         continue;
@@ -278,7 +292,7 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
         // A pair in the field, by its first byte; or wholly inside the line: both of its
         // bytes' bits in it (a line running on has its second byte in the next window).
         const uint64_t found =
-            by_field ? m.starts & FieldBits<Form>(line, m.commas, commas, pass.pair_field)
+            by_field ? m.starts & FieldBits<Form>(line, m.commas, commas, pair_field)
             : ends == 0 ? m.starts & line
                         : m.starts & line & (line >> 1);
         if (found != 0) return Passed{entry, count};
@@ -296,7 +310,7 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
       }
       pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
       commas = 0;
-      if (pass.entries && EndsWithMark(data, end)) continue;  // the entry goes on
+      if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
       if (!take()) return Passed{entry, count};
       if (count == most && pass.check.before == nullptr) return Passed{entry, count};
     }
@@ -309,11 +323,11 @@ QUORBIX_LINE_TARGET inline bool ScanLineWalk(std::string_view bytes, const ByteP
                                              LineFacts* out) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  const platform::MaskSpec spec = GrammarSpec(pairs);
+  const GrammarMasks<Form> grammar(pairs);
   int commas = 0;
   bool pair = false;
   for (std::size_t window = 0;; window += kWindow) {
-    const LineMasks m = MasksAt<Form>(data, size, window, spec);
+    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     const uint64_t ends = m.returns;
     const uint64_t line = ends == 0 ? ~uint64_t{0} : (ends & (~ends + 1)) - 1;
     if (((m.refused | m.quotes) & line) != 0) return false;
@@ -339,13 +353,13 @@ QUORBIX_LINE_TARGET inline std::size_t ScanLinesWalk(std::string_view bytes,
                                                      LineSpan* out) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  const platform::MaskSpec spec = GrammarSpec(pairs);
+  const GrammarMasks<Form> grammar(pairs);
   std::size_t pos = 0;    // the start of the line looked at
   std::size_t count = 0;  // lines found
   int commas = 0;         // commas of the line looked at, so far
   bool pair = false;      // a pair in it, so far
   for (std::size_t window = 0; count < most; window += kWindow) {
-    const LineMasks m = MasksAt<Form>(data, size, window, spec);
+    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     for (;;) {
       const std::size_t from = pos > window ? pos - window : 0;
       if (from >= kWindow) break;  // the line begins in the next window
@@ -394,8 +408,12 @@ QUORBIX_LINE_TARGET inline std::size_t ScanLinesWalk(std::string_view bytes,
     return ScanLinesWalk<Form>(bytes, pairs, most, out);                                      \
   }                                                                                           \
   QUORBIX_LINE_TARGET Passed PassLines##Name(std::string_view bytes, const LinePass& pass) {   \
-    return pass.test != nullptr ? PassLinesWalk<Form, true>(bytes, pass)                      \
-                                : PassLinesWalk<Form, false>(bytes, pass);                    \
+    if (pass.quoted) {                                                                        \
+      return pass.test != nullptr ? PassLinesWalk<Form, true, true>(bytes, pass)              \
+                                  : PassLinesWalk<Form, false, true>(bytes, pass);            \
+    }                                                                                         \
+    return pass.test != nullptr ? PassLinesWalk<Form, true, false>(bytes, pass)               \
+                                : PassLinesWalk<Form, false, false>(bytes, pass);             \
   }
 
 #endif  // QUORBIX_DATABASE_LINE_SCAN_WALK_H_

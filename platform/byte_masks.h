@@ -18,11 +18,11 @@ namespace platform {
 
 constexpr std::size_t kMaskWindow = 64;
 
-// What the masks of a window mark: four bytes with a mask each, two more bytes sharing one
+// What the masks of a window mark: three bytes with a mask each, three more bytes sharing one
 // mask, and the first bytes of up to four two-byte sequences.
 struct MaskSpec {
-  static constexpr int kEach = 4;
-  static constexpr int kShared = 2;
+  static constexpr int kEach = 3;
+  static constexpr int kShared = 3;
   static constexpr int kPairs = 4;
   std::array<char, kEach> each{};
   std::array<char, kShared> shared{};
@@ -33,7 +33,7 @@ struct MaskSpec {
 
 struct WindowMasks {
   std::array<uint64_t, MaskSpec::kEach> each;  // by MaskSpec::each
-  uint64_t shared;                             // either byte of MaskSpec::shared
+  uint64_t shared;                             // any byte of MaskSpec::shared
   uint64_t starts;   // the byte and the one after it are one of the pairs
   uint64_t outside;  // past the end of the bytes: no other mask marks these
 };
@@ -54,7 +54,9 @@ inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::siz
     for (int k = 0; k < MaskSpec::kEach; ++k) {
       if (c == spec.each[k]) m.each[k] |= bit;
     }
-    if (c == spec.shared[0] || c == spec.shared[1]) m.shared |= bit;
+    for (int k = 0; k < MaskSpec::kShared; ++k) {
+      if (c == spec.shared[k]) m.shared |= bit;
+    }
     if (at + 1 < size) {
       for (int k = 0; k < spec.pairs; ++k) {
         if (c == spec.first[k] && data[at + 1] == spec.second[k]) m.starts |= bit;
