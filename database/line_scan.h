@@ -96,10 +96,10 @@ constexpr int kWholeLine = -1;
 // that ends their entry, and most and the counts are of entries (units; lines without).
 // With quoted, a record with quoted fields is a line as well when its first four fields are
 // closed by commas and its last by a carriage return, read by the reader's rules (a quoted
-// field's commas and line ends are its own; after its closing quote only blanks up to the
-// separator), its bytes holding none of 0, 26 and lone line feeds, and no quote in its first
-// field when there is a test; a pair in a quoted field counts when its first byte lies between
-// the quotes.
+// field's commas, line ends, line feeds and bytes 0 are its own; after its closing quote only
+// blanks up to the separator), with no byte 26 in it, no byte 0 or line feed outside its
+// quotes, and no quote opening its first field when there is a test; a pair in a quoted field
+// counts when its first byte lies between the quotes.
 // Meant for pairs, a start or a test that hold something: with none, every line is passed over.
 struct LinePass {
   BytePairs pairs;

@@ -157,9 +157,12 @@ void RunCountrySearch(const SearchContext& context, CountryState& state) {
   state.slots.fill(0);
   state.entry_count = 0;
   long grand_total = 0;
-  // A line whose countries field holds none of the codes is passed over unsplit; most lines
-  // hold none of their first two bytes anywhere.
-  const PassableRuns runs{CodePairs(state), "", {}};
+  // A record whose countries field holds none of the codes' first two bytes (most records) is
+  // passed over unsplit, quoted fields and all.
+  PassableRuns runs;
+  runs.pairs = CodePairs(state);
+  runs.pair_field = database::kCountries;
+  runs.quoted = true;
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(state, line.countries());
   };
