@@ -622,7 +622,7 @@ TEST(LineScanTest, EveryFormPassesTheSameInEveryMode) {
     pass.pair_field = static_cast<int>(random() % 6) - 1;
     pass.quoted = random() % 2 == 0;
     pass.entries = random() % 2 == 0;
-    if (random() % 4 == 0) pass.start = bytes.substr(0, random() % 3);
+    if (random() % 4 == 0) pass.start = std::string_view(bytes).substr(0, random() % 3);
     if (random() % 3 == 0) pass.test = &test;
     pass.most = 1 + random() % 8;
     std::vector<std::size_t> allowed;
