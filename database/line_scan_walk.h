@@ -7,6 +7,7 @@
 #ifndef QUORBIX_DATABASE_LINE_SCAN_WALK_H_
 #define QUORBIX_DATABASE_LINE_SCAN_WALK_H_
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,9 +41,9 @@ namespace {
 constexpr std::size_t kWindow = platform::kMaskWindow;
 constexpr int kCommas = kCommasPerLine;
 
-// The masks a window's bytes get for the grammar: the separators and the quote apart; the line
-// feed, byte 0 and byte 26, which no pass goes over outside quotes, in one.
-enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kQuoteMask = 2 };
+// The masks a window's bytes get for the grammar: the separators and the line feed apart; the
+// quote, byte 0 and byte 26, which a pass over plain lines never goes over, in one.
+enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kFeedMask = 2 };
 
 static_assert(BytePairs::kMax <= platform::MaskSpec::kPairs);
 
@@ -50,8 +51,8 @@ inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
   platform::MaskSpec spec;
   spec.each[kReturnMask] = kLineEnd;
   spec.each[kCommaMask] = kFieldSeparator;
-  spec.each[kQuoteMask] = kQuote;
-  spec.shared = {kLineFeed, kDroppedByte, kEndMark};
+  spec.each[kFeedMask] = kLineFeed;
+  spec.shared = {kQuote, kDroppedByte, kEndMark};
   spec.pairs = pairs.count();
   for (int k = 0; k < BytePairs::kMax; ++k) {  // the pairs not held are zero
     spec.first[k] = pairs.first(k);
@@ -73,9 +74,12 @@ struct GrammarMasks {
 struct LineMasks {
   uint64_t returns;  // carriage returns
   uint64_t commas;
-  uint64_t quotes;
-  uint64_t refused;  // line feeds, bytes 0 and 26, and the positions past the end
+  uint64_t feeds;    // line feeds
+  uint64_t odd;      // quotes, bytes 0 and 26, and the positions past the end
   uint64_t starts;   // first bytes of the pairs
+  // What a plain line may not hold: a line feed (the one after its carriage return is not its
+  // own) or an odd byte.
+  uint64_t refused() const { return feeds | odd; }
 };
 
 template <typename Form>
@@ -84,7 +88,7 @@ QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
   const platform::WindowMasks m =
       window + kWindow + 1 <= size ? Form::Window(data + window, grammar.prepared)
                                    : platform::PlainWindowMasks(data, size, window, grammar.spec);
-  return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kQuoteMask],
+  return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kFeedMask],
                    m.shared | m.outside, m.starts};
 }
 
@@ -157,6 +161,37 @@ QUORBIX_LINE_TARGET inline uint64_t FieldBits(uint64_t line, uint64_t comma_bits
   return bits;
 }
 
+// Bits 0, 5, 10, ... 60: shifted by k, the k-th, (k + 5)-th, ... of a run of separators once
+// deposited into them.
+constexpr uint64_t kEveryFifth = 0x1084210842108421u;
+
+// Bit i set where an odd number of the bits up to and including i are set.
+inline uint64_t PrefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The separators (commas and carriage returns) of a window from some place on, seps, where the
+// record there has had before of them already, every record being four commas then a carriage
+// return: the bits of field f, from after the separator that opens it (the carriage return
+// before the record, for the first field) to before the one that closes it. open is the place
+// the window is looked at from, as a bit.
+template <typename Form>
+QUORBIX_LINE_TARGET inline uint64_t FieldsOf(uint64_t seps, int before, int f, uint64_t open) {
+  const int closing = (f - before + kFieldsPerRecord) % kFieldsPerRecord;
+  const int opening = (f - 1 - before + 2 * kFieldsPerRecord) % kFieldsPerRecord;
+  const uint64_t closes = Form::Deposit(kEveryFifth << closing, seps);
+  const uint64_t opens = Form::Deposit(kEveryFifth << opening, seps);
+  // Each field's bits between a toggle at its first byte and one at its closing separator; an
+  // empty field's two toggles cancel.
+  return PrefixXor((opens << 1) ^ closes ^ (before == f ? open : 0));
+}
+
 // A pair whose first byte lies in [from, to) and whose second lies before limit.
 inline bool PairAt(const char* data, std::size_t from, std::size_t to, std::size_t limit,
                    const BytePairs& pairs) {
@@ -166,6 +201,18 @@ inline bool PairAt(const char* data, std::size_t from, std::size_t to, std::size
     }
   }
   return false;
+}
+
+// The first byte from i on that ends an unquoted field or is refused in one (a separator, a line
+// feed, byte 0 or 26), sixteen bytes at a time; size when there is none.
+inline std::size_t NextStop(const char* data, std::size_t size, std::size_t i) {
+  static constexpr std::array<char, 5> kStops = {kFieldSeparator, kLineEnd, kLineFeed,
+                                                 kDroppedByte, kEndMark};
+  for (; i < size; i += 16) {
+    const unsigned mask = platform::MatchMask16(data, size, i, kStops);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return size;
 }
 
 // A line that holds a quote, read by the reader's rules (see LinePass::quoted).
@@ -201,10 +248,8 @@ inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
     } else {
       begin = opening;
       value_begin = i;
-      for (; i < size && data[i] != kFieldSeparator && data[i] != kLineEnd; ++i) {
-        const char c = data[i];
-        if (c == kLineFeed || c == kDroppedByte || c == kEndMark) return false;
-      }
+      i = NextStop(data, size, i);
+      if (i < size && data[i] != kFieldSeparator && data[i] != kLineEnd) return false;
       stop = value_end = i;
       while (value_end > value_begin && data[value_end - 1] == kBlank) --value_end;
     }
@@ -259,14 +304,46 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
-    const uint64_t refused = kQuoted ? m.refused : m.refused | m.quotes;
+    // A quoted record is read byte by byte: one of the odd bytes sends the line there.
+    const uint64_t refused = kQuoted ? m.feeds : m.refused();
+    // Without a start or a test, all the records that end in a full window are passed over at
+    // once by counting its separators, when from the line looked at on it holds no odd byte and
+    // no line feed but those after carriage returns, every fifth separator is a carriage return
+    // and the others commas, and no pair begins where it matters; otherwise line by line.
+    if (!kTested && start.empty() && window + kWindow + 1 <= size && pos < window + kWindow) {
+      const std::size_t from = pos > window ? pos - window : 0;
+      const uint64_t open = uint64_t{1} << from;
+      const uint64_t here = ~(open - 1);
+      const uint64_t returns = m.returns & here;
+      const uint64_t seps = (m.commas & here) | returns;
+      const uint64_t starts = m.starts & here;
+      if (((m.odd | (m.feeds & ~(m.returns << 1))) & here) == 0 &&
+          Form::Deposit(kEveryFifth << (kCommas - commas), seps) == returns &&
+          (starts == 0 ||
+           (by_field && (starts & FieldsOf<Form>(seps, commas, pair_field, open)) == 0))) {
+        for (uint64_t ends = returns; ends != 0; ends &= ends - 1) {
+          const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
+          pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+          if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
+          if (!take()) return Passed{entry, count};
+          if (count == most && pass.check.before == nullptr) return Passed{entry, count};
+        }
+        if (returns == 0) {
+          commas += Form::Count(seps);
+        } else {  // the commas after the last carriage return
+          const uint64_t through = (uint64_t{2} << (63 - __builtin_clzll(returns))) - 1;
+          commas = Form::Count(seps & ~through);
+        }
+        continue;
+      }
+    }
     for (;;) {
       const std::size_t from = pos > window ? pos - window : 0;
       if (from >= kWindow) break;  // the line begins in a window after this one
       const uint64_t here = ~uint64_t{0} << from;
       const uint64_t ends = m.returns & here;
       const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
-      if (kQuoted && (m.quotes & line) != 0) {
+      if (kQuoted && (m.odd & line) != 0) {
         QuotedLine q;
         if (!ReadQuotedLine(data, size, pos, pass, &q) || q.pair || q.end - pos < start.size() ||
             std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
@@ -330,7 +407,7 @@ QUORBIX_LINE_TARGET inline bool ScanLineWalk(std::string_view bytes, const ByteP
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     const uint64_t ends = m.returns;
     const uint64_t line = ends == 0 ? ~uint64_t{0} : (ends & (~ends + 1)) - 1;
-    if (((m.refused | m.quotes) & line) != 0) return false;
+    if ((m.refused() & line) != 0) return false;
     for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
       if (commas == kCommas) return false;
       out->commas[commas++] = window + static_cast<std::size_t>(Lowest(found));
@@ -366,7 +443,7 @@ QUORBIX_LINE_TARGET inline std::size_t ScanLinesWalk(std::string_view bytes,
       const uint64_t here = ~uint64_t{0} << from;
       const uint64_t ends = m.returns & here;
       const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
-      if (((m.refused | m.quotes) & line) != 0) return count;
+      if ((m.refused() & line) != 0) return count;
       LineSpan& span = out[count];
       for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
         if (commas == kCommas) return count;

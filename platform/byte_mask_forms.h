@@ -77,9 +77,19 @@ struct PlainForm {
     p.second[k] = Vec::Splat(spec.second[k]);                                                 \
   }                                                                                           \
   return p;
+
+// The compiler may not see through a spread byte: one known when the scan is built would be
+// spread again before every compare instead of staying in a register or beside the stack.
+#define QUORBIX_OPAQUE_SPLAT(Block, Constraint)                                               \
+  static Block Splat(char c) {                                                                \
+    Block v = SplatKnown(c);                                                                  \
+    __asm__("" : "+" Constraint(v));                                                          \
+    return v;                                                                                 \
+  }
 #define QUORBIX_WINDOW_FROM_BLOCKS(Vec)                                                       \
   static_assert(MaskSpec::kEach == 3 && MaskSpec::kShared == 3);                              \
   uint64_t each0 = 0, each1 = 0, each2 = 0, shared = 0, starts = 0;                           \
+  _Pragma("GCC unroll 4")                                                                     \
   for (std::size_t b = 0; b < kMaskWindow; b += Vec::kWidth) {                                \
     const auto block = Vec::Load(at + b);                                                     \
     each0 |= Vec::Bits(Vec::Eq(block, p.each[0])) << b;                                       \
@@ -105,7 +115,8 @@ struct Sse2Form {
   static constexpr std::size_t kWidth = 16;
   using Block = __m128i;
   static Block Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const Block*>(at)); }
-  static Block Splat(char c) { return _mm_set1_epi8(c); }
+  static Block SplatKnown(char c) { return _mm_set1_epi8(c); }
+  QUORBIX_OPAQUE_SPLAT(Block, "x")
   static Block Eq(Block a, Block b) { return _mm_cmpeq_epi8(a, b); }
   static Block Or(Block a, Block b) { return _mm_or_si128(a, b); }
   static Block And(Block a, Block b) { return _mm_and_si128(a, b); }
@@ -126,7 +137,8 @@ struct Avx2Form {
   QUORBIX_TARGET_AVX2 static Block Load(const char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const Block*>(at));
   }
-  QUORBIX_TARGET_AVX2 static Block Splat(char c) { return _mm256_set1_epi8(c); }
+  QUORBIX_TARGET_AVX2 static Block SplatKnown(char c) { return _mm256_set1_epi8(c); }
+  QUORBIX_TARGET_AVX2 QUORBIX_OPAQUE_SPLAT(Block, "x")
   QUORBIX_TARGET_AVX2 static Block Eq(Block a, Block b) { return _mm256_cmpeq_epi8(a, b); }
   QUORBIX_TARGET_AVX2 static Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
   QUORBIX_TARGET_AVX2 static Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
@@ -152,7 +164,8 @@ struct Avx512Form {
   static constexpr std::size_t kWidth = 64;
   using Block = __m512i;
   QUORBIX_TARGET_AVX512 static Block Load(const char* at) { return _mm512_loadu_si512(at); }
-  QUORBIX_TARGET_AVX512 static Block Splat(char c) { return _mm512_set1_epi8(c); }
+  QUORBIX_TARGET_AVX512 static Block SplatKnown(char c) { return _mm512_set1_epi8(c); }
+  QUORBIX_TARGET_AVX512 QUORBIX_OPAQUE_SPLAT(Block, "v")
   QUORBIX_TARGET_AVX512 static uint64_t Eq(Block a, Block b) {
     return _mm512_cmpeq_epi8_mask(a, b);
   }
@@ -175,6 +188,7 @@ struct Avx512Form {
 #undef QUORBIX_WINDOW_FROM_BLOCKS
 #undef QUORBIX_PREPARE_BLOCKS
 #undef QUORBIX_PREPARED_BLOCKS
+#undef QUORBIX_OPAQUE_SPLAT
 
 #endif  // defined(__x86_64__)
 
