@@ -4,7 +4,8 @@
 
 namespace searches {
 
-void CollectCitations(std::string_view key, std::string_view sources, std::string* text) {
+void CollectCitations(std::string_view key, std::string_view sources, std::string* text,
+                      std::vector<std::string>* citations) {
   if (key.empty()) return;
   std::size_t from = 0;
   for (;;) {
@@ -14,10 +15,12 @@ void CollectCitations(std::string_view key, std::string_view sources, std::strin
     // Elsewhere the key lies inside an issue text or a page list.
     if (!database::BeginsCitation(sources, at)) continue;
     // The piece runs from after the two letters of the source code through the closing ")".
-    std::string_view piece = database::CitationAt(sources, at).body();
+    const database::Citation citation = database::CitationAt(sources, at);
+    std::string_view piece = citation.body();
     if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()") piece.remove_suffix(2);
     text->append("  ");
     text->append(piece);
+    if (citations != nullptr) citations->emplace_back(citation.text());
   }
 }
 
