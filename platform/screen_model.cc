@@ -8,6 +8,30 @@ namespace {
 
 bool EndsRun(uint8_t b) { return b == 13 || b == 10 || b == 0; }
 
+// The number of bytes at the start of bytes[0, size) before the first one that ends a run.
+// Eight at a time while none of the eight is below 14 (every byte that ends a run is): result
+// text holds such bytes seldom, so most of it is passed over by words.
+std::size_t OrdinaryRun(const uint8_t* bytes, std::size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  while (i < size) {
+    if (size - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      // A high bit for every byte below 14 (and none when there is none).
+      if (((word - 14 * kOnes) & ~word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+      if (EndsRun(bytes[i])) return i;
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
 ScreenModel::ScreenModel() { blank_attr_.fill(kAttrNormal); }
@@ -75,12 +99,10 @@ void ScreenModel::Write(std::string_view bytes) {
       LineEnd();                       // the deferred wrap of a full row
     }
     // As many ordinary bytes as the row still has room for, in one go.
-    const int room = kCols - col_ + 1;
-    const uint8_t* const stop = end - next > room ? next + room : end;
-    const uint8_t* run_end = next;
-    while (run_end < stop && !EndsRun(*run_end)) ++run_end;
-    Fill(next, static_cast<int>(run_end - next));
-    next = run_end;
+    const std::size_t room = static_cast<std::size_t>(kCols - col_ + 1);
+    const std::size_t n = OrdinaryRun(next, std::min(room, static_cast<std::size_t>(end - next)));
+    Fill(next, static_cast<int>(n));
+    next += n;
   }
 }
 

@@ -166,7 +166,9 @@ TEST(ScreenModelTest, EveryCellAsAPlainGridHasItAfterRandomSteps) {
       const int length = below(4) == 0 ? below(200) : below(12);
       for (int i = 0; i < length; ++i) {
         const int kind = below(20);
-        bytes += kind == 0 ? '\r' : kind == 1 ? '\n' : kind == 2 ? '\0' : static_cast<char>(33 + below(200));
+        // Bytes below 14 other than the three that end a run are glyphs like any other.
+        bytes += kind == 0 ? '\r' : kind == 1 ? '\n' : kind == 2 ? '\0'
+                 : kind == 3 ? static_cast<char>(1 + below(14)) : static_cast<char>(1 + below(255));
       }
       model.Write(bytes);
       reference.Write(bytes);
