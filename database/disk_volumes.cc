@@ -1,6 +1,6 @@
 #include "database/disk_volumes.h"
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "screen/disk_prompter.h"
 
 namespace database {
@@ -19,7 +19,7 @@ constexpr DiskBoundary k720KDisks[] = {{"HAP", "1"}, {"REY", "2"}};
 template <std::size_t N>
 std::string FirstDiskBelow(const DiskBoundary (&disks)[N], std::string_view file_code) {
   for (const DiskBoundary& d : disks) {
-    if (platform::CompareBytes(file_code, d.below) < 0) return std::string(d.disk);
+    if (base::CompareBytes(file_code, d.below) < 0) return std::string(d.disk);
   }
   return "";
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/leading_number.h"
+#include "base/rounding.h"
+#include "base/screen_model.h"
+#include "base/text.h"
 #include "database/tables.h"
-#include "platform/leading_number.h"
-#include "platform/rounding.h"
-#include "platform/screen_model.h"
-#include "platform/text.h"
 #include "screen/output.h"
 
 namespace database {
@@ -29,8 +29,8 @@ std::string_view Right(std::string_view text, std::size_t count) {
 // The page count plus an amount, rounded to the nearest whole number and kept within 16 bits.
 int AddPages(int page_count, float amount) {
   const float sum = static_cast<float>(page_count) + amount;
-  return static_cast<int>(std::clamp(static_cast<float>(platform::RoundHalfUp(sum)), static_cast<float>(kMinCount),
-                                     static_cast<float>(kMaxCount)));
+  return static_cast<int>(std::clamp(static_cast<float>(base::RoundHalfUp(sum)),
+                                     static_cast<float>(kMinCount), static_cast<float>(kMaxCount)));
 }
 
 void PrintCountries(screen::Output& out, const Tables& tables, std::string_view countries) {
@@ -66,11 +66,11 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
   long start = 1;  // where the next citation begins
   long close = 0;  // the ")" that closed the last one
   while (length - 1 > close) {
-    const std::string_view code = platform::Slice(sources, start - 1, 2);
+    const std::string_view code = base::Slice(sources, start - 1, 2);
     start += 2;
     const std::size_t found = sources.find(')', static_cast<std::size_t>(close));
     close = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
-    const std::string_view citation = platform::Slice(sources, start - 1, close - start + 1);
+    const std::string_view citation = base::Slice(sources, start - 1, close - start + 1);
     start = close + 1;
 
     const std::size_t open = citation.find('(');
@@ -98,7 +98,7 @@ std::string GroupText(const Tables& tables, std::string_view group) {
   std::string text = tables.CountryNameLookup(group.substr(0, 2));
   if (group.size() == 2) return text;
   text += " 19";
-  text += platform::Slice(group, 2, 2);
+  text += base::Slice(group, 2, 2);
   const std::string_view last_year = Right(group, 2);
   if (Right(text, 2) != last_year) {
     text += '-';
@@ -115,14 +115,14 @@ int CountPages(std::string_view paren, int page_count) {
   for (;;) {
     const std::size_t found = paren.find(' ', static_cast<std::size_t>(blank));
     blank = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
-    const std::string_view item = platform::Slice(paren, from - 1, blank - from);
+    const std::string_view item = base::Slice(paren, from - 1, blank - from);
     const std::size_t dash = item.find('-');
     if (dash != std::string_view::npos) {
       const std::size_t k = item.size() - dash - 1;
       const std::string_view tail = Right(item, 2 * k + 1);
-      const float last = static_cast<float>(platform::LeadingNumber(Right(tail, k)));
+      const float last = static_cast<float>(base::LeadingNumber(Right(tail, k)));
       const float first =
-          static_cast<float>(platform::LeadingNumber(tail.substr(0, std::min(k, tail.size()))));
+          static_cast<float>(base::LeadingNumber(tail.substr(0, std::min(k, tail.size()))));
       page_count = AddPages(page_count, last - first);
     }
     page_count = AddPages(page_count, 1);
@@ -140,7 +140,7 @@ int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Rec
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure
   }
-  out.EmitLine("  total pages:" + platform::NumberText(page_count));
+  out.EmitLine("  total pages:" + base::NumberText(page_count));
   return page_count;
 }
 

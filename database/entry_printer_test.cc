@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/screen_model.h"
+#include "base/text.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/recording_printer.h"
-#include "platform/screen_model.h"
-#include "platform/scripted_terminal.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 
@@ -64,7 +64,7 @@ class EntryFixture {
   }
 
   Lines Rows() const {
-    Lines rows = platform::ScreenRows(screen_);
+    Lines rows = base::ScreenRows(screen_);
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
@@ -76,10 +76,10 @@ class EntryFixture {
 
  private:
   TestDataDir dir_;
-  platform::ScreenModel screen_;
-  platform::ScriptedTerminal terminal_;
+  base::ScreenModel screen_;
+  doubles::ScriptedTerminal terminal_;
   screen::Console console_;
-  platform::RecordingPrinter printer_;
+  doubles::RecordingPrinter printer_;
   screen::Output out_;
   Tables tables_;
   DataChannel data_;
@@ -182,7 +182,7 @@ TEST(EntryPrinterTest, CitationLines) {
     EXPECT_EQ(c.pages, f.Print("N,,," + std::string(",\"") + c.sources + "\"\r\n")) << c.name;
     Lines lines = {"N   "};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-    lines.push_back("  total pages:" + platform::NumberText(c.pages));
+    lines.push_back("  total pages:" + base::NumberText(c.pages));
     EXPECT_EQ(PrinterText(lines), f.printed()) << c.name;
   }
 }

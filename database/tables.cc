@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "database/source_titles.h"
-#include "platform/text.h"
 
 namespace database {
 namespace {
@@ -193,7 +193,7 @@ std::vector<std::string> BuildCountryList() {
   std::vector<std::string> names;
   for (const CountryPair& pair : kCountryPairs) names.emplace_back(pair.name);
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return platform::CompareBytes(platform::ToCapitals(a), platform::ToCapitals(b)) < 0;
+    return base::CompareBytes(base::ToCapitals(a), base::ToCapitals(b)) < 0;
   });
   std::vector<std::string> lines;
   auto add_block = [&](int first_name, int line_count) {
@@ -260,14 +260,14 @@ void Tables::Load(std::string_view source_titles_text) {
 
 std::optional<int> Tables::FileLookup(std::string_view key) const {
   int c = 0;
-  while (c < kFileCount && platform::CompareBytes(file_codes_[c], key) <= 0) ++c;
+  while (c < kFileCount && base::CompareBytes(file_codes_[c], key) <= 0) ++c;
   if (c == 0) return std::nullopt;
   return c - 1;
 }
 
 std::optional<std::string> Tables::CountryLookup(std::string_view name_in_capitals) const {
   for (const auto& [name, code] : countries_) {
-    if (platform::ToCapitals(name) == name_in_capitals) return code;
+    if (base::ToCapitals(name) == name_in_capitals) return code;
   }
   return std::nullopt;
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace database {
 namespace {
@@ -133,7 +133,7 @@ TEST(TablesTest, CountryListHoldsEveryNameOnceInColumnOrder) {
   std::sort(sorted_names.begin(), sorted_names.end());
   EXPECT_EQ(sorted_names, sorted_listed);  // each name exactly once
   for (std::size_t i = 1; i < listed.size(); ++i) {
-    EXPECT_LT(platform::ToCapitals(listed[i - 1]), platform::ToCapitals(listed[i]))
+    EXPECT_LT(base::ToCapitals(listed[i - 1]), base::ToCapitals(listed[i]))
         << listed[i - 1] << " / " << listed[i];
   }
   auto at = [&](const char* name) { return std::find(listed.begin(), listed.end(), name); };

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/faulty_files.h"
+#include "doubles/faulty_files.h"
 
 namespace database {
 
@@ -21,7 +21,7 @@ class TestDataDir {
     dir_ = mkdtemp(pattern.data());
     platform::DriveMap drives;
     drives.Map('T', dir_);
-    files_ = std::make_unique<platform::FaultyFiles>(drives);
+    files_ = std::make_unique<doubles::FaultyFiles>(drives);
   }
   ~TestDataDir() { std::filesystem::remove_all(dir_); }
   TestDataDir(const TestDataDir&) = delete;
@@ -36,11 +36,11 @@ class TestDataDir {
   }
   const std::string& path() const { return dir_; }
   // The files of the drives, with no planned failure until a test plans one.
-  platform::FaultyFiles& files() { return *files_; }
+  doubles::FaultyFiles& files() { return *files_; }
 
  private:
   std::string dir_;
-  std::unique_ptr<platform::FaultyFiles> files_;
+  std::unique_ptr<doubles::FaultyFiles> files_;
 };
 
 }  // namespace database

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/screen_model.h"
 #include "database/tables.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
-#include "platform/screen_model.h"
 #include "screen/console.h"
 
 namespace help {
@@ -74,7 +74,7 @@ TEST(HelpDocTest, SectionsLieAtTheOffsetsAndEachFitsOneScreen) {
 struct HelpSession {
   HelpSession(platform::Terminal& terminal, platform::Files& files)
       : console(screen, terminal), files(files) {}
-  platform::ScreenModel screen;
+  base::ScreenModel screen;
   screen::Console console;
   platform::Files& files;
   database::Tables tables;
@@ -123,8 +123,8 @@ class HelpViewerTest : public testing::Test {
     return rows;
   }
 
-  platform::ScriptedTerminal terminal_;
-  platform::RecordingPrinter printer_;
+  doubles::ScriptedTerminal terminal_;
+  doubles::RecordingPrinter printer_;
   std::unique_ptr<HelpSession> session_;
 
  private:
@@ -153,7 +153,7 @@ TEST_F(HelpViewerTest, NavigatesBySectionNumbers) {
   WriteFixture();
   for (const NavigationCase& c : kNavigation) {
     SCOPED_TRACE(c.name);
-    platform::ScriptedTerminal terminal(c.keys);
+    doubles::ScriptedTerminal terminal(c.keys);
     platform::Files files;
     HelpSession session(terminal, files);
     EXPECT_NO_THROW(RunHelp(session)) << "the viewer must end at section 0";

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/faulty_files.h"
 #include "platform/errors.h"
-#include "platform/faulty_files.h"
 
 namespace platform {
 namespace {
@@ -320,7 +320,7 @@ TEST(FaultPlanTest, RuleFiresAfterItsPassesOnMatchingPathsOnly) {
   dir.Put("KOO", "y");
   DriveMap drives;
   drives.Map('B', dir.path());
-  FaultyFiles files(drives);
+  doubles::FaultyFiles files(drives);
   files.faults().rules.push_back({FaultPlan::Op::kOpen, "/ABA", 71, 1, 1});
   EXPECT_EQ(0, FailureCode([&] { files.OpenSequential("B:ABA"); }));   // passed by "after"
   EXPECT_EQ(71, FailureCode([&] { files.OpenSequential("B:ABA"); }));  // fires once
@@ -360,7 +360,7 @@ TEST(FailureTest, FileFailuresSayWhere) {
   dir.Put("ABA", "x");
   DriveMap drives;
   drives.Map('B', dir.path());
-  FaultyFiles files(drives);
+  doubles::FaultyFiles files(drives);
   const std::string cwd = std::filesystem::current_path().string();
   struct Case {
     const char* name;

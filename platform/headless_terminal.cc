@@ -7,9 +7,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/screen_model.h"
 #include "platform/errors.h"
-#include "platform/screen_model.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -37,25 +37,25 @@ Key CharKey(uint8_t ch) {
 
 char AttrLetter(uint8_t attr) {
   switch (attr) {
-    case kAttrNormal: return '.';
-    case kAttrInverse: return 'R';
-    case kAttrBlinkInverse: return 'B';
-    case kAttrBlinkNormal: return 'b';
+    case base::kAttrNormal: return '.';
+    case base::kAttrInverse: return 'R';
+    case base::kAttrBlinkInverse: return 'B';
+    case base::kAttrBlinkNormal: return 'b';
     default: return '?';
   }
 }
 
-std::string HeadlessScreenDump(const ScreenModel& screen, bool show_attrs) {
+std::string HeadlessScreenDump(const base::ScreenModel& screen, bool show_attrs) {
   std::string out;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string text = Cp437ToUtf8(screen.RowText(row));
+  for (int row = 1; row <= base::kRows; ++row) {
+    std::string text = base::Cp437ToUtf8(screen.RowText(row));
     text.erase(text.find_last_not_of(' ') + 1);  // byte 0 shows as a blank too
     out += text;
     out += '\n';
   }
   if (show_attrs) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) out += AttrLetter(screen.At(row, col).attr);
+    for (int row = 1; row <= base::kRows; ++row) {
+      for (int col = 1; col <= base::kCols; ++col) out += AttrLetter(screen.At(row, col).attr);
       out += '\n';
     }
   }
@@ -66,7 +66,7 @@ std::string HeadlessScreenDump(const ScreenModel& screen, bool show_attrs) {
 HeadlessTerminal::HeadlessTerminal(int input_fd, int output_fd, bool show_attrs)
     : input_fd_(input_fd), output_fd_(output_fd), show_attrs_(show_attrs) {}
 
-void HeadlessTerminal::WaitBegins(const ScreenModel& screen) {
+void HeadlessTerminal::WaitBegins(const base::ScreenModel& screen) {
   WriteAll(HeadlessScreenDump(screen, show_attrs_));
 }
 
@@ -87,7 +87,7 @@ void HeadlessTerminal::WriteAll(const std::string& text) {
   }
 }
 
-void HeadlessTerminal::Final(const ScreenModel& screen) {
+void HeadlessTerminal::Final(const base::ScreenModel& screen) {
   try {
     WaitBegins(screen);
   } catch (const ScreenOutputLost&) {
@@ -117,7 +117,7 @@ std::optional<uint8_t> HeadlessTerminal::NextByte() {
   return buffer_[buffer_pos_++];
 }
 
-Key HeadlessTerminal::ReadKey(const ScreenModel&) {
+Key HeadlessTerminal::ReadKey(const base::ScreenModel&) {
   for (;;) {
     ThrowIfInterrupted();
     const std::optional<uint8_t> next = NextByte();
@@ -139,24 +139,24 @@ Key HeadlessTerminal::ReadKey(const ScreenModel&) {
 
     // A UTF-8 lead byte and its continuation bytes, or a code page 437 byte by itself.
     std::string sequence(1, static_cast<char>(b));
-    while (sequence.size() < Utf8Length(b)) {
+    while (sequence.size() < base::Utf8Length(b)) {
       const std::optional<uint8_t> c = NextByte();
       if (!c) break;
       sequence += static_cast<char>(*c);
       if ((*c & 0xC0) != 0x80) break;
     }
     std::size_t length = 0;
-    const std::optional<char32_t> code_point = DecodeUtf8(sequence, &length);
+    const std::optional<char32_t> code_point = base::DecodeUtf8(sequence, &length);
     if (!code_point) {
       pending_.insert(0, sequence.substr(1));
       return CharKey(b);
     }
-    if (const std::optional<uint8_t> ch = UnicodeToCp437(*code_point)) return CharKey(*ch);
+    if (const std::optional<uint8_t> ch = base::UnicodeToCp437(*code_point)) return CharKey(*ch);
     // A character the code page cannot show is no key at all.
   }
 }
 
-std::optional<Key> HeadlessTerminal::PollKey(const ScreenModel&) {
+std::optional<Key> HeadlessTerminal::PollKey(const base::ScreenModel&) {
   ThrowIfInterrupted();
   return std::nullopt;
 }

@@ -29,13 +29,13 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal& operator=(const HeadlessTerminal&) = delete;
 
   // Throws ScreenOutputLost when the screen cannot be written.
-  void WaitBegins(const ScreenModel& screen) override;
+  void WaitBegins(const base::ScreenModel& screen) override;
   // Writes the screen like WaitBegins; a failed write is not reported again.
-  void Final(const ScreenModel& screen) override;
+  void Final(const base::ScreenModel& screen) override;
   // Throws EndOfInput when the input has run out, Interrupted after SIGINT, SIGTERM or SIGHUP.
-  Key ReadKey(const ScreenModel& screen) override;
+  Key ReadKey(const base::ScreenModel& screen) override;
   // Always nullopt; throws Interrupted like ReadKey.
-  std::optional<Key> PollKey(const ScreenModel& screen) override;
+  std::optional<Key> PollKey(const base::ScreenModel& screen) override;
   // No key is ever found during a scan; only a terminating signal is looked for.
   int KeyTestStride() const override { return 64; }
   void Beep() override {}
@@ -59,7 +59,7 @@ class HeadlessTerminal : public Terminal {
 std::unique_ptr<Terminal> OpenHeadlessTerminal();
 
 // The screen as one wait writes it.
-std::string HeadlessScreenDump(const ScreenModel& screen, bool show_attrs);
+std::string HeadlessScreenDump(const base::ScreenModel& screen, bool show_attrs);
 char AttrLetter(uint8_t attr);
 
 }  // namespace platform

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/screen_model.h"
 #include "platform/errors.h"
-#include "platform/screen_model.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -45,7 +45,7 @@ std::string Describe(const Key& key) {
 std::vector<std::string> KeysOf(const std::string& bytes) {
   InputPipe input(bytes);
   HeadlessTerminal terminal(input.fds[0], STDOUT_FILENO, false);
-  ScreenModel screen;
+  base::ScreenModel screen;
   std::vector<std::string> keys;
   try {
     for (;;) keys.push_back(Describe(terminal.ReadKey(screen)));
@@ -100,7 +100,7 @@ TEST(HeadlessTerminalTest, LongInputAcrossReads) {
 TEST(HeadlessTerminalTest, EndOfInputEveryTimeAfterTheEnd) {
   InputPipe input("a");
   HeadlessTerminal terminal(input.fds[0], STDOUT_FILENO, false);
-  ScreenModel screen;
+  base::ScreenModel screen;
   EXPECT_EQ(Key::Kind::kChar, terminal.ReadKey(screen).kind);
   EXPECT_THROW(terminal.ReadKey(screen), EndOfInput);
   EXPECT_THROW(terminal.ReadKey(screen), EndOfInput);
@@ -109,13 +109,13 @@ TEST(HeadlessTerminalTest, EndOfInputEveryTimeAfterTheEnd) {
 TEST(HeadlessTerminalTest, TheKeyTestNeverSeesTypedAheadKeys) {
   InputPipe input("abc\r");
   HeadlessTerminal terminal(input.fds[0], STDOUT_FILENO, false);
-  ScreenModel screen;
+  base::ScreenModel screen;
   EXPECT_EQ(std::nullopt, terminal.PollKey(screen));
   EXPECT_EQ(97, terminal.ReadKey(screen).ch);  // the keys stay for the prompt
 }
 
 // What WaitBegins writes, read back from a pipe.
-std::string WaitOutput(const ScreenModel& screen, bool attrs) {
+std::string WaitOutput(const base::ScreenModel& screen, bool attrs) {
   int fds[2];
   EXPECT_EQ(0, pipe(fds));
   {
@@ -131,16 +131,16 @@ std::string WaitOutput(const ScreenModel& screen, bool attrs) {
   return out;
 }
 
-ScreenModel SampleScreen() {
-  ScreenModel screen;
+base::ScreenModel SampleScreen() {
+  base::ScreenModel screen;
   screen.Write("\xC9\xCD\xBB ok ");  // trailing blank dropped
   screen.MoveTo(2, 78);
-  screen.SetAttr(kAttrInverse);
+  screen.SetAttr(base::kAttrInverse);
   screen.Write("ab");
-  screen.SetAttr(kAttrBlinkInverse);
+  screen.SetAttr(base::kAttrBlinkInverse);
   screen.Write("c");  // row 2 column 80
   screen.MoveTo(25, 50);
-  screen.SetAttr(kAttrBlinkNormal);
+  screen.SetAttr(base::kAttrBlinkNormal);
   screen.Write(" more ");
   screen.SetAttr(15);
   screen.MoveTo(24, 1);
@@ -179,7 +179,7 @@ TEST(HeadlessTerminalTest, AScreenThatCannotBeWrittenEndsTheProgram) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_LE(0, full);
   HeadlessTerminal terminal(STDIN_FILENO, full, false);
-  const ScreenModel screen = SampleScreen();
+  const base::ScreenModel screen = SampleScreen();
   try {
     terminal.WaitBegins(screen);
     ADD_FAILURE() << "the lost screen went unnoticed";
@@ -197,7 +197,7 @@ TEST(HeadlessTerminalTest, AFullNonBlockingOutputIsWaitedFor) {
   ASSERT_EQ(0, pipe2(fds, O_NONBLOCK | O_CLOEXEC));
   const std::string filler(static_cast<std::size_t>(fcntl(fds[1], F_GETPIPE_SZ)), 'x');
   ASSERT_EQ(static_cast<ssize_t>(filler.size()), write(fds[1], filler.data(), filler.size()));
-  const ScreenModel screen = SampleScreen();
+  const base::ScreenModel screen = SampleScreen();
   std::string out;
   std::thread reader([&] {
     usleep(50000);  // the screen's write finds the pipe full
@@ -229,7 +229,7 @@ TEST(HeadlessTerminalTest, AttrLetters) {
 // The signal tests run in a child process: the pending signal is the process's own.
 int ReadUntilInterrupted(int input_fd) {
   HeadlessTerminal terminal(input_fd, STDOUT_FILENO, false);
-  ScreenModel screen;
+  base::ScreenModel screen;
   try {
     for (;;) terminal.ReadKey(screen);
   } catch (const Interrupted& interrupted) {
@@ -273,7 +273,7 @@ TEST(HeadlessTerminalDeathTest, TheKeyTestSeesTheSignal) {
         InstallTerminationHandlers();
         std::raise(SIGINT);
         HeadlessTerminal terminal(STDIN_FILENO, STDOUT_FILENO, false);
-        ScreenModel screen;
+        base::ScreenModel screen;
         try {
           terminal.PollKey(screen);
         } catch (const Interrupted& interrupted) {

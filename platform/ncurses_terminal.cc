@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/screen_model.h"
 #include "platform/errors.h"
-#include "platform/screen_model.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -135,9 +135,9 @@ class NcursesTerminal : public Terminal {
     std::fflush(stdout);
   }
 
-  void WaitBegins(const ScreenModel& screen) override { Render(screen, false); }
+  void WaitBegins(const base::ScreenModel& screen) override { Render(screen, false); }
 
-  Key ReadKey(const ScreenModel& screen) override {
+  Key ReadKey(const base::ScreenModel& screen) override {
     for (;;) {
       ThrowIfInterrupted();
       Render(screen, false);
@@ -149,7 +149,7 @@ class NcursesTerminal : public Terminal {
 
   int KeyTestStride() const override { return kPollStride; }
 
-  std::optional<Key> PollKey(const ScreenModel& screen) override {
+  std::optional<Key> PollKey(const base::ScreenModel& screen) override {
     ThrowIfInterrupted();
     const auto now = std::chrono::steady_clock::now();
     if (now - last_poll_render_ >= kPollRenderEvery) {
@@ -168,7 +168,7 @@ class NcursesTerminal : public Terminal {
 
   // What one input means for a wait: a key to deliver, or nothing (a resize repaints, and a
   // key behind the small-screen notice is dropped rather than typed blind).
-  std::optional<Key> Take(const CursesInput& input, const ScreenModel& screen) {
+  std::optional<Key> Take(const CursesInput& input, const base::ScreenModel& screen) {
     switch (input.kind) {
       case CursesInput::Kind::kResize:
         Render(screen, true);
@@ -186,7 +186,7 @@ class NcursesTerminal : public Terminal {
 
   void Beep() override { beep(); }
 
-  void Leave(const ScreenModel& screen) override {
+  void Leave(const base::ScreenModel& screen) override {
     if (TooSmall()) {
       werase(stdscr);  // not the notice: the program is gone
       wrefresh(stdscr);
@@ -195,11 +195,11 @@ class NcursesTerminal : public Terminal {
     Render(screen, true);
   }
 
-  void Final(const ScreenModel& screen) override {
+  void Final(const base::ScreenModel& screen) override {
     Render(screen, true);
     final_rows_.clear();
-    for (int row = 1; row <= kRows; ++row) {
-      std::string text = utf8_ ? Cp437ToUtf8(screen.RowText(row)) : screen.RowText(row);
+    for (int row = 1; row <= base::kRows; ++row) {
+      std::string text = utf8_ ? base::Cp437ToUtf8(screen.RowText(row)) : screen.RowText(row);
       text.erase(text.find_last_not_of(' ') + 1);
       final_rows_.push_back(text);
     }
@@ -207,7 +207,7 @@ class NcursesTerminal : public Terminal {
   }
 
  private:
-  static bool TooSmall() { return LINES < kRows || COLS < kCols; }
+  static bool TooSmall() { return LINES < base::kRows || COLS < base::kCols; }
 
   std::optional<CursesInput> NextInput(int delay_ms) {
     wtimeout(stdscr, delay_ms);
@@ -230,7 +230,7 @@ class NcursesTerminal : public Terminal {
     std::string sequence(1, static_cast<char>(lead));
     std::vector<int> taken;  // everything read after the lead byte
     wtimeout(stdscr, kSequenceWaitMs);
-    while (sequence.size() < Utf8Length(static_cast<uint8_t>(lead))) {
+    while (sequence.size() < base::Utf8Length(static_cast<uint8_t>(lead))) {
       const int next = wgetch(stdscr);
       if (next == ERR) break;
       taken.push_back(next);
@@ -238,7 +238,7 @@ class NcursesTerminal : public Terminal {
       sequence += static_cast<char>(next);
     }
     std::size_t length = 0;
-    if (const std::optional<char32_t> code_point = DecodeUtf8(sequence, &length)) {
+    if (const std::optional<char32_t> code_point = base::DecodeUtf8(sequence, &length)) {
       return MapCursesInput(false, *code_point);
     }
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) ungetch(*it);
@@ -248,7 +248,7 @@ class NcursesTerminal : public Terminal {
     return input;
   }
 
-  void Render(const ScreenModel& screen, bool force) {
+  void Render(const base::ScreenModel& screen, bool force) {
     if (TooSmall()) {
       if (!notice_shown_ || force) {
         werase(stdscr);
@@ -267,10 +267,10 @@ class NcursesTerminal : public Terminal {
     }
     if (force) clearok(stdscr, TRUE);
     if (!force && drawn_ && drawn_version_ == screen.version()) return;
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) DrawCell(row, col, screen.At(row, col));
+    for (int row = 1; row <= base::kRows; ++row) {
+      for (int col = 1; col <= base::kCols; ++col) DrawCell(row, col, screen.At(row, col));
     }
-    wmove(stdscr, screen.row() - 1, std::min(screen.col(), kCols) - 1);
+    wmove(stdscr, screen.row() - 1, std::min(screen.col(), base::kCols) - 1);
     curs_set(1);
     wrefresh(stdscr);
     drawn_ = true;
@@ -279,10 +279,10 @@ class NcursesTerminal : public Terminal {
 
   // The bottom-right cell reports ERR (the cursor cannot move past it) but is drawn all the
   // same, so the results are not checked.
-  void DrawCell(int row, int col, const Cell& cell) {
+  void DrawCell(int row, int col, const base::Cell& cell) {
     const CursesLook look = LookOfAttr(cell.attr, colours_);
     if (utf8_) {
-      const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+      const wchar_t text[2] = {static_cast<wchar_t>(base::Cp437ToUnicode(cell.ch)), L'\0'};
       cchar_t wide;
       setcchar(&wide, text, static_cast<attr_t>(look.attrs), look.pair, nullptr);
       mvwadd_wch(stdscr, row - 1, col - 1, &wide);
@@ -330,7 +330,7 @@ CursesInput MapCursesInput(bool function_key, uint32_t code) {
     input.key.ch = static_cast<uint8_t>(code);
     return input;
   }
-  if (const std::optional<uint8_t> ch = UnicodeToCp437(static_cast<char32_t>(code))) {
+  if (const std::optional<uint8_t> ch = base::UnicodeToCp437(static_cast<char32_t>(code))) {
     input.kind = CursesInput::Kind::kKey;
     input.key.ch = *ch;
   }

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
@@ -60,7 +60,7 @@ std::string LastLine(const std::string& text) {
       if (valid) code = (code << 6) | (next & 0x3F), ++i;
     }
     if (!valid || code < 0x20 || code == 0x7F) continue;
-    if (const std::optional<uint8_t> ch = UnicodeToCp437(code)) out += static_cast<char>(*ch);
+    if (const std::optional<uint8_t> ch = base::UnicodeToCp437(code)) out += static_cast<char>(*ch);
   }
   return out;
 }

@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
-
+namespace base {
 class ScreenModel;
+}  // namespace base
+
+namespace platform {
 
 struct Key {
   enum class Kind {
@@ -34,22 +36,22 @@ class Terminal {
 
   // Called once each time the program starts waiting for the keyboard (a prompt line or a
   // single-key wait), before the first ReadKey of that wait.
-  virtual void WaitBegins(const ScreenModel& screen) = 0;
+  virtual void WaitBegins(const base::ScreenModel& screen) = 0;
   // Blocks for the next key, rendering the screen first. Throws EndOfInput when input has run
   // out and Interrupted when a terminating signal arrived.
-  virtual Key ReadKey(const ScreenModel& screen) = 0;
+  virtual Key ReadKey(const base::ScreenModel& screen) = 0;
   // A key already waiting, taken without waiting; nullopt when none. Renders the screen now
   // and then (long scans call this between records). Throws Interrupted like ReadKey.
-  virtual std::optional<Key> PollKey(const ScreenModel& screen) = 0;
+  virtual std::optional<Key> PollKey(const base::ScreenModel& screen) = 0;
   // A long scan asks PollKey only before every so many records (1: before every one), so that
   // the records between cost a counter, not a call.
   virtual int KeyTestStride() const { return 1; }
   virtual void Beep() = 0;
   // The program is about to end with this screen (after a fatal failure): show it once more.
-  virtual void Final(const ScreenModel& screen) { WaitBegins(screen); }
+  virtual void Final(const base::ScreenModel& screen) { WaitBegins(screen); }
   // The program ends normally with this screen: a terminal that keeps what it shows after the
   // program (one without an alternate screen) is left showing it.
-  virtual void Leave(const ScreenModel& screen) { (void)screen; }
+  virtual void Leave(const base::ScreenModel& screen) { (void)screen; }
 };
 
 // The headless backend when standard input is not a terminal, else ncursesw. Prints its own

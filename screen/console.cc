@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/line_editor.h"
+#include "screen/line_editor.h"
 
 namespace screen {
 namespace {
@@ -77,19 +77,19 @@ bool ParseNumber(std::string_view item, int* value) {
   return true;
 }
 
-Console::Console(platform::ScreenModel& screen, platform::Terminal& terminal)
+Console::Console(base::ScreenModel& screen, platform::Terminal& terminal)
     : screen_(screen), terminal_(terminal) {}
 
 uint8_t Console::normal_attr() const {
-  return reverse_video_ ? platform::kAttrInverse : platform::kAttrNormal;
+  return reverse_video_ ? base::kAttrInverse : base::kAttrNormal;
 }
 uint8_t Console::highlight_attr() const {
-  return reverse_video_ ? platform::kAttrNormal : platform::kAttrInverse;
+  return reverse_video_ ? base::kAttrNormal : base::kAttrInverse;
 }
 void Console::NormalColours() { screen_.SetAttr(normal_attr()); }
 void Console::HighlightColours() { screen_.SetAttr(highlight_attr()); }
 void Console::MoreColours() {
-  screen_.SetAttr(reverse_video_ ? platform::kAttrBlinkNormal : platform::kAttrBlinkInverse);
+  screen_.SetAttr(reverse_video_ ? base::kAttrBlinkNormal : base::kAttrBlinkInverse);
 }
 
 void Console::SaveCursor() {
@@ -106,13 +106,13 @@ std::string Console::ReadRawLine(std::string_view text, Form form) {
   if (form == Form::kQuestion) screen_.Write("? ");
   FlushOutput(false);
   terminal_.WaitBegins(screen_);
-  std::string line = platform::EditLine(screen_, terminal_);
+  std::string line = screen::EditLine(screen_, terminal_);
   if (form != Form::kSameLine) screen_.LineEnd();
   return line;
 }
 
 namespace {
-void WriteRedo(platform::ScreenModel& screen) {
+void WriteRedo(base::ScreenModel& screen) {
   if (screen.col() != 1) screen.LineEnd();
   screen.Write(kRedo);
   screen.LineEnd();

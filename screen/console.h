@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen_model.h"
+#include "base/screen_model.h"
 #include "platform/terminal.h"
 
 namespace screen {
@@ -27,9 +27,9 @@ bool ParseNumber(std::string_view item, int* value);
 
 class Console {
  public:
-  Console(platform::ScreenModel& screen, platform::Terminal& terminal);
+  Console(base::ScreenModel& screen, platform::Terminal& terminal);
 
-  platform::ScreenModel& screen() { return screen_; }
+  base::ScreenModel& screen() { return screen_; }
   platform::Terminal& terminal() { return terminal_; }
 
   void Write(std::string_view text) { screen_.Write(text); }
@@ -85,7 +85,7 @@ class Console {
     if (output_flush_) output_flush_(only_if_due);
   }
 
-  platform::ScreenModel& screen_;
+  base::ScreenModel& screen_;
   platform::Terminal& terminal_;
   std::function<void(bool)> output_flush_;
   bool reverse_video_ = false;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted_terminal.h"
+#include "doubles/scripted_terminal.h"
 
 namespace screen {
 namespace {
@@ -67,10 +67,10 @@ TEST(ParseNumberTest, TakesWholeNumbersAsTheNumericPromptsDo) {
 
 class ConsoleTest : public testing::Test {
  protected:
-  platform::ScreenModel screen_;
-  platform::ScriptedTerminal terminal_;
+  base::ScreenModel screen_;
+  doubles::ScriptedTerminal terminal_;
   Console console_{screen_, terminal_};
-  std::string Row(int row) { return platform::ScreenRows(screen_)[row - 1]; }
+  std::string Row(int row) { return base::ScreenRows(screen_)[row - 1]; }
 };
 
 TEST_F(ConsoleTest, QuestionPromptAddsMarkAndEndsTheLine) {

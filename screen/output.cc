@@ -76,13 +76,13 @@ void Output::CountLine() {
   ++paging_.line_counter;
   if (paging_.line_counter % kPageLines != 0) return;
   console_.SaveCursor();
-  console_.MoveTo(platform::kStatusRow, kMoreColumn);
+  console_.MoveTo(base::kStatusRow, kMoreColumn);
   console_.MoreColours();
   console_.Write(kMore);
   const uint8_t key = console_.WaitKey();
   console_.NormalColours();
   if (key == 'N' || key == 'n') Abandon();
-  console_.MoveTo(platform::kStatusRow, kMoreColumn);
+  console_.MoveTo(base::kStatusRow, kMoreColumn);
   console_.Write(std::string(kMore.size(), ' '));
   console_.RestoreCursor();
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/text.h"
 #include "platform/errors.h"
 #include "platform/file_identity.h"
-#include "platform/text.h"
 
 namespace screen {
 namespace {
@@ -59,7 +59,7 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
       status.ShowIndicator(StatusLine::Indicator::kFile, "");
       return;
     }
-    answer = platform::ToCapitals(answer);
+    answer = base::ToCapitals(answer);
     if (disk_type != 0 && answer.size() >= 2 && answer[0] == drive_letter && answer[1] == ':') {
       console.Write(std::string(1, drive_letter) + ": file not allowed");
       console.LineEnd();

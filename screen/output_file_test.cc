@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
 
 namespace screen {
 namespace {
@@ -57,7 +57,7 @@ class OutputFileTest : public testing::Test {
   }
   // The rows of the screen from the first "(RETURN" line on, without trailing blanks.
   std::vector<std::string> Dialogue() const {
-    std::vector<std::string> rows = platform::ScreenRows(screen_);
+    std::vector<std::string> rows = base::ScreenRows(screen_);
     rows.pop_back();  // the status line
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::vector<std::string> out;
@@ -69,9 +69,9 @@ class OutputFileTest : public testing::Test {
     return out;
   }
 
-  platform::ScreenModel screen_;
-  platform::ScriptedTerminal terminal_;
-  platform::RecordingPrinter printer_;
+  base::ScreenModel screen_;
+  doubles::ScriptedTerminal terminal_;
+  doubles::RecordingPrinter printer_;
   Console console_{screen_, terminal_};
   Output output_{console_, printer_};
   StatusLine status_{output_};
@@ -311,10 +311,10 @@ TEST_F(OutputFileTest, AFileAnotherRunHoldsIsInUse) {
 
 // The lines emitted reach the file before the next keyboard wait shows, and before the search
 // is called completed; a key test writes them once they have waited long enough.
-class FlushCheckingTerminal : public platform::ScriptedTerminal {
+class FlushCheckingTerminal : public doubles::ScriptedTerminal {
  public:
   using ScriptedTerminal::ScriptedTerminal;
-  void WaitBegins(const platform::ScreenModel& screen) override {
+  void WaitBegins(const base::ScreenModel& screen) override {
     file_at_waits.push_back(ReadAll("lines.txt"));
     ScriptedTerminal::WaitBegins(screen);
   }
@@ -327,9 +327,9 @@ TEST(OutputFlushTest, EmittedLinesAreInTheFileAtEveryWait) {
   const std::filesystem::path old_dir = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   {
-    platform::ScreenModel screen;
+    base::ScreenModel screen;
     FlushCheckingTerminal terminal("x\ryz");
-    platform::RecordingPrinter printer;
+    doubles::RecordingPrinter printer;
     Console console(screen, terminal);
     Output output(console, printer);
     StatusLine status(output);

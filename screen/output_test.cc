@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
 
 namespace screen {
 namespace {
@@ -18,9 +18,9 @@ class OutputTest : public testing::Test {
   }
   std::string More() { return screen_.RowText(25).substr(49, 6); }
 
-  platform::ScreenModel screen_;
-  platform::ScriptedTerminal terminal_;
-  platform::RecordingPrinter printer_;
+  base::ScreenModel screen_;
+  doubles::ScriptedTerminal terminal_;
+  doubles::RecordingPrinter printer_;
   Console console_{screen_, terminal_};
   Output output_{console_, printer_};
 };
@@ -34,13 +34,13 @@ TEST_F(OutputTest, TwentiethLineBringsBlinkingMoreAndAKeyErasesIt) {
   EXPECT_EQ(std::string(49, ' ') + " more", at_prompt[24]);
   EXPECT_EQ("      ", More());
   for (int c = 50; c <= 55; ++c) EXPECT_EQ(7, screen_.At(25, c).attr);
-  EXPECT_EQ("line 21", platform::ScreenRows(screen_)[20]);
+  EXPECT_EQ("line 21", base::ScreenRows(screen_)[20]);
 }
 
 // Looks at the " more " cell from inside the key wait.
-struct PeekingTerminal : platform::ScriptedTerminal {
+struct PeekingTerminal : doubles::ScriptedTerminal {
   uint8_t seen = 0;
-  void WaitBegins(const platform::ScreenModel& s) override { seen = s.At(25, 50).attr; }
+  void WaitBegins(const base::ScreenModel& s) override { seen = s.At(25, 50).attr; }
 };
 
 TEST(OutputPagingTest, MoreUsesTheBlinkingPairOfTheVideoMode) {
@@ -49,12 +49,12 @@ TEST(OutputPagingTest, MoreUsesTheBlinkingPairOfTheVideoMode) {
     uint8_t attr;
   };
   for (const Case c : {Case{false, 240}, Case{true, 135}}) {
-    platform::ScreenModel screen;
+    base::ScreenModel screen;
     PeekingTerminal terminal;
     terminal.Type("x");
     Console console(screen, terminal);
     console.set_reverse_video(c.reverse);
-    platform::RecordingPrinter printer;
+    doubles::RecordingPrinter printer;
     Output output(console, printer);
     output.PromptAfterNextLine();
     output.EmitLine("last");
@@ -64,8 +64,8 @@ TEST(OutputPagingTest, MoreUsesTheBlinkingPairOfTheVideoMode) {
 
 TEST_F(OutputTest, NAtMoreAbandonsTheCommand) {
   for (const char* key : {"N", "n"}) {
-    platform::ScreenModel screen;
-    platform::ScriptedTerminal terminal(key);
+    base::ScreenModel screen;
+    doubles::ScriptedTerminal terminal(key);
     Console console(screen, terminal);
     Output output(console, printer_);
     output.PromptAfterNextLine();
@@ -101,8 +101,8 @@ TEST_F(OutputTest, LongLineWrapsOnScreenCountsOnceAndPrintsWhole) {
   output_.switches().printer = true;
   const std::string line(100, 'x');
   output_.EmitLine(line);
-  EXPECT_EQ(std::string(80, 'x'), platform::ScreenRows(screen_)[0]);
-  EXPECT_EQ(std::string(20, 'x'), platform::ScreenRows(screen_)[1]);
+  EXPECT_EQ(std::string(80, 'x'), base::ScreenRows(screen_)[0]);
+  EXPECT_EQ(std::string(20, 'x'), base::ScreenRows(screen_)[1]);
   EXPECT_EQ(line + "\r\n", printer_.all());
   output_.switches().printer = false;
   output_.StartPage();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/rounding.h"
-#include "platform/text.h"
+#include "base/rounding.h"
+#include "base/text.h"
 
 namespace screen {
 namespace {
@@ -19,7 +19,7 @@ constexpr float kFilesPerPercent = 1.5611f;
 
 std::string ProgressText(int file_index) {
   const float percent = static_cast<float>(file_index + 1) / kFilesPerPercent;
-  return " percent completed: " + platform::FixedText(percent, 4, 1) + " ";
+  return " percent completed: " + base::FixedText(percent, 4, 1) + " ";
 }
 
 StatusLine::StatusLine(Output& output) : output_(output) {}
@@ -28,7 +28,7 @@ void StatusLine::ShowIndicator(Indicator which, std::string_view text) {
   Console& console = output_.console();
   const bool printer = which == Indicator::kPrinter;
   console.SaveCursor();
-  console.MoveTo(platform::kStatusRow, printer ? kPrinterColumn : kFileColumn);
+  console.MoveTo(base::kStatusRow, printer ? kPrinterColumn : kFileColumn);
   if (!text.empty()) {
     console.HighlightColours();
     console.Write(text);
@@ -45,12 +45,12 @@ void StatusLine::ShowMessage(std::string_view text) {
   const int length = static_cast<int>(text.size());
   console.SaveCursor();
   if (length < previous_length_) {
-    console.MoveTo(platform::kStatusRow, length + 1);
+    console.MoveTo(base::kStatusRow, length + 1);
     console.NormalColours();
     console.Write(std::string(previous_length_ - length, ' '));
   }
   previous_length_ = length;
-  console.MoveTo(platform::kStatusRow, 1);
+  console.MoveTo(base::kStatusRow, 1);
   console.HighlightColours();
   console.Write(text);
   console.NormalColours();
@@ -60,7 +60,7 @@ void StatusLine::ShowMessage(std::string_view text) {
 void StatusLine::ShowProgress(int file_index) {
   Console& console = output_.console();
   console.SaveCursor();
-  console.MoveTo(platform::kStatusRow, 1);
+  console.MoveTo(base::kStatusRow, 1);
   console.HighlightColours();
   console.Write(ProgressText(file_index));
   console.NormalColours();
@@ -81,7 +81,7 @@ void StatusLine::AbortCheckNow() {
   quiet_checks_ = std::max(1, console.KeyTestStride());
   if (!console.TakeWaitingKey()) return;
   const std::string answer = console.QuestionPrompt("abort(Y/N)");
-  if (platform::ToCapitals(answer) == "Y") output_.Abandon();
+  if (base::ToCapitals(answer) == "Y") output_.Abandon();
 }
 
 }  // namespace screen

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
 
 namespace screen {
 namespace {
@@ -15,9 +15,9 @@ namespace {
 class StatusLineTest : public testing::Test {
  protected:
   std::string Row25() { return screen_.RowText(25); }
-  platform::ScreenModel screen_;
-  platform::ScriptedTerminal terminal_;
-  platform::RecordingPrinter printer_;
+  base::ScreenModel screen_;
+  doubles::ScriptedTerminal terminal_;
+  doubles::RecordingPrinter printer_;
   Console console_{screen_, terminal_};
   Output output_{console_, printer_};
   StatusLine status_{output_};
@@ -81,8 +81,8 @@ TEST_F(StatusLineTest, AbortQuestionOnlyForAWaitingKeyAndOnlyYEnds) {
   };
   for (const Case c : {Case{"y", true}, Case{"Y", true}, Case{"yes", false}, Case{"N", false},
                        Case{"", false}}) {
-    platform::ScreenModel screen;
-    platform::ScriptedTerminal terminal;
+    base::ScreenModel screen;
+    doubles::ScriptedTerminal terminal;
     Console console(screen, terminal);
     Output output(console, printer_);
     StatusLine status(output);
@@ -97,15 +97,15 @@ TEST_F(StatusLineTest, AbortQuestionOnlyForAWaitingKeyAndOnlyYEnds) {
     EXPECT_EQ(c.ends, ended) << c.answer;
     std::string shown = "abort(Y/N)? " + std::string(c.answer);
     shown.erase(shown.find_last_not_of(' ') + 1);  // rows are compared without trailing blanks
-    EXPECT_EQ(shown, platform::ScreenRows(screen)[0]);
+    EXPECT_EQ(shown, base::ScreenRows(screen)[0]);
     EXPECT_FALSE(console.TakeWaitingKey()) << "the key was consumed";
   }
 }
 
 // A terminal that asks for keys only every third record of a scan, counting its key tests.
-class StridedTerminal : public platform::ScriptedTerminal {
+class StridedTerminal : public doubles::ScriptedTerminal {
  public:
-  std::optional<platform::Key> PollKey(const platform::ScreenModel& screen) override {
+  std::optional<platform::Key> PollKey(const base::ScreenModel& screen) override {
     ++polls;
     return ScriptedTerminal::PollKey(screen);
   }
@@ -114,9 +114,9 @@ class StridedTerminal : public platform::ScriptedTerminal {
 };
 
 TEST(AbortCheckStrideTest, TheTerminalIsAskedEveryStrideChecks) {
-  platform::ScreenModel screen;
+  base::ScreenModel screen;
   StridedTerminal terminal;
-  platform::RecordingPrinter printer;
+  doubles::RecordingPrinter printer;
   Console console(screen, terminal);
   Output output(console, printer);
   StatusLine status(output);

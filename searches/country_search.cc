@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "base/leading_number.h"
+#include "base/text.h"
 #include "database/entry_printer.h"
 #include "database/tables.h"
 #include "platform/byte_scan.h"
-#include "platform/leading_number.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -23,7 +23,7 @@ constexpr std::string_view kAllYears = ", all years";
 constexpr std::size_t kYearDigits = 2;
 
 // A typed year or a year of a country group: the number its digits begin with.
-int YearOf(std::string_view text) { return static_cast<int>(platform::LeadingNumber(text)); }
+int YearOf(std::string_view text) { return static_cast<int>(base::LeadingNumber(text)); }
 
 // The list of valid countries, on the screen only; its second page always follows a " more "
 // prompt, even while printer or file output is on.
@@ -75,7 +75,7 @@ void EnterRequests(const SearchContext& context, CountryState& state) {
     CountryRequest& request = state.requests[k];
     request.beginning_year = 0;
     request.ending_year = kAllYearsEnd;
-    console.Write(platform::RightAligned(k, 2) + ") ");
+    console.Write(base::RightAligned(k, 2) + ") ");
     const std::string answer = console.SameLinePrompt("country: ");
     if (answer.empty()) break;
     if (k > 1 && answer == "-1") {
@@ -85,7 +85,7 @@ void EnterRequests(const SearchContext& context, CountryState& state) {
     }
     request.header = std::string(k == 1 ? kFirstHeader : kOtherHeader);
     const std::optional<std::string> code =
-        context.tables.CountryLookup(platform::ToCapitals(answer));
+        context.tables.CountryLookup(base::ToCapitals(answer));
     if (!code) {
       ShowCountryList(context);
       continue;
@@ -133,8 +133,8 @@ bool TestRecord(CountryState& state, std::string_view countries) {
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
-    const int first = YearOf(platform::Slice(countries, static_cast<long>(p) + 2, 2));
-    const int last = YearOf(platform::Slice(countries, static_cast<long>(p) + 4, 2));
+    const int first = YearOf(base::Slice(countries, static_cast<long>(p) + 2, 2));
+    const int last = YearOf(base::Slice(countries, static_cast<long>(p) + 4, 2));
     if (e == 1) {
       ++state.entry_count;
       for (int j = 0; j < kYearSlots; ++j) {
@@ -175,7 +175,7 @@ void RunCountrySearch(const SearchContext& context, CountryState& state) {
   context.status.ShowMessage("");
   if (grand_total > 0) {
     context.output.PromptAfterNextLine();  // the " more " prompt follows the total
-    context.output.EmitLine("  grand total:" + platform::NumberText(grand_total));
+    context.output.EmitLine("  grand total:" + base::NumberText(grand_total));
   }
   ShowYearDistribution(context.output, context.status, context.tables, state);
   context.console.WaitKey();

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "database/data_files.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "searches/name_search.h"
@@ -27,9 +27,9 @@ void RunLeadingLettersSearch(const SearchContext& context, NameList& names) {
     console.LineEnd();
   }
   RequestedName& slot = names.slots[1];
-  slot.surname = platform::ToCapitals(letters);
+  slot.surname = base::ToCapitals(letters);
   slot.next_name =
-      platform::ToCapitals(console.PlainPrompt("leading letters of next name (optional): "));
+      base::ToCapitals(console.PlainPrompt("leading letters of next name (optional): "));
   slot.least_name.clear();
   names.count = 1;
   SearchNames(context, names, SearchKind::kByLeadingLetters);
@@ -42,7 +42,7 @@ void LeadingLettersScan(const SearchContext& context, const RequestedName& slot)
   while (!context.data.AtEnd()) {
     context.data.Read(&record);
     const std::string_view leading = std::string_view(record.surname).substr(0, letters.size());
-    const int order = platform::CompareBytes(leading, letters);
+    const int order = base::CompareBytes(leading, letters);
     if (order < 0) continue;
     if (order > 0) return;
     if (!record.next_name.empty() && !record.next_name.starts_with(next_letters)) continue;

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "searches/name_list.h"
 
 namespace searches {
@@ -26,9 +26,9 @@ inline std::string_view SurnameKey(std::string_view surname) {
 // begins with the requested prefix), 1 it lies past it (the scan stops). A prefix name compares
 // only the record's first bytes, as many as the prefix has (all of a shorter surname).
 inline int SurnameOrder(std::string_view requested, std::string_view record) {
-  if (!IsPrefixName(requested)) return platform::CompareBytes(record, requested);
+  if (!IsPrefixName(requested)) return base::CompareBytes(record, requested);
   const std::string_view prefix = SurnameKey(requested);
-  return platform::CompareBytes(record.substr(0, prefix.size()), prefix);
+  return base::CompareBytes(record.substr(0, prefix.size()), prefix);
 }
 
 // A requested next or least name against the record's: empty on either side matches, equal

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "database/data_files.h"
 #include "database/entry_printer.h"
 #include "database/tables.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -32,7 +32,7 @@ bool EndsList(const std::string& answer) {
 int EnterNames(screen::Console& console, NameList& names) {
   int n = 1;
   while (n <= kMaxNames) {
-    console.Write(platform::RightAligned(n, 2) + ") ");
+    console.Write(base::RightAligned(n, 2) + ") ");
     std::string surname = console.SameLinePrompt("most significant name: ");
     if (n > 1 && surname == "-1") {
       console.LineEnd();
@@ -42,9 +42,9 @@ int EnterNames(screen::Console& console, NameList& names) {
     if (EndsList(surname)) return n - 1;
     if (surname.size() > 3 && surname.back() == '?') surname.back() = kPrefixMark;
     RequestedName& slot = names.slots[n];
-    slot.surname = platform::ToCapitals(surname);
-    slot.next_name = platform::ToCapitals(console.SameLinePrompt("   next: "));
-    slot.least_name = platform::ToCapitals(console.PlainPrompt("   least: "));
+    slot.surname = base::ToCapitals(surname);
+    slot.next_name = base::ToCapitals(console.SameLinePrompt("   next: "));
+    slot.least_name = base::ToCapitals(console.PlainPrompt("   least: "));
     ++n;
   }
   return kMaxNames;
@@ -99,7 +99,7 @@ void NameScan(const SearchContext& context, const RequestedName& name, bool resu
 // prefix KORVEN needs. So when either of the two is a prefix name and the one's letters begin
 // with the other's prefix, the file is read again from the top.
 bool MayResume(const RequestedName& previous, const RequestedName& current) {
-  if (platform::CompareBytes(current.surname, previous.surname) <= 0) return false;
+  if (base::CompareBytes(current.surname, previous.surname) <= 0) return false;
   const std::string_view previous_key = SurnameKey(previous.surname);
   const std::string_view current_key = SurnameKey(current.surname);
   if (IsPrefixName(previous.surname) && current_key.starts_with(previous_key)) return false;
@@ -113,7 +113,7 @@ void SortNames(NameList& names) {
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
     for (int k = 1; k < names.count; ++k) {
-      if (platform::CompareBytes(names.slots[k].surname, names.slots[k + 1].surname) > 0) {
+      if (base::CompareBytes(names.slots[k].surname, names.slots[k + 1].surname) > 0) {
         std::swap(names.slots[k], names.slots[k + 1]);
         exchanged = true;
       }

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "platform/byte_scan.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "searches/file_scan.h"
@@ -38,7 +38,7 @@ struct Unlisted {
 void RunPhoneticSearch(const SearchContext& context) {
   screen::Console& console = context.console;
   const std::string spelling =
-      platform::ToCapitals(console.PlainPrompt("probable spelling of most significant name: "));
+      base::ToCapitals(console.PlainPrompt("probable spelling of most significant name: "));
   if (spelling.size() < kMinSpelling) return;
   const char first = spelling[0];
   const std::string target = PhoneticCode(spelling, std::nullopt);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "database/tables.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
-#include "platform/text.h"
 #include "searches/country_search.h"
 #include "searches/source_extraction.h"
 #include "searches/test_search_parts.h"
@@ -60,8 +60,8 @@ class ScanTest : public testing::Test {
     return n;
   }
 
-  platform::ScriptedTerminal terminal_;
-  platform::RecordingPrinter printer_;
+  doubles::ScriptedTerminal terminal_;
+  doubles::RecordingPrinter printer_;
 
  private:
   std::filesystem::path dir_;
@@ -210,7 +210,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   terminal_.Type(letters + "\r");
   // Titles offered before the second one are declined.
   for (int i = 1; i < 2; ++i) {
-    if (platform::ToCapitals(tables.SourceTitle(i)).rfind(platform::ToCapitals(second), 0) == 0) {
+    if (base::ToCapitals(tables.SourceTitle(i)).rfind(base::ToCapitals(second), 0) == 0) {
       terminal_.Type("n\r");
     }
   }
@@ -221,7 +221,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   EXPECT_EQ("\r\n" + first + " \r\n" + second + " 1980\r\n\r\n" +
                 "SMITH  JOHN A   (1)  2/3/81   1980(2)\r\n",
             printer_.all());
-  const std::vector<std::string> screen = platform::ScreenRows(session().screen);
+  const std::vector<std::string> screen = base::ScreenRows(session().screen);
   bool total = false;
   for (const std::string& row : screen) total = total || row == " total entries: 1";
   EXPECT_TRUE(total);

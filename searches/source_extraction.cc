@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "database/tables.h"
 #include "platform/byte_scan.h"
-#include "platform/text.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -35,7 +35,7 @@ std::optional<std::pair<int, bool>> OfferTitles(const SearchContext& context,
   for (int i = 1; i <= database::kSourceCount; ++i) {
     const std::string& title = context.tables.SourceTitle(i);
     if (title.size() < letters.size()) continue;
-    if (platform::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
+    if (base::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
       continue;
     }
     console.HighlightColours();
@@ -44,7 +44,7 @@ std::optional<std::pair<int, bool>> OfferTitles(const SearchContext& context,
     console.LineEnd();
     const std::string answer = console.QuestionPrompt("is this the right source (Y/N)");
     if (answer == "2") return std::make_pair(i, true);
-    if (platform::ToCapitals(answer) == "Y") return std::make_pair(i, false);
+    if (base::ToCapitals(answer) == "Y") return std::make_pair(i, false);
   }
   return std::nullopt;
 }
@@ -57,13 +57,13 @@ std::optional<Choice> ChooseSources(const SearchContext& context) {
     const std::string line = console.WholeLine("leading letters of source: ");
     if (line.empty()) return std::nullopt;
     const std::optional<std::pair<int, bool>> taken =
-        OfferTitles(context, platform::ToCapitals(line));
+        OfferTitles(context, base::ToCapitals(line));
     if (!taken) {
       console.Write("not found");
       console.LineEnd();
       continue;
     }
-    const std::string issue = platform::ToCapitals(
+    const std::string issue = base::ToCapitals(
         console.PlainPrompt("if a date is added to a periodical, only that issue is extracted: "));
     ChosenSource source{database::Tables::SourceCode(taken->first) + issue,
                         context.tables.SourceTitle(taken->first) + " " + issue};
@@ -148,7 +148,7 @@ void RunSourceExtraction(const SearchContext& context) {
   screen::Console& console = context.console;
   console.LineEnd();
   console.HighlightColours();
-  console.Write(" total entries:" + platform::NumberText(entries) + " ");
+  console.Write(" total entries:" + base::NumberText(entries) + " ");
   console.NormalColours();
   context.status.FinishSearch();
 }

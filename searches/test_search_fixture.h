@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "database/test_data_dir.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "searches/test_search_parts.h"
 
 namespace searches {
@@ -57,8 +57,8 @@ class SearchFixture {
   }
 
   database::TestDataDir dir;
-  platform::ScriptedTerminal terminal;
-  platform::RecordingPrinter printer;
+  doubles::ScriptedTerminal terminal;
+  doubles::RecordingPrinter printer;
   SearchParts parts{terminal, printer, dir.files()};
 };
 

@@ -3,12 +3,12 @@
 #ifndef QUORBIX_SEARCHES_TEST_SEARCH_PARTS_H_
 #define QUORBIX_SEARCHES_TEST_SEARCH_PARTS_H_
 
+#include "base/screen_model.h"
 #include "database/data_files.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "platform/screen_model.h"
 #include "platform/terminal.h"
 #include "screen/console.h"
 #include "screen/disk_prompter.h"
@@ -32,7 +32,7 @@ struct SearchParts {
 
   SearchContext context() { return {tables, data, record, output, status, console}; }
 
-  platform::ScreenModel screen;
+  base::ScreenModel screen;
   screen::Console console;
   screen::Output output;
   screen::StatusLine status;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/rounding.h"
+#include "base/text.h"
 #include "database/entry_printer.h"
 #include "database/tables.h"
-#include "platform/rounding.h"
-#include "platform/text.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
 
@@ -43,7 +43,7 @@ constexpr char kHalfBlock = static_cast<char>(220);
 
 // The mean as "##.##" prints it: two decimals in five places, rounded.
 std::string MeanText(float mean) {
-  std::string out = platform::FixedText(mean, kMeanPlaces, 2);
+  std::string out = base::FixedText(mean, kMeanPlaces, 2);
   if (static_cast<int>(out.size()) > kMeanPlaces) out.insert(0, "%");
   return out;
 }
@@ -60,15 +60,15 @@ void WriteTable(screen::Output& out, const std::string& title, const CountryStat
   for (int r = 0; r < kTableRows; ++r) {
     for (int c = 0; c < kTableColumns * 10; c += 10) {
       const int count = state.slots[c + r];
-      out.EmitText(platform::NumberText(kFirstYear + c + r) + ":" +
+      out.EmitText(base::NumberText(kFirstYear + c + r) + ":" +
                    NumberInPlaces(count, kCountPlaces) + "  ");
       sum += static_cast<float>(count);
     }
     out.EmitLine("");
   }
   out.EmitLine("");
-  out.EmitText("entry-years =" + platform::NumberText(std::lround(sum)) + "    entries =" +
-               platform::NumberText(state.entry_count) + "    years per entry =");
+  out.EmitText("entry-years =" + base::NumberText(std::lround(sum)) + "    entries =" +
+               base::NumberText(state.entry_count) + "    years per entry =");
   if (state.entry_count != 0) {
     // Ends the totals line on every output without counting it.
     const std::string mean = MeanText(sum / static_cast<float>(state.entry_count));
@@ -85,7 +85,7 @@ void WriteTable(screen::Output& out, const std::string& title, const CountryStat
 }  // namespace
 
 std::string NumberInPlaces(long value, int width) {
-  std::string text = platform::RightAligned(value, width);
+  std::string text = base::RightAligned(value, width);
   if (static_cast<int>(text.size()) > width) text.insert(0, "%");
   return text;
 }
@@ -95,16 +95,16 @@ void DrawYearChart(screen::Output& out, const std::string& title, const CountryS
   screen::Console& console = out.console();
   console.ClearAll();
   console.HighlightColours();
-  const std::string line(platform::kCols - 2, kHorizontal);
+  const std::string line(base::kCols - 2, kHorizontal);
   console.MoveTo(1, 1);
   console.Write(kTopLeft + line + kTopRight);
-  for (int row = 2; row <= platform::kRows; ++row) {
+  for (int row = 2; row <= base::kRows; ++row) {
     console.MoveTo(row, 1);
     console.Write(std::string(1, kVertical));
-    console.MoveTo(row, platform::kCols);
+    console.MoveTo(row, base::kCols);
     console.Write(std::string(1, kVertical));
   }
-  console.MoveTo(platform::kRows, 1);
+  console.MoveTo(base::kRows, 1);
   console.Write(kBottomLeft + line + kBottomRight);
   console.NormalColours();
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "database/tables.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -21,9 +21,9 @@ constexpr uint8_t kHighlight = 112;
 
 // The screen and outputs a distribution is shown on.
 struct Distribution {
-  platform::ScreenModel screen;
-  platform::ScriptedTerminal terminal;
-  platform::RecordingPrinter printer;
+  base::ScreenModel screen;
+  doubles::ScriptedTerminal terminal;
+  doubles::RecordingPrinter printer;
   screen::Console console{screen, terminal};
   screen::Output out{console, printer};
   screen::StatusLine status{out};
@@ -53,7 +53,7 @@ struct ExpectedChart {
   }
 };
 
-void ExpectScreen(const ExpectedChart& expected, const platform::ScreenModel& screen) {
+void ExpectScreen(const ExpectedChart& expected, const base::ScreenModel& screen) {
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
       EXPECT_EQ(static_cast<int>(static_cast<uint8_t>(expected.ch[row][col])),
@@ -159,7 +159,7 @@ TEST(YearTableTest, NoEntriesLeavesTheTotalsLineOpen) {
   EXPECT_EQ("entry-years = 0    entries = 0    years per entry =\r\n",
             all.substr(all.find("entry-years =")));
   // All counts 0: no chart, " search completed " on the status line.
-  EXPECT_EQ(" search completed", platform::ScreenRows(d.screen)[24]);
+  EXPECT_EQ(" search completed", base::ScreenRows(d.screen)[24]);
   EXPECT_NE(201, d.screen.At(1, 1).ch);
 }
 
@@ -174,7 +174,7 @@ TEST(YearTableTest, ZeroCountsWithEntriesShowTheMeanAndNoChart) {
   EXPECT_EQ(" 1930:   0   1940:   0   1950:   0   1960:   0   1970:   0   1980:   0", at_more[6]);
   EXPECT_EQ("distribution of entry-years for France", at_more[4]);
   EXPECT_EQ(" more", at_more[24].substr(49));
-  EXPECT_EQ(" search completed", platform::ScreenRows(d.screen)[24]);
+  EXPECT_EQ(" search completed", base::ScreenRows(d.screen)[24]);
 }
 
 // The mean is rounded as the PC printed it: an exact half goes up.

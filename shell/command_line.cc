@@ -1,7 +1,7 @@
 #include "shell/command_line.h"
 
-#include "platform/cp437.h"
-#include "platform/text.h"
+#include "base/cp437.h"
+#include "base/text.h"
 
 namespace shell {
 
@@ -11,13 +11,13 @@ std::string CommandTail(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  return platform::Utf8ToCp437(tail);
+  return base::Utf8ToCp437(tail);
 }
 
 std::array<std::string, 3> SplitCommandLine(std::string_view tail) {
   std::size_t start = tail.find_first_not_of(' ');
   const std::string text =
-      platform::ToCapitals(start == std::string_view::npos ? "" : tail.substr(start));
+      base::ToCapitals(start == std::string_view::npos ? "" : tail.substr(start));
   std::array<std::string, 3> words;
   int index = 0;
   for (char c : text) {

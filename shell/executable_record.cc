@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "platform/errors.h"
 #include "platform/executable_path.h"
 #include "platform/files.h"
-#include "platform/text.h"
 #include "platform/whole_file.h"
 
 namespace shell {
@@ -48,7 +48,7 @@ bool IsNewExecutableName(std::string_view name) {
   if (name[name.size() - kTempRandom - 1] != '.') return false;
   const std::string_view file = name.substr(1, name.size() - 1 - kTempRandom - 1);
   if (file.size() <= exe || file.size() - exe > kLongestCoverName) return false;
-  return platform::ToCapitals(file.substr(file.size() - exe)) == kExeSuffix;
+  return base::ToCapitals(file.substr(file.size() - exe)) == kExeSuffix;
 }
 
 }  // namespace

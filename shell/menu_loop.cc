@@ -1,8 +1,8 @@
 #include "shell/menu_loop.h"
 
+#include "base/text.h"
 #include "help/help_viewer.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "screen/output_file.h"
 #include "searches/country_search.h"
 #include "searches/leading_letters.h"
@@ -63,7 +63,7 @@ bool RunMenuPass(Session& session) {
   screen::Console& console = session.console;
   DrawTitleScreen(console, session.config.cover_name, session.config.edition_label);
   DrawMenu(console);
-  const std::string selection = platform::ToCapitals(console.PlainPrompt(" selection: "));
+  const std::string selection = base::ToCapitals(console.PlainPrompt(" selection: "));
   console.ClearAll();
   console.LineEnd();
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 #include "shell/session.h"
@@ -54,7 +54,7 @@ void ChangeCoverName(Session& session) {
     std::string cover_name = answer.substr(0, kCoverNameLength);
     cover_name.resize(kCoverNameLength, ' ');
     const std::string new_name = ExecutableName(cover_name);
-    if (platform::ToCapitals(session.executable_name) != platform::ToCapitals(new_name)) {
+    if (base::ToCapitals(session.executable_name) != base::ToCapitals(new_name)) {
       session.files.Rename(ExecutablePath(session, session.executable_name),
                            ExecutablePath(session, new_name));
     }
@@ -87,8 +87,8 @@ void ChooseDisks(Session& session) {
   console.Write(std::string(1, record[kDrivePosition - 1]));
   console.Write(": drive, but you may");
   console.LineEnd();
-  const std::string drive =
-      platform::ToCapitals(console.PlainPrompt(" enter a new drive (A-F) if you wish to change this: "));
+  const std::string drive = base::ToCapitals(
+      console.PlainPrompt(" enter a new drive (A-F) if you wish to change this: "));
   if (!drive.empty() && drive[0] >= 'A' && drive[0] <= 'F') record[kDrivePosition - 1] = drive[0];
 }
 
@@ -106,13 +106,13 @@ void Reconfigure(Session& session) {
   console.ClearAll();
   console.MoveTo(5, 1);
   session.executable_name = ExecutableName(session.config.cover_name);
-  if (platform::ToCapitals(console.QuestionPrompt(
+  if (base::ToCapitals(console.QuestionPrompt(
           " would you like a cover name for this database (Y/N)")) == "Y") {
     Tagged(platform::Operation::kCoverNameChange, [&] { ChangeCoverName(session); });
   }
   console.LineEnd();
   session.config.record[kVideoPosition - 1] =
-      platform::ToCapitals(console.QuestionPrompt(" do you want reverse video (Y/N)")) == "Y" ? 'r'
+      base::ToCapitals(console.QuestionPrompt(" do you want reverse video (Y/N)")) == "Y" ? 'r'
                                                                                              : ' ';
   ChooseDisks(session);
   Tagged(platform::Operation::kRecordWriteBack, [&] { WriteBack(session); });

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "platform/recording_printer.h"
-#include "platform/scripted_terminal.h"
-#include "platform/text.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 #include "shell/recovery.h"
-#include "shell/test_elf_image.h"
 #include "shell/session.h"
+#include "shell/test_elf_image.h"
 
 namespace shell {
 namespace {
@@ -79,8 +79,8 @@ class ReconfigureTest : public testing::Test {
     }
   }
 
-  platform::ScriptedTerminal terminal_;
-  platform::RecordingPrinter printer_;
+  doubles::ScriptedTerminal terminal_;
+  doubles::RecordingPrinter printer_;
   platform::Files files_;
   std::unique_ptr<Session> session_;
   std::filesystem::path dir_;
@@ -123,7 +123,7 @@ TEST_F(ReconfigureTest, AnswersGoIntoTheRecordTheFileAndItsName) {
     EXPECT_EQ(c.record, session_->config.record);
     EXPECT_EQ(std::vector<std::string>{c.file_name}, Names());
     EXPECT_EQ(c.record, StoredIn(c.file_name));
-    EXPECT_EQ(platform::ToCapitals(c.file_name), platform::ToCapitals(session_->executable_name));
+    EXPECT_EQ(base::ToCapitals(c.file_name), base::ToCapitals(session_->executable_name));
   }
   EXPECT_EQ(0, terminal_.beeps());
 }

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "base/screen_model.h"
 #include "database/data_files.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "help/help_channel.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "platform/screen_model.h"
 #include "platform/terminal.h"
 #include "screen/console.h"
 #include "screen/disk_prompter.h"
@@ -50,7 +50,7 @@ struct Session {
   platform::Files& files;
 
   // Screen and output.
-  platform::ScreenModel screen;
+  base::ScreenModel screen;
   screen::Console console;
   screen::Output output;  // switches, paging, the output file
   screen::StatusLine status;

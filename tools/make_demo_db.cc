@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "database/tables.h"
-#include "tools/quorbix_db/build_database.h"
-#include "tools/quorbix_db/floppy_disks.h"
+#include "quorbix_db/build_database.h"
+#include "quorbix_db/floppy_disks.h"
 
 #ifndef QUORBIX_DEFAULT_SOURCES
 #define QUORBIX_DEFAULT_SOURCES "database/sources.txt"

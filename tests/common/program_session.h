@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "database/tables.h"
-#include "platform/faulty_files.h"
+#include "doubles/faulty_files.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/printer.h"
-#include "platform/scripted_terminal.h"
 #include "shell/config.h"
 #include "shell/menu_loop.h"
 #include "shell/session.h"
@@ -92,9 +92,9 @@ class ProgramSession {
   // with the fault rules set.
   Outcome Run(std::string_view keys, const std::vector<platform::FaultPlan::Rule>& rules = {},
               std::string_view config_record = "ZXZXh BQuorbix ") {
-    platform::ScriptedTerminal terminal(keys);
+    doubles::ScriptedTerminal terminal(keys);
     printer_ = WritesPrinter();
-    platform::FaultyFiles files;
+    doubles::FaultyFiles files;
     files.faults().rules = rules;
     shell::Session session(terminal, printer_, files);
     session.config.record = std::string(config_record);

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/screen_model.h"
 #include "platform/errors.h"
 #include "platform/headless_terminal.h"
-#include "platform/line_editor.h"
-#include "platform/screen_model.h"
 #include "platform/terminal.h"
 #include "screen/console.h"
+#include "screen/line_editor.h"
 
 namespace {
 
@@ -62,15 +62,15 @@ class ByteTerminal : public platform::Terminal {
       keys_.push_back(key);
     }
   }
-  void WaitBegins(const platform::ScreenModel&) override {}
-  platform::Key ReadKey(const platform::ScreenModel&) override {
+  void WaitBegins(const base::ScreenModel&) override {}
+  platform::Key ReadKey(const base::ScreenModel&) override {
     if (keys_.empty()) throw platform::EndOfInput{};
     const platform::Key key = keys_.front();
     keys_.pop_front();
     return key;
   }
   // Every third poll finds the next key waiting, so the key test takes some.
-  std::optional<platform::Key> PollKey(const platform::ScreenModel&) override {
+  std::optional<platform::Key> PollKey(const base::ScreenModel&) override {
     if (keys_.empty() || ++polls_ % 3 != 0) return std::nullopt;
     const platform::Key key = keys_.front();
     keys_.pop_front();
@@ -84,9 +84,9 @@ class ByteTerminal : public platform::Terminal {
 };
 
 // Column 81 is a full row whose wrap is pending.
-void CheckCursor(const platform::ScreenModel& screen) {
-  if (screen.row() < 1 || screen.row() > platform::kRows || screen.col() < 1 ||
-      screen.col() > platform::kCols + 1) {
+void CheckCursor(const base::ScreenModel& screen) {
+  if (screen.row() < 1 || screen.row() > base::kRows || screen.col() < 1 ||
+      screen.col() > base::kCols + 1) {
     Finding("the cursor left the screen");
   }
 }
@@ -94,7 +94,7 @@ void CheckCursor(const platform::ScreenModel& screen) {
 // What a text prompt returned is one item of its line: splitting it again (quoted, so its
 // commas stay) gives it back.
 void CheckItem(const std::string& item) {
-  if (item.size() > platform::kMaxLineLength) Finding("an answer longer than a typed line");
+  if (item.size() > screen::kMaxLineLength) Finding("an answer longer than a typed line");
   if (item.find('"') != std::string::npos) return;  // only a quoted item can hold a quote
   std::vector<std::string> items;
   if (!screen::SplitItems("\"" + item + "\"", &items) || items.size() != 1 || items[0] != item) {
@@ -126,7 +126,7 @@ void CheckLine(std::string_view line) {
 }
 
 void RunPrompts(platform::Terminal& terminal, std::string_view bytes) {
-  platform::ScreenModel screen;
+  base::ScreenModel screen;
   screen::Console console(screen, terminal);
   uint8_t seed = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
   const std::string long_text(100, 'x');  // a prompt text that wraps by itself
@@ -135,7 +135,7 @@ void RunPrompts(platform::Terminal& terminal, std::string_view bytes) {
       seed = static_cast<uint8_t>(seed * 33 + 7);
       // Some prompts start low on the screen or at the status row, where the line must wrap or
       // scroll.
-      if (seed & 0x80) console.MoveTo(1 + seed % platform::kRows, 1 + (seed / 3) % platform::kCols);
+      if (seed & 0x80) console.MoveTo(1 + seed % base::kRows, 1 + (seed / 3) % base::kCols);
       switch (turn % 8) {
         case 0: CheckItem(console.QuestionPrompt(" selection")); break;
         case 1: CheckItem(console.PlainPrompt("name for output file: ")); break;
@@ -144,7 +144,7 @@ void RunPrompts(platform::Terminal& terminal, std::string_view bytes) {
         case 4: CheckNumber(console.SameLineNumber(" until: ")); break;
         case 5: {
           const std::string line = console.WholeLine("source: ");
-          if (line.size() > platform::kMaxLineLength) Finding("a whole line longer than allowed");
+          if (line.size() > screen::kMaxLineLength) Finding("a whole line longer than allowed");
           CheckLine(line);
           break;
         }

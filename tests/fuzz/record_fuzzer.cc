@@ -21,16 +21,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/screen_model.h"
 #include "database/entry_printer.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
+#include "doubles/recording_printer.h"
+#include "doubles/scripted_terminal.h"
 #include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/recording_printer.h"
-#include "platform/screen_model.h"
-#include "platform/scripted_terminal.h"
 #include "screen/console.h"
 #include "screen/output.h"
 
@@ -265,9 +265,9 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
 }
 
 void PrintEveryEntry(Bench& bench) {
-  platform::ScreenModel screen;
-  platform::ScriptedTerminal terminal;
-  platform::RecordingPrinter printer;
+  base::ScreenModel screen;
+  doubles::ScriptedTerminal terminal;
+  doubles::RecordingPrinter printer;
   screen::Console console(screen, terminal);
   screen::Output out(console, printer);
   out.switches().printer = true;  // no " more " prompt: the scans' output to the printer
@@ -279,8 +279,8 @@ void PrintEveryEntry(Bench& bench) {
     while (!data.AtEnd()) {
       data.Read(&record);
       database::PrintEntry(out, bench.tables, data, record);
-      if (screen.row() < 1 || screen.row() > platform::kRows || screen.col() < 1 ||
-          screen.col() > platform::kCols + 1) {
+      if (screen.row() < 1 || screen.row() > base::kRows || screen.col() < 1 ||
+          screen.col() > base::kCols + 1) {
         Finding("the cursor left the screen", entries);
       }
       ++entries;

@@ -1,6 +1,8 @@
-"""The directories form one-way layers: platform <- screen <- database <- searches <- shell, with
-help beside searches. No file includes a header of a higher layer or of a sibling, and only
-shell/ (and the whole-program tests) know the Session."""
+"""The directories form one-way layers: base <- platform <- screen <- database <- searches <- shell,
+with help beside searches and the database tool quorbix_db beside the shell. No file includes a
+header of a higher layer or of a sibling, and only shell/ (and the whole-program tests) know the
+Session. The test doubles (doubles/) and the test headers of a directory (test_*.h) are for
+tests alone: no file of the program or the tool includes them."""
 import os
 import re
 import unittest
@@ -9,14 +11,26 @@ ROOT = os.environ.get("QUORBIX_SOURCE_DIR",
                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 # What each directory may include besides itself.
 ALLOWED = {
-    "platform": set(),
-    "screen": {"platform"},
-    "database": {"screen", "platform"},
-    "searches": {"database", "screen", "platform"},
-    "help": {"database", "screen", "platform"},
-    "shell": {"searches", "help", "database", "screen", "platform"},
+    "base": set(),
+    "platform": {"base"},
+    "screen": {"platform", "base"},
+    "database": {"screen", "platform", "base"},
+    "searches": {"database", "screen", "platform", "base"},
+    "help": {"database", "screen", "platform", "base"},
+    "shell": {"searches", "help", "database", "screen", "platform", "base"},
+    # The database tool, and the generators that lay out the demo database with its writer.
+    "quorbix_db": {"searches", "database", "screen", "platform", "base"},
+    "tools": {"quorbix_db", "database", "screen", "platform", "base"},
+    # Test doubles of the host layer.
+    "doubles": {"platform", "base"},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.MULTILINE)
+# Directories whose every file is a test: they may include any directory.
+TESTS = "tests"
+# Only tests include these directories.
+TEST_ONLY = {"doubles"}
+# The build trees `make` and the fuzzers leave in the checkout.
+NOT_SOURCES = {".git", "build"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_0-9]+)/([^"]+)"', re.MULTILINE)
 SESSION = re.compile(r'shell/session\.h|\bshell::Session\b')
 
 
@@ -27,13 +41,42 @@ def sources(directory):
                 yield name, f.read()
 
 
+def is_test(name):
+    return name.endswith("_test.cc") or name.startswith("test_")
+
+
+def directories_with_code():
+    found = set()
+    for path, dirs, files in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if d not in NOT_SOURCES and not d.startswith(("build", "."))]
+        if any(name.endswith((".h", ".cc")) for name in files):
+            found.add(os.path.relpath(path, ROOT))
+    return found
+
+
 class LayersTest(unittest.TestCase):
+    def test_every_directory_with_code_has_its_place(self):
+        unplaced = sorted(d for d in directories_with_code()
+                          if d not in ALLOWED and d.split(os.sep)[0] != TESTS)
+        self.assertEqual([], unplaced)
+
     def test_includes_point_only_downwards(self):
         wrong = []
         for directory, allowed in ALLOWED.items():
             for name, text in sources(directory):
                 for target, header in INCLUDE.findall(text):
-                    if target != directory and target in ALLOWED and target not in allowed:
+                    if target != directory and target not in allowed | TEST_ONLY:
+                        wrong.append(f"{directory}/{name} includes {target}/{header}")
+        self.assertEqual([], wrong)
+
+    def test_only_tests_include_the_test_doubles_and_test_headers(self):
+        wrong = []
+        for directory in ALLOWED:
+            for name, text in sources(directory):
+                if directory in TEST_ONLY or is_test(name):
+                    continue
+                for target, header in INCLUDE.findall(text):
+                    if target in TEST_ONLY or header.startswith("test_"):
                         wrong.append(f"{directory}/{name} includes {target}/{header}")
         self.assertEqual([], wrong)
 

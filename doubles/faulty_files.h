@@ -1,0 +1,41 @@
+// For tests: the file layer with planned failures. Every file it opens is wrapped so that its
+// reads, writes and closes are checked against the plan first; the opening and renaming are
+// checked once the names have been resolved, as a host failure would come.
+#ifndef QUORBIX_DOUBLES_FAULTY_FILES_H_
+#define QUORBIX_DOUBLES_FAULTY_FILES_H_
+
+#include "platform/fault_plan.h"
+#include "platform/files.h"
+
+namespace doubles {
+
+using platform::AppendFile;
+using platform::FaultPlan;
+using platform::FileOwnership;
+using platform::Files;
+using platform::RandomFile;
+using platform::SequentialFile;
+
+class FaultyFiles : public Files {
+ public:
+  using Files::Files;
+  FaultPlan& faults() { return plan_; }  // read at every checked operation, rules may change
+
+  std::string ReadWhole(const std::string& host_path, FileOwnership* ownership) override;
+  void ReplaceWhole(const std::string& host_path, std::string_view bytes,
+                    const FileOwnership& ownership) override;
+
+ protected:
+  std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,
+                                                     std::size_t block) override;
+  std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path) override;
+  std::unique_ptr<RandomFile> OpenHostRandom(std::string host_path, bool writable) override;
+  void RenameHost(const std::string& from_path, const std::string& to_path) override;
+
+ private:
+  FaultPlan plan_;
+};
+
+}  // namespace doubles
+
+#endif  // QUORBIX_DOUBLES_FAULTY_FILES_H_

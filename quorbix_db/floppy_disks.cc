@@ -1,0 +1,68 @@
+#include "quorbix_db/floppy_disks.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "database/disk_volumes.h"
+#include "database/tables.h"
+#include "quorbix_db/entry_records.h"
+
+namespace dbtools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DiskSet {
+  int disk_type;
+  const char* prefix;
+  int disks;
+  std::uintmax_t clusters;  // in the data area
+};
+// 360K: 720 sectors less the boot sector, two FATs of 2 and a root directory of 7: 708 sectors.
+// 720K: 1440 sectors less 1, two FATs of 3 and 7: 1426 sectors. Two sectors to a cluster.
+constexpr DiskSet kDiskSets[] = {{1, "360k", 5, 354}, {2, "720k", 2, 713}};
+
+}  // namespace
+
+std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDir& db,
+                                int disk_type) {
+  std::vector<DataDisk> disks;
+  for (const DiskSet& set : kDiskSets) {
+    if (set.disk_type != disk_type) continue;
+    for (int d = 1; d <= set.disks; ++d) {
+      DataDisk disk;
+      disk.name = std::string(set.prefix) + "-" + std::to_string(d);
+      disk.capacity = set.clusters * kClusterBytes;
+      for (int i = 0; i < database::kFileCount; ++i) {
+        const std::string& code = tables.FileCode(i);
+        if (database::AssignedDisk(disk_type, code) != std::to_string(d)) continue;
+        disk.files.push_back(code);
+        const std::uintmax_t bytes = db.FileBytes(code);
+        disk.bytes += bytes;
+        disk.allocated += (bytes + kClusterBytes - 1) / kClusterBytes * kClusterBytes;
+      }
+      disks.push_back(std::move(disk));
+    }
+  }
+  return disks;
+}
+
+void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
+                 const std::string& out_dir) {
+  const DatabaseDir db(db_dir);
+  for (const DiskSet& set : kDiskSets) {
+    for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
+      const fs::path dir = fs::path(out_dir) / disk.name;
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      for (const std::string& code : disk.files) {
+        const fs::path from = db.HostPath(code);
+        std::error_code ec;
+        fs::create_hard_link(from, dir / code, ec);
+        if (ec) fs::copy_file(from, dir / code, fs::copy_options::overwrite_existing);
+      }
+    }
+  }
+}
+
+}  // namespace dbtools
