@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kEndMarkWindow = 128;  // an append looks for the end mark this far back
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kLineRoom = 4096;  // the buffer holds a full buffer and one more line
 
 // The due check looks at the clock once in a stride of calls (writes and key tests alike). The
 // stride doubles, up to kMaxClockStride, while the clock has not moved by kClockLookNs between
@@ -54,7 +55,7 @@ class HostFile : public AppendFile {
       if (start < st.st_size && ftruncate(fd_.get(), start) != 0) throw FailureFromErrno(errno);
     }
     if (lseek(fd_.get(), start, SEEK_SET) < 0) throw FailureFromErrno(errno);
-    pending_.reserve(2 * kWriteBuffer);
+    pending_.reserve(kWriteBuffer + kLineRoom);
   }
 
   ~HostFile() override {

@@ -16,7 +16,8 @@ namespace platform {
 // later Write or FlushIfDue.
 class AppendFile {
  public:
-  static constexpr std::size_t kWriteBuffer = 8192;
+  // The lines of a long scan reach the file in few system calls.
+  static constexpr std::size_t kWriteBuffer = 64 * 1024;
   static constexpr int64_t kWriteDelayNs = 100'000'000;  // 100 ms
   // The host file flushes what it can and closes, without an end mark, if Close was not called.
   virtual ~AppendFile() = default;
