@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 #include "base/cp437.h"
 #include "base/text.h"
 #include "database/tables.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/record_grammar.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -89,13 +89,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp);
+    if (!out.flush()) throw ToolError("cannot write " + tmp);
   }
-  fs::rename(tmp, path);
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  ThrowOnFailure(ec, "rename the new file to", path);
 }
 
-bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
-                 char32_t* code_point) {
+bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
+                        char32_t* code_point) {
   out->clear();
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -163,7 +165,7 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
       std::size_t position = 0;
       char32_t code_point = 0;
       std::string bytes;
-      if (!Utf8ToCp437(row.fields[c], &bytes, &position, &code_point)) {
+      if (!FieldBytesFromUtf8(row.fields[c], &bytes, &position, &code_point)) {
         const std::optional<uint8_t> byte = base::UnicodeToCp437(code_point);
         fault(c, "character " + std::to_string(position) + ", " + CodePointName(code_point) +
                      (byte || code_point < 0x20 || code_point == 0x7F

@@ -29,14 +29,15 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
 std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
                                   std::vector<std::string>* faults);
 
-// UTF-8 text as code page 437 bytes. On a character without one (or one that would stand for a
-// control byte in a data file) returns false with the character's position, counted from 1,
-// and its code point.
-bool Utf8ToCp437(std::string_view utf8, std::string* out, std::size_t* position,
-                 char32_t* code_point);
+// UTF-8 text as the code page 437 bytes of a data file's field. Unlike base::Utf8ToCp437, which
+// takes typed text and leaves out what it cannot convert, this refuses: on a character without
+// a byte (or one that would stand for a control byte in a data file) returns false with the
+// character's position, counted from 1, and its code point.
+bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
+                        char32_t* code_point);
 
 // Writes bytes into the file at path through a temporary file beside it, renamed over it when
-// whole. Throws std::runtime_error (or std::filesystem::filesystem_error) on a failure.
+// whole. Throws ToolError on a failure.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // A database being built: each entry kept as its surname and the bytes of its records, then
@@ -48,7 +49,7 @@ class DatabaseBuild {
   // REQUIRES: the entry keeps the rules EntriesFromCsv checks.
   void Add(const Entry& entry);
   std::size_t size() const { return entries_.size(); }
-  // Into dir, which must exist. Throws std::runtime_error when a file cannot be written.
+  // Into dir, which must exist. Throws ToolError when a file cannot be written.
   void Write(const std::string& dir);
 
  private:

@@ -1,13 +1,13 @@
 #include "quorbix_db/commands.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <system_error>
 
 #include "base/cp437.h"
@@ -19,6 +19,7 @@
 #include "quorbix_db/export_database.h"
 #include "quorbix_db/floppy_disks.h"
 #include "quorbix_db/script_searches.h"
+#include "quorbix_db/tool_error.h"
 
 #ifndef QUORBIX_VERSION
 #error "the build defines QUORBIX_VERSION from the project's version"
@@ -69,8 +70,9 @@ constexpr std::string_view kProgramName = "Quorbix.EXE";
 constexpr std::string_view kHelpDoc = "HELP.DOC";
 constexpr int kBarWidth = 40;
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A command line the tool cannot take: the usage hint follows the text.
+struct UsageError : ToolError {
+  using ToolError::ToolError;
 };
 
 // The words of a command line: options with their values, and the operands in order.
@@ -110,9 +112,9 @@ class Arguments {
   std::vector<std::string> operands_;
 };
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadCsvFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) throw ToolError("cannot read " + path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -157,7 +159,7 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
 
   std::error_code ec;
   if (fs::exists(dir, ec)) {
-    if (!fs::is_directory(dir, ec)) throw std::runtime_error(dir.string() + " is not a directory");
+    if (!fs::is_directory(dir, ec)) throw ToolError(dir.string() + " is not a directory");
     if (!fs::is_empty(dir, ec) && !a.Has("--force")) {
       err << "quorbix-db: " << dir.string() << " is not empty (--force writes into it)\n";
       return kExitFaults;
@@ -177,18 +179,18 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
                    : FirstExisting({here / kHelpDoc, here / "db" / kHelpDoc,
                                     here / ".." / "share" / "quorbix" / kHelpDoc});
     if (!program || !fs::is_regular_file(*program, ec)) {
-      throw std::runtime_error("the program " + std::string(kProgramName) +
-                               " was not found (--program FILE names it)");
+      throw ToolError("the program " + std::string(kProgramName) +
+                      " was not found (--program FILE names it)");
     }
     if (!help_doc || !fs::is_regular_file(*help_doc, ec)) {
-      throw std::runtime_error(std::string(kHelpDoc) + " was not found (--help-doc FILE names it)");
+      throw ToolError(std::string(kHelpDoc) + " was not found (--help-doc FILE names it)");
     }
   }
 
   const database::Tables tables;
   std::vector<std::string> faults;
   DatabaseBuild build(tables);
-  ForEachCsvEntry(tables, ReadWholeFile(csv_path), &faults,
+  ForEachCsvEntry(tables, ReadCsvFile(csv_path), &faults,
                   [&](Entry&& entry) { build.Add(entry); });
   if (!faults.empty()) {
     for (const std::string& f : faults) err << csv_path << ": " << f << "\n";
@@ -196,12 +198,15 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
         << ", nothing written\n";
     return kExitFaults;
   }
-  fs::create_directories(dir);
+  fs::create_directories(dir, ec);
+  ThrowOnFailure(ec, "make the directory", dir);
   const std::size_t count = build.size();
   build.Write(dir.string());
   if (program) {
-    fs::copy_file(*help_doc, dir / kHelpDoc, fs::copy_options::overwrite_existing);
-    fs::copy_file(*program, dir / kProgramName, fs::copy_options::overwrite_existing);
+    fs::copy_file(*help_doc, dir / kHelpDoc, fs::copy_options::overwrite_existing, ec);
+    ThrowOnFailure(ec, "copy HELP.DOC into", dir);
+    fs::copy_file(*program, dir / kProgramName, fs::copy_options::overwrite_existing, ec);
+    ThrowOnFailure(ec, "copy the program into", dir);
   }
   out << "wrote " << count << " entries into " << database::kFileCount << " data files in "
       << dir.string() << (program ? ", with HELP.DOC and the program" : "") << "\n";
@@ -218,7 +223,7 @@ int DiskTypeOption(const Arguments& a) {
 
 void RequireDirectory(const std::string& dir) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw std::runtime_error(dir + " is not a directory");
+  if (!fs::is_directory(dir, ec)) throw ToolError(dir + " is not a directory");
 }
 
 int Check(const std::vector<std::string>& args, std::ostream& out) {
@@ -245,16 +250,18 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   long entries = 0;
   try {
     std::ofstream csv(tmp, std::ios::binary | std::ios::trunc);
-    if (!csv) throw std::runtime_error("cannot write " + tmp.string());
+    if (!csv) throw ToolError("cannot write " + tmp.string());
     entries = ExportDatabase(tables, a.operands()[0], csv);
-    if (!csv.flush()) throw std::runtime_error("cannot write " + tmp.string());
-  } catch (const std::runtime_error& e) {
+    if (!csv.flush()) throw ToolError("cannot write " + tmp.string());
+  } catch (const ToolError& e) {
     std::error_code ec;
     fs::remove(tmp, ec);
     err << "quorbix-db: " << e.what() << ", nothing written\n";
     return kExitFaults;
   }
-  fs::rename(tmp, csv_path);
+  std::error_code ec;
+  fs::rename(tmp, csv_path, ec);
+  ThrowOnFailure(ec, "rename the new file to", csv_path);
   out << "wrote " << entries << " entries into " << csv_path.string() << "\n";
   return kExitOk;
 }
@@ -290,7 +297,7 @@ int Stats(const std::vector<std::string>& args, const ToolHost& host, std::ostre
     try {
       stats = GatherStats(tables, a.operands()[0],
                           [&](std::uintmax_t done, std::uintmax_t total) { bar.Show(done, total); });
-    } catch (const std::runtime_error& e) {
+    } catch (const ToolError& e) {
       err << "\nquorbix-db: " << e.what() << "\n";
       return kExitFaults;
     }
@@ -329,8 +336,7 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
     return PrintLines(ExtractSource(operands[0], request[0], request.size() > 1 ? request[1] : ""),
                       a.Has("--cp437"), out);
   } catch (const platform::Failure& e) {
-    throw std::runtime_error(std::string(e.what()) + " (quorbix-db check " + operands[0] +
-                             " tells more)");
+    throw ToolError(std::string(e.what()) + " (quorbix-db check " + operands[0] + " tells more)");
   }
 }
 
@@ -359,7 +365,10 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
   } catch (const UsageError& e) {
     err << "quorbix-db: " << e.what() << "\n" << kTryHelp;
     return kExitError;
-  } catch (const std::exception& e) {
+  } catch (const ToolError& e) {
+    err << "quorbix-db: " << e.what() << "\n";
+    return kExitError;
+  } catch (const std::exception& e) {  // a failure no step foresaw: out of memory, say
     err << "quorbix-db: " << e.what() << "\n";
     return kExitError;
   }

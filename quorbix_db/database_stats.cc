@@ -1,13 +1,13 @@
 #include "quorbix_db/database_stats.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "quorbix_db/entry_records.h"
 #include "quorbix_db/record_grammar.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -67,8 +67,8 @@ DatabaseStats GatherStats(const database::Tables& tables, const std::string& dir
         }
       }
     } catch (const platform::Failure& failure) {
-      throw std::runtime_error(code + " after record " + std::to_string(file.records) + ": " +
-                               failure.message + " (quorbix-db check tells more)");
+      throw ToolError(code + " after record " + std::to_string(file.records) + ": " +
+                      failure.message + " (quorbix-db check tells more)");
     }
     db.data().Close();
     done += file.bytes;

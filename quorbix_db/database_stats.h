@@ -31,7 +31,7 @@ struct DatabaseStats {
 };
 
 // Reads every data file of dir. progress(done, total) is called before each file and at the
-// end, done and total in bytes. A file that cannot be read whole throws std::runtime_error.
+// end, done and total in bytes. A file that cannot be read whole throws ToolError.
 DatabaseStats GatherStats(const database::Tables& tables, const std::string& dir,
                           const std::function<void(std::uintmax_t, std::uintmax_t)>& progress);
 

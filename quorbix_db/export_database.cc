@@ -1,6 +1,5 @@
 #include "quorbix_db/export_database.h"
 
-#include <stdexcept>
 #include <vector>
 
 #include "base/cp437.h"
@@ -10,6 +9,7 @@
 #include "quorbix_db/build_database.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/entry_records.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 
@@ -37,8 +37,8 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
         ++entries;
       }
     } catch (const platform::Failure& failure) {
-      throw std::runtime_error(code + (number > 0 ? " after record " + std::to_string(number) : "") +
-                               ": " + failure.message + " (quorbix-db check tells more)");
+      throw ToolError(code + (number > 0 ? " after record " + std::to_string(number) : "") +
+                      ": " + failure.message + " (quorbix-db check tells more)");
     }
     db.data().Close();
   }

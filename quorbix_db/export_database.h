@@ -14,7 +14,7 @@ namespace dbtools {
 
 // Writes the header row and one row per entry of the 155 data files of dir, in code order, as
 // UTF-8 with CR LF. Returns the number of entries. A data file that is missing or cannot be
-// read whole throws std::runtime_error naming the file and the record.
+// read whole throws ToolError naming the file and the record.
 long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv);
 
 }  // namespace dbtools

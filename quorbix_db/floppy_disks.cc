@@ -6,6 +6,7 @@
 #include "database/disk_volumes.h"
 #include "database/tables.h"
 #include "quorbix_db/entry_records.h"
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 namespace {
@@ -53,13 +54,16 @@ void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
   for (const DiskSet& set : kDiskSets) {
     for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
       const fs::path dir = fs::path(out_dir) / disk.name;
-      fs::remove_all(dir);
-      fs::create_directories(dir);
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      ThrowOnFailure(ec, "remove", dir);
+      fs::create_directories(dir, ec);
+      ThrowOnFailure(ec, "make the directory", dir);
       for (const std::string& code : disk.files) {
         const fs::path from = db.HostPath(code);
-        std::error_code ec;
         fs::create_hard_link(from, dir / code, ec);
-        if (ec) fs::copy_file(from, dir / code, fs::copy_options::overwrite_existing);
+        if (ec) fs::copy_file(from, dir / code, fs::copy_options::overwrite_existing, ec);
+        ThrowOnFailure(ec, "copy " + from.string() + " to", dir / code);
       }
     }
   }

@@ -36,7 +36,7 @@ std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDi
 // Writes out_dir/360k-1 to 360k-5 and 720k-1, 720k-2: one directory per data disk, holding
 // exactly that disk's data files from db_dir (hard links where the file system allows them,
 // copies otherwise). What out_dir held of these directories before is replaced. Throws
-// std::filesystem::filesystem_error on a failure.
+// ToolError on a failure.
 void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
                  const std::string& out_dir);
 

@@ -20,6 +20,7 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "quorbix_db/build_database.h"
+#include "quorbix_db/tool_error.h"
 #include "screen/console.h"
 #include "screen/disk_prompter.h"
 #include "screen/output.h"
@@ -99,9 +100,12 @@ class HeadlessSearch {
         data_(files_, prompter_) {
     data_.SetDisks(0, 'B');  // the hard-disk configuration: no disk is ever asked for
     data_.disks().drive_prefix = std::string(1, kDrive) + ":";
-    std::string pattern = (fs::temp_directory_path() / "quorbix-db-XXXXXX").string();
+    std::error_code ec;
+    const fs::path temp_dir = fs::temp_directory_path(ec);
+    if (ec) throw ToolError("cannot find the directory for temporary files: " + ec.message());
+    std::string pattern = (temp_dir / "quorbix-db-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+    if (fd < 0) throw ToolError("cannot make a temporary file");
     close(fd);
     lines_.path = pattern;
     output_.OpenFile("", files_.OpenAppend(pattern));
@@ -122,9 +126,9 @@ class HeadlessSearch {
     try {
       search(context());
     } catch (const platform::ReturnToMenu&) {
-      throw std::runtime_error("the search ended early");
+      throw ToolError("the search ended early");
     } catch (const platform::EndOfInput&) {
-      throw std::runtime_error("the search asked for more than the request held");
+      throw ToolError("the search asked for more than the request held");
     }
     data_.Close();
     output_.FlushFile();
@@ -160,7 +164,7 @@ std::string Cp437(const std::string& utf8) {
   std::string bytes;
   std::size_t position = 0;
   char32_t code_point = 0;
-  if (!Utf8ToCp437(utf8, &bytes, &position, &code_point)) {
+  if (!FieldBytesFromUtf8(utf8, &bytes, &position, &code_point)) {
     throw RequestError("\"" + utf8 + "\": character " + std::to_string(position) +
                        " has no code page 437 character the keyboard could type");
   }

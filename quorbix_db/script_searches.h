@@ -5,15 +5,16 @@
 #ifndef QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 #define QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "quorbix_db/tool_error.h"
 
 namespace dbtools {
 
 // An argument that cannot be a search request: the text says why.
-struct RequestError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct RequestError : ToolError {
+  using ToolError::ToolError;
 };
 
 // The result lines of one search, as the output file receives them: code page 437 text, each
