@@ -108,4 +108,10 @@ void FaultyFiles::ReplaceWhole(const std::string& host_path, std::string_view by
   ReplaceFile(host_path, bytes, ownership, &plan_);
 }
 
+void FaultyFiles::ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
+                                 std::string_view bytes, const FileOwnership& ownership,
+                                 const NewFileMark& mark) {
+  ReplaceFileAs(host_path, new_name, bytes, ownership, mark, &plan_);
+}
+
 }  // namespace doubles

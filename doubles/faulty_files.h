@@ -12,6 +12,7 @@ namespace doubles {
 using platform::AppendFile;
 using platform::FaultPlan;
 using platform::FileOwnership;
+using platform::NewFileMark;
 using platform::Files;
 using platform::RandomFile;
 using platform::SequentialFile;
@@ -24,6 +25,9 @@ class FaultyFiles : public Files {
   std::string ReadWhole(const std::string& host_path, FileOwnership* ownership) override;
   void ReplaceWhole(const std::string& host_path, std::string_view bytes,
                     const FileOwnership& ownership) override;
+  void ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
+                      std::string_view bytes, const FileOwnership& ownership,
+                      const NewFileMark& mark) override;
 
  protected:
   std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,

@@ -12,8 +12,7 @@ namespace platform {
 enum class Operation {
   kOther,
   kHelpOpen,         // closing, test-opening and opening HELP.DOC
-  kCoverNameChange,  // the new cover name entry and the rename of the executable
-  kRecordWriteBack,  // writing the configuration record back into the executable
+  kRecordWriteBack,  // finding the executable, writing the record into it, renaming it
   kOutputFileOpen,   // opening the output file for appending
   kDataFileOpen,     // opening a data file on the data channel
 };

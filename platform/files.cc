@@ -335,4 +335,23 @@ void Files::ReplaceWhole(const std::string& host_path, std::string_view bytes,
   ReplaceFile(host_path, bytes, ownership);
 }
 
+void Files::ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
+                           std::string_view bytes, const FileOwnership& ownership,
+                           const NewFileMark& mark) {
+  ReplaceFileAs(host_path, new_name, bytes, ownership, mark);
+}
+
+std::optional<std::string> Files::FindInHostDir(const std::string& host_dir,
+                                                std::string_view name) const {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  return FindOfKind(host_dir.empty() ? "." : host_dir, std::string(name), Kind::kRegular);
+}
+
+std::optional<std::string> Files::TakenInHostDir(const std::string& host_dir,
+                                                 std::string_view name) const {
+  const std::vector<Match> matches = Candidates(host_dir.empty() ? "." : host_dir, std::string(name));
+  if (matches.empty()) return std::nullopt;
+  return matches.front().path;
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,10 +50,23 @@ class Files {
   // Throws Failure(53) when from is missing, Failure(58) when to exists already.
   void Rename(std::string_view from, std::string_view to);
 
+  // Inside a host directory, a host path taken as it is (no drive, no DOS rules for it): the
+  // host path of the regular file named name, matched as the last component of a DOS name is
+  // (the exact name first, else one equal in capitals a to z); nullopt when there is none.
+  std::optional<std::string> FindInHostDir(const std::string& host_dir,
+                                           std::string_view name) const;
+  // The host path of an entry of any kind that has the name in host_dir, in any case of its
+  // letters a to z (the exact name first); nullopt when the name is free.
+  std::optional<std::string> TakenInHostDir(const std::string& host_dir,
+                                            std::string_view name) const;
+
   // A host file read whole and replaced whole (platform/whole_file.h).
   virtual std::string ReadWhole(const std::string& host_path, FileOwnership* ownership);
   virtual void ReplaceWhole(const std::string& host_path, std::string_view bytes,
                             const FileOwnership& ownership);
+  virtual void ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
+                              std::string_view bytes, const FileOwnership& ownership,
+                              const NewFileMark& mark);
 
   const DriveMap& drives() const { return drives_; }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -35,8 +36,9 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 // A new file beside the one it is to replace, removed again unless it was renamed into place.
-// It is locked while it exists, against RemoveStaleReplacements of another run; one that such
-// a run removed between its creation and the lock is made again.
+// A second descriptor holds a lock on it while it exists, against RemoveStaleReplacements of
+// another run, until it has its final name; one that such a run removed between its creation
+// and the lock is made again.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& pattern) {
@@ -44,8 +46,13 @@ class TemporaryFile {
       path_ = pattern;
       fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
       if (!fd_.valid()) ThrowErrno();
+      lock_ = UniqueFd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!lock_.valid()) continue;
+      // A file system without locks leaves the file unlocked rather than unusable.
       struct stat st;
-      if (flock(fd_.get(), LOCK_EX) != 0 || fstat(fd_.get(), &st) != 0 || st.st_nlink > 0) break;
+      if (flock(lock_.get(), LOCK_EX) != 0 || fstat(lock_.get(), &st) != 0 || st.st_nlink > 0) {
+        break;
+      }
     }
   }
   ~TemporaryFile() {
@@ -63,12 +70,76 @@ class TemporaryFile {
     if (rename(path_.c_str(), target.c_str()) != 0) ThrowErrno();
     renamed_ = true;
   }
+  // Renames it to target only while no file has that name: 58 when one has.
+  void RenameToNew(const std::string& target) {
+    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      renamed_ = true;
+      return;
+    }
+    if (errno == EEXIST) throw Failure(kFileAlreadyExists);
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowErrno();
+    // A file system that cannot refuse in the rename itself: a hard link does, where there
+    // are hard links.
+    if (link(path_.c_str(), target.c_str()) == 0) {
+      renamed_ = true;
+      unlink(path_.c_str());
+      return;
+    }
+    if (errno == EEXIST) throw Failure(kFileAlreadyExists);
+    if (errno != EPERM && errno != EOPNOTSUPP) ThrowErrno();
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0) throw Failure(kFileAlreadyExists);
+    RenameTo(target);
+  }
 
  private:
   std::string path_;
   UniqueFd fd_;
+  UniqueFd lock_;
   bool renamed_ = false;
 };
+
+void PwriteAll(int fd, std::string_view bytes, off_t at) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                             at + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// The new file written whole, its marked stretch first; then its owner, group and mode bits
+// as the old file's where the process may give them; flushed and closed, still unnamed.
+void WriteNewFile(TemporaryFile& temp, std::string_view bytes, const FileOwnership& ownership,
+                  const NewFileMark& mark, FaultPlan* faults) {
+  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
+  if (mark.mark_size > 0 && mark.mark_at < bytes.size()) {
+    PwriteAll(temp.fd().get(), bytes.substr(mark.mark_at, mark.mark_size),
+              static_cast<off_t>(mark.mark_at));
+  }
+  WriteAll(temp.fd().get(), bytes);
+  // The owner and group where the process may give them; then the mode bits, which a change
+  // of owner may have cleared. A file the process may not give away stays its own.
+  if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
+      fchown(temp.fd().get(), static_cast<uid_t>(-1), ownership.gid) != 0) {
+    errno = 0;
+  }
+  if (fchmod(temp.fd().get(), ownership.mode & 07777) != 0) ThrowErrno();
+  if (fsync(temp.fd().get()) != 0) ThrowErrno();
+  CheckFault(faults, FaultPlan::Op::kClose, temp.path());
+  temp.fd().Close();
+}
+
+// A new name reaches the disk only with the directory flushed as well. The file itself is in
+// place by then, so a directory that cannot be flushed is not a failure of the replacement.
+void FlushDirectory(const std::string& dir) {
+  UniqueFd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.valid()) fsync(dir_fd.get());
+}
 
 }  // namespace
 
@@ -103,33 +174,37 @@ void RequireWritable(const std::string& host_path) {
 }
 
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, FaultPlan* faults) {
+                 const FileOwnership& ownership, FaultPlan* faults, const NewFileMark& mark) {
+  ReplaceFileAs(host_path, "", bytes, ownership, mark, faults);
+}
+
+void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
+                   std::string_view bytes, const FileOwnership& ownership,
+                   const NewFileMark& mark, FaultPlan* faults) {
   const std::string dir = DirectoryOf(host_path);
-  const std::string pattern = dir + "/." + BaseNameOf(host_path) + ".XXXXXX";
+  const std::string name = BaseNameOf(host_path);
+  const std::string prefix = mark.prefix.empty() ? "." + name + "." : mark.prefix;
+  const std::string pattern = dir + "/" + prefix + "XXXXXX";
   CheckFault(faults, FaultPlan::Op::kOpen, pattern);
   TemporaryFile temp(pattern);
-  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
-  WriteAll(temp.fd().get(), bytes);
-  // The owner and group where the process may give them; then the mode bits, which a change
-  // of owner may have cleared. A file the process may not give away stays its own.
-  if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
-      fchown(temp.fd().get(), static_cast<uid_t>(-1), ownership.gid) != 0) {
-    errno = 0;
+  WriteNewFile(temp, bytes, ownership, mark, faults);
+  if (new_name.empty() || new_name == name) {
+    CheckFault(faults, FaultPlan::Op::kRename, host_path);
+    temp.RenameTo(host_path);
+  } else {
+    const std::string target = dir + "/" + new_name;
+    CheckFault(faults, FaultPlan::Op::kRename, host_path);
+    temp.RenameToNew(target);
+    // The new file is in place under its name: an old name that cannot be removed now only
+    // leaves the old file beside it, and is no failure of the replacement.
+    unlink(host_path.c_str());
   }
-  if (fchmod(temp.fd().get(), ownership.mode & 07777) != 0) ThrowErrno();
-  if (fsync(temp.fd().get()) != 0) ThrowErrno();
-  CheckFault(faults, FaultPlan::Op::kClose, temp.path());
-  temp.fd().Close();
-  CheckFault(faults, FaultPlan::Op::kRename, host_path);
-  temp.RenameTo(host_path);
-  // The new name reaches the disk only with the directory flushed as well. The file itself is
-  // in place by now, so a directory that cannot be flushed is not a failure of the rewrite.
-  UniqueFd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.valid()) fsync(dir_fd.get());
+  FlushDirectory(dir);
 }
 
 void RemoveStaleReplacements(const std::string& host_path,
-                             const std::function<bool(std::string_view name)>& ours) {
+                             const std::function<bool(std::string_view name)>& ours,
+                             const std::function<bool(std::string_view bytes)>& carry) {
   const std::string dir = DirectoryOf(host_path);
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
@@ -142,10 +217,17 @@ void RemoveStaleReplacements(const std::string& host_path,
     const std::string path = dir + "/" + name;
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (fd.valid() && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      unlink(path.c_str());
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
     }
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    try {
+      bytes.resize(ReadAllAt(fd.get(), bytes.data(), bytes.size(), 0));
+    } catch (const Failure&) {
+      continue;
+    }
+    if (carry(bytes)) unlink(path.c_str());
   }
 }
 

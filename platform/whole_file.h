@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,22 +29,42 @@ std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership
 // Throws the failure of a file the process may not write (70 "Permission denied", ...).
 void RequireWritable(const std::string& host_path);
 
+// How the new file of a replacement is known before it has its final name: its name in the
+// directory, prefix and six letters and digits (mkostemp's), and a stretch of its bytes that
+// is written before all others (mark_size bytes from mark_at), so that even a new file cut
+// short by a kill carries them.
+struct NewFileMark {
+  std::string prefix;  // empty: "." + the replaced file's name + "."
+  std::size_t mark_at = 0;
+  std::size_t mark_size = 0;
+};
+
 // Puts bytes in place of the file at host_path in one step: they go to a new file in the same
-// directory (".NAME.xxxxxx", locked while it is being written), which takes the old file's
+// directory (named by mark, locked while it is being written), which takes the old file's
 // owner and group where the process may give them (the superuser: both; others: a group they
 // belong to) and its mode bits, is flushed to the disk and then renamed over the old file; the
-// directory is flushed last. Every
-// failure leaves the old file as it was and no new file behind, and throws the failure: 70 for
-// a directory that cannot take the new file, 61 for a full disk, ...
-// faults (tests only) may make the opening, writing, closing and renaming fail.
+// directory is flushed last. Every failure leaves the old file as it was and no new file
+// behind, and throws the failure: 70 for a directory that cannot take the new file, 61 for a
+// full disk, ... faults (tests only) may make the opening, writing, closing and renaming fail.
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, FaultPlan* faults = nullptr);
+                 const FileOwnership& ownership, FaultPlan* faults = nullptr,
+                 const NewFileMark& mark = NewFileMark());
 
-// Removes, from the directory of host_path, the new files that a ReplaceFile killed halfway
-// left behind: plain files whose names ours accepts and that no ReplaceFile still holds locked.
-// What cannot be removed stays; nothing here fails.
+// ReplaceFile that also gives the file another name in its directory: the new file is renamed
+// to new_name, never over a file that has that name (58 "File already exists", with the old
+// file as it was), and the old name is removed last. A kill between the two steps leaves both
+// names, the old file as it was and the new one whole. new_name empty, or the old file's own
+// name, is ReplaceFile.
+void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
+                   std::string_view bytes, const FileOwnership& ownership,
+                   const NewFileMark& mark, FaultPlan* faults = nullptr);
+
+// Removes, from the directory of host_path, the new files that a replacement killed halfway
+// left behind: plain files whose names ours accepts, whose bytes carry accepts, and that no
+// replacement still holds locked. What cannot be removed stays; nothing here fails.
 void RemoveStaleReplacements(const std::string& host_path,
-                             const std::function<bool(std::string_view name)>& ours);
+                             const std::function<bool(std::string_view name)>& ours,
+                             const std::function<bool(std::string_view bytes)>& carry);
 
 }  // namespace platform
 

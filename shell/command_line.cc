@@ -5,10 +5,15 @@
 
 namespace shell {
 
+namespace {
+constexpr std::string_view kEndOfOptions = "--";
+}  // namespace
+
 std::string CommandTail(int argc, char** argv) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
+  const int first = argc > 1 && std::string_view(argv[1]) == kEndOfOptions ? 2 : 1;
+  for (int i = first; i < argc; ++i) {
+    if (i > first) tail += ' ';
     tail += argv[i];
   }
   return base::Utf8ToCp437(tail);

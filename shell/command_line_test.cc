@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,25 @@ TEST(CommandLineTest, TailJoinsTheArguments) {
   char a0[] = "Quorbix.EXE", a1[] = "VARLOW", a2[] = "TAVIN";
   char* argv[] = {a0, a1, a2};
   EXPECT_EQ("VARLOW TAVIN", CommandTail(3, argv));
+}
+
+// A first "--" ends the options and is no word; any later one is a word like another.
+TEST(CommandLineTest, AFirstEndOfOptionsIsLeftOut) {
+  const std::pair<std::vector<std::string>, const char*> kCases[] = {
+      {{"--", "--help"}, "--help"},
+      {{"--", "VARLOW", "TAVIN"}, "VARLOW TAVIN"},
+      {{"--"}, ""},
+      {{"--", "--"}, "--"},
+      {{"VARLOW", "--"}, "VARLOW --"},
+      {{"---"}, "---"},
+  };
+  for (const auto& [args, tail] : kCases) {
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{const_cast<char*>("Quorbix.EXE")};
+    for (std::string& w : words) argv.push_back(w.data());
+    EXPECT_EQ(tail, CommandTail(static_cast<int>(argv.size()), argv.data()))
+        << testing::PrintToString(args);
+  }
 }
 
 // The arguments come in UTF-8 and become code page 437 as typed text does.

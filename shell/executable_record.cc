@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/text.h"
 #include "platform/errors.h"
 #include "platform/executable_path.h"
 #include "platform/files.h"
 #include "platform/whole_file.h"
+#include "shell/config.h"
 
 namespace shell {
 namespace {
@@ -18,8 +18,6 @@ namespace {
 constexpr char kRecordSection[] = ".appcfg";
 constexpr std::size_t kMarkerLength = 4;
 constexpr std::size_t kTempRandom = 6;  // mkostemp's six letters and digits
-constexpr std::size_t kLongestCoverName = 8;
-constexpr std::string_view kExeSuffix = ".EXE";
 
 template <typename T>
 bool ReadAt(std::string_view image, uint64_t offset, T* out) {
@@ -38,17 +36,19 @@ bool IsTempLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// ".NAME.EXE.xxxxxx": the new file of a rewrite of the executable, under any cover name.
-bool IsNewExecutableName(std::string_view name) {
-  const std::size_t exe = kExeSuffix.size();
-  if (name.size() < 1 + 1 + exe + 1 + kTempRandom || name[0] != '.') return false;
-  for (char c : name.substr(name.size() - kTempRandom)) {
-    if (!IsTempLetter(c)) return false;
-  }
-  if (name[name.size() - kTempRandom - 1] != '.') return false;
-  const std::string_view file = name.substr(1, name.size() - 1 - kTempRandom - 1);
-  if (file.size() <= exe || file.size() - exe > kLongestCoverName) return false;
-  return base::ToCapitals(file.substr(file.size() - exe)) == kExeSuffix;
+// The running program's record marker, the first four characters of the stored record (read
+// from it: a second copy of the marker in the program's bytes would be found by the rewrite).
+std::string Marker() { return StoredRecord().substr(0, kMarkerLength); }
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ std::optional<std::size_t> RecordWindowStart(std::string_view image) {
 }
 
 bool PatchRecord(std::string* image, std::string_view record,
-                 std::optional<std::size_t> window_if_none) {
+                 std::optional<std::size_t> window_if_none, std::size_t* at) {
   std::optional<std::size_t> start = RecordWindowStart(*image);
   if (!start) start = window_if_none;
   if (!start) return false;
@@ -101,19 +101,45 @@ bool PatchRecord(std::string* image, std::string_view record,
     throw platform::Failure(platform::kInputPastEnd);
   }
   image->replace(*start + p, record.size(), record);
+  if (at != nullptr) *at = *start + p;
+  return true;
+}
+
+bool IsNewExecutableName(std::string_view name) {
+  if (name.size() != kNewExecutablePrefix.size() + kTempRandom) return false;
+  if (name.substr(0, kNewExecutablePrefix.size()) != kNewExecutablePrefix) return false;
+  for (char c : name.substr(kNewExecutablePrefix.size())) {
+    if (!IsTempLetter(c)) return false;
+  }
   return true;
 }
 
 bool WriteRecordBack(platform::Files& files, const std::string& host_path,
-                     std::string_view record) {
-  platform::FileOwnership ownership;
-  std::string image = files.ReadWhole(host_path, &ownership);
-  // A write-protected executable keeps its record, as it would if it were patched in place.
-  platform::RequireWritable(host_path);
-  if (!PatchRecord(&image, record, RunningRecordWindowStart())) return false;
-  platform::RemoveStaleReplacements(host_path, IsNewExecutableName);
-  files.ReplaceWhole(host_path, image, ownership);
-  return true;
+                     std::string_view record, const std::string& new_name) {
+  const std::string dir = DirectoryOf(host_path);
+  try {
+    platform::FileOwnership ownership;
+    std::string image = files.ReadWhole(host_path, &ownership);
+    // A write-protected executable keeps its record, as it would if it were patched in place.
+    platform::RequireWritable(host_path);
+    std::size_t at = 0;
+    if (!PatchRecord(&image, record, RunningRecordWindowStart(), &at)) return false;
+    const std::string marker = Marker();
+    platform::RemoveStaleReplacements(host_path, IsNewExecutableName,
+                                      [&marker](std::string_view bytes) {
+                                        return bytes.find(marker) != std::string_view::npos;
+                                      });
+    files.ReplaceWholeAs(host_path, new_name, image, ownership,
+                         {std::string(kNewExecutablePrefix), at, record.size()});
+    return true;
+  } catch (platform::Failure& failure) {
+    // Every failure names the file and its directory: the new name when that was taken.
+    const bool taken = failure.code == platform::kFileAlreadyExists && !new_name.empty();
+    if (failure.where.empty()) {
+      failure.where = (taken ? new_name : BaseNameOf(host_path)) + " in " + dir;
+    }
+    throw;
+  }
 }
 
 }  // namespace shell

@@ -31,19 +31,32 @@ std::optional<std::size_t> RunningRecordWindowStart();
 // window_if_none when that is given. False when the image has no window or the window holds no
 // marker: nothing changes. Throws Failure(62) when the image ends inside the window or inside
 // the record.
+// *at, when given, is where the record went.
 bool PatchRecord(std::string* image, std::string_view record,
-                 std::optional<std::size_t> window_if_none = std::nullopt);
+                 std::optional<std::size_t> window_if_none = std::nullopt,
+                 std::size_t* at = nullptr);
 
-// Rewrites the executable at host_path with the record patched in, replacing the file whole
-// (platform::ReplaceFile), after removing the new files ".NAME.EXE.xxxxxx" that a rewrite
-// killed halfway left beside it. An image without its own section table has its window where
-// the running program has it, so one cut short inside the window is Failure(62). False when
-// the marker is not in the window: nothing is written. Every failure leaves the old file as it
-// was and no new file behind, and throws the failure: 53 for a missing file, 70 for a file
-// without write permission or a directory that cannot take the new file, 61 for a full disk,
-// ... The file is read and replaced through files.
+// The name a rewrite's new file has until it takes the executable's name: this prefix, then six
+// letters and digits. No user names a file so; a file is taken for a copy left behind by a
+// killed rewrite only when its name is exactly that and it carries the record's marker.
+constexpr std::string_view kNewExecutablePrefix = ".quorbix-new-program~";
+bool IsNewExecutableName(std::string_view name);
+
+// Rewrites the executable at host_path with the record patched in, in one step: the new file
+// is written beside it (its record first, so that even a copy cut short is known as the
+// program's own), then given the name new_name in the same directory (58 when a file has it,
+// with nothing changed) and the old name removed; new_name empty keeps the name, the new file
+// renamed over the old one (platform::ReplaceFileAs). First the copies that a rewrite killed
+// halfway left beside it are removed: files named by kNewExecutablePrefix exactly that carry
+// the marker and that no other run is writing. An image without its own section table has its
+// window where the running program has it, so one cut short inside the window is Failure(62).
+// False when the marker is not in the window: nothing is written or renamed. Every failure
+// leaves the old file as it was and no new file behind, and throws the failure, which names
+// the file and its directory: 53 for a missing file, 70 for a file without write permission or
+// a directory that cannot take the new file, 61 for a full disk, ... The file is read and
+// replaced through files.
 bool WriteRecordBack(platform::Files& files, const std::string& host_path,
-                     std::string_view record);
+                     std::string_view record, const std::string& new_name = "");
 
 }  // namespace shell
 

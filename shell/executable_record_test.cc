@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,14 +138,52 @@ TEST(PatchRecordTest, FindsTheRecordOfThisVeryBinary) {
   EXPECT_EQ(OldRecord(), image.substr(*start, 15)) << "the record opens the window";
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Whether the user nobody, in no group of its own but nobody's, may enter every directory on
+// the way to dir, by the mode bits.
+bool NobodyCanReach(std::filesystem::path dir) {
+  std::error_code error;
+  dir = std::filesystem::canonical(dir, error);
+  if (error) return false;
+  for (;;) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return false;
+    const mode_t bit = st.st_uid == kNobody ? S_IXUSR : st.st_gid == kNobody ? S_IXGRP : S_IXOTH;
+    if ((st.st_mode & bit) == 0) return false;
+    if (dir == dir.root_path()) return true;
+    dir = dir.parent_path();
+  }
+}
+
+// Where a test directory goes: the test's own temporary directory, unless the tests run as
+// root and the user nobody, whom some tests become, cannot reach it (a checkout in a private
+// home or /root); then the first of the machine's shared temporary directories it can reach.
+std::optional<std::filesystem::path> BaseForNobody() {
+  const std::filesystem::path own = std::filesystem::temp_directory_path();
+  if (geteuid() != 0) return own;
+  for (const std::filesystem::path& base : {own, std::filesystem::path("/tmp"),
+                                           std::filesystem::path("/var/tmp"),
+                                           std::filesystem::path("/dev/shm")}) {
+    if (std::filesystem::is_directory(base) && NobodyCanReach(base)) return base;
+  }
+  return std::nullopt;
+}
+
 class WriteBackTest : public testing::Test {
  protected:
   WriteBackTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-exe-XXXXXX").string();
+    const std::optional<std::filesystem::path> base = BaseForNobody();
+    nobody_can_reach_ = base.has_value();
+    std::string pattern =
+        (base.value_or(std::filesystem::temp_directory_path()) / "quorbix-exe-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     path_ = (dir_ / "Quorbix.EXE").string();
   }
   ~WriteBackTest() override { std::filesystem::remove_all(dir_); }
+
+  // For the tests that run as the user nobody.
+  bool nobody_can_reach_ = false;
 
   void Write(const std::string& bytes, mode_t mode) {
     std::ofstream(path_, std::ios::binary) << bytes;
@@ -219,7 +258,6 @@ int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path&
     }
   };
   if (geteuid() != 0) return attempt();
-  constexpr uid_t kNobody = 65534;
   if (chown(dir.c_str(), kNobody, kNobody) != 0 || chown(path.c_str(), kNobody, kNobody) != 0) {
     return -1;
   }
@@ -234,6 +272,7 @@ int WriteBackFailureAsUser(const std::string& path, const std::filesystem::path&
 }
 
 TEST_F(WriteBackTest, AWriteProtectedFileKeepsItsRecord) {
+  if (!nobody_can_reach_) GTEST_SKIP() << "no temporary directory the user nobody can reach";
   const std::string image = MakeImage(OldRecord());
   Write(image, 0555);
   EXPECT_EQ(70, WriteBackFailureAsUser(path_, dir_));
@@ -242,6 +281,7 @@ TEST_F(WriteBackTest, AWriteProtectedFileKeepsItsRecord) {
 }
 
 TEST_F(WriteBackTest, AReadOnlyDirectoryKeepsTheFileAsItWas) {
+  if (!nobody_can_reach_) GTEST_SKIP() << "no temporary directory the user nobody can reach";
   const std::string image = MakeImage(OldRecord());
   Write(image, 0755);
   chmod(dir_.c_str(), 0555);
@@ -251,41 +291,78 @@ TEST_F(WriteBackTest, AReadOnlyDirectoryKeepsTheFileAsItWas) {
   EXPECT_EQ(1, Entries()) << "no temporary file left behind";
 }
 
-// New executable files that a killed rewrite left behind go at the next one; a copy another
-// run is still writing (it holds the lock) and anything else stay.
+// New executable files that a killed rewrite left behind go at the next one: named exactly by
+// the rewrite's own pattern and carrying the record's marker. A copy another run is still
+// writing (it holds the lock) and every other file stay, however like a copy it is named.
 TEST_F(WriteBackTest, StaleCopiesOfARewriteAreRemoved) {
   Write(MakeImage(OldRecord()), 0755);
-  const std::vector<std::string> stale = {".Quorbix.EXE.a1B2c3", ".archive.exe.ZZZZZZ",
-                                          ".X.EXE.000000"};
-  const std::vector<std::string> kept = {
-      ".Quorbix.EXE.abc12",          // five letters only
-      ".Quorbix.EXE.abc1234",        // seven
-      "Quorbix.EXE.abc123",          // not hidden
-      ".TOOLONGNAME.EXE.abc123",     // no cover name is that long
-      ".Quorbix.TXT.abc123",         // not an executable's name
-      ".Quorbix.EXE.ab-123",         // not mkostemp's letters
-      ".LOCKED.EXE.abc123",          // still being written by another run
+  const std::string prefix(kNewExecutablePrefix);
+  const std::string half = MakeImage(OldRecord()).substr(0, kSectionOffset + 100);
+  const std::vector<std::pair<std::string, std::string>> stale = {
+      {prefix + "a1B2c3", half},                       // killed while writing
+      {prefix + "ZZZZZZ", MakeImage(OldRecord())},      // killed before its rename
+      {prefix + "000000", std::string(10, '\0') + "ZX" + "ZX"},  // only the record written
   };
-  for (const std::string& name : stale) std::ofstream(dir_ / name) << "half a copy";
-  for (const std::string& name : kept) std::ofstream(dir_ / name) << "keep";
-  std::filesystem::create_directory(dir_ / ".ADIR.EXE.abc123");
-  std::filesystem::create_symlink(path_, dir_ / ".LINK.EXE.abc123");
-  const int held = open((dir_ / ".LOCKED.EXE.abc123").c_str(), O_RDONLY | O_CLOEXEC);
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {".Quorbix.EXE.a1B2c3", half},             // another program's pattern
+      {".NOTES.EXE.BACKUP", "notes"},             // a user's file
+      {prefix + "abc12", half},                  // five letters only
+      {prefix + "abc1234", half},                // seven
+      {prefix + "ab-123", half},                 // not mkostemp's letters
+      {prefix.substr(1) + "abc123", half},       // not hidden
+      {prefix + "nomark", "no marker in it"},    // the pattern, but not the program's copy
+      {prefix + "LOCKED", half},                 // still being written by another run
+  };
+  for (const auto& [name, bytes] : stale) std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  for (const auto& [name, bytes] : kept) std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  std::filesystem::create_directory(dir_ / (prefix + "ADIR00"));
+  std::filesystem::create_symlink(path_, dir_ / (prefix + "LINK00"));
+  const int held = open((dir_ / (prefix + "LOCKED")).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(0, flock(held, LOCK_EX));
   ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord));
   close(held);
-  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
-  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
-  EXPECT_TRUE(std::filesystem::is_directory(dir_ / ".ADIR.EXE.abc123"));
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / ".LINK.EXE.abc123"));
+  for (const auto& [name, bytes] : stale) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+  }
+  for (const auto& [name, bytes] : kept) {
+    EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / (prefix + "ADIR00")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / (prefix + "LINK00")));
   EXPECT_EQ(1 + kept.size() + 2, static_cast<std::size_t>(Entries()));
+}
+
+// A new name: the new file takes it and the old name goes; a name another file has stops the
+// rewrite before anything changes, and the failure names that file.
+TEST_F(WriteBackTest, ANewNameIsTakenOnlyWhenFree) {
+  const std::string image = MakeImage(OldRecord());
+  Write(image, 0750);
+  ASSERT_TRUE(WriteRecordBack(files_, path_, kNewRecord, "archive.EXE"));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  std::ifstream in(dir_ / "archive.EXE", std::ios::binary);
+  std::string renamed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string expected = image;
+  expected.replace(kSectionOffset, 15, kNewRecord);
+  EXPECT_TRUE(expected == renamed);
+  EXPECT_EQ(1, Entries());
+
+  Write(image, 0750);
+  try {
+    WriteRecordBack(files_, path_, kNewRecord, "archive.EXE");
+    FAIL() << "no failure";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(58, failure.code);
+    EXPECT_EQ("archive.EXE in " + dir_.string(), failure.where);
+  }
+  EXPECT_TRUE(image == Read());
+  EXPECT_EQ(2, Entries()) << "no new file left behind";
 }
 
 // The new file keeps the old one's owner and group where the process may give them: root gives
 // both; an ordinary user gives a group it belongs to. Set-id bits survive the change of owner.
 TEST_F(WriteBackTest, OwnerAndGroupAreKeptWhereAllowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to set up other owners";
-  constexpr uid_t kNobody = 65534;
+  if (!nobody_can_reach_) GTEST_SKIP() << "no temporary directory the user nobody can reach";
   constexpr gid_t kUsers = 100;
   Write(MakeImage(OldRecord()), 0755);
   ASSERT_EQ(0, chown(path_.c_str(), 1234, kUsers));

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   auto session = std::make_unique<shell::Session>(*terminal, *printer, files);
   session->config.record = shell::StoredRecord();
   session->executable_dir = platform::ExecutableDir();
+  session->running_executable_file = platform::RunningExecutableFile;
   session->command_line.words = shell::SplitCommandLine(shell::CommandTail(argc, argv));
   const int status = shell::RunMainMenu(*session);
   session.reset();

@@ -1,5 +1,6 @@
 #include "shell/reconfigure.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,14 +25,6 @@ bool AcceptableCoverName(std::string_view answer) {
   return true;
 }
 
-// The executable lives where the running program was started from, whatever the current
-// directory; its name there is matched in any case of its letters.
-std::string ExecutablePath(const Session& session, const std::string& name) {
-  const std::string& dir = session.executable_dir;
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // Marks every failure of a step with the step, for the recovery that tells them apart.
 template <typename Step>
 void Tagged(platform::Operation operation, Step step) {
@@ -43,24 +36,20 @@ void Tagged(platform::Operation operation, Step step) {
   }
 }
 
-void ChangeCoverName(Session& session) {
+// The new cover name goes into the working record only: the file gets its name in the one
+// step at the end. True when a name was given.
+bool ChangeCoverName(Session& session) {
   screen::Console& console = session.console;
   std::string& record = session.config.record;
   for (;;) {
     const std::string answer =
         console.PlainPrompt("  new name (8 or fewer characters with no extension): ");
-    if (answer.empty()) return;
+    if (answer.empty()) return false;
     if (!AcceptableCoverName(answer)) continue;
     std::string cover_name = answer.substr(0, kCoverNameLength);
     cover_name.resize(kCoverNameLength, ' ');
-    const std::string new_name = ExecutableName(cover_name);
-    if (base::ToCapitals(session.executable_name) != base::ToCapitals(new_name)) {
-      session.files.Rename(ExecutablePath(session, session.executable_name),
-                           ExecutablePath(session, new_name));
-    }
-    session.executable_name = new_name;
     record.replace(kCoverNamePosition - 1, kCoverNameLength, cover_name);
-    return;
+    return true;
   }
 }
 
@@ -92,11 +81,57 @@ void ChooseDisks(Session& session) {
   if (!drive.empty() && drive[0] >= 'A' && drive[0] <= 'F') record[kDrivePosition - 1] = drive[0];
 }
 
-void WriteBack(Session& session) {
-  const std::string path = session.files.Resolve(ExecutablePath(session, session.executable_name));
-  if (!WriteRecordBack(session.files, path, session.config.record)) {
-    session.console.Beep();
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The running program's own file: where the kernel says it is, whatever its name; else the
+// executable name in the directory the program was started from, matched in any case of its
+// letters. That directory is a host path: the DOS name rules never apply to it.
+std::string ExecutableFile(Session& session) {
+  if (std::optional<std::string> running = session.running_executable_file()) return *running;
+  const std::string& dir = session.executable_dir.empty() ? "." : session.executable_dir;
+  if (std::optional<std::string> found = session.files.FindInHostDir(dir, session.executable_name)) {
+    return *found;
   }
+  platform::Failure missing(platform::kFileNotFound);
+  missing.where = session.executable_name + " in " + dir;
+  throw missing;
+}
+
+// The one step that changes anything: the running program's file rewritten with the working
+// record, under the cover name's file name. A new cover name whose file name another file has
+// is fatal (58), before anything changes; without one, a file that runs under another name
+// than its cover name's (a copy, or one renamed) takes that name when it is free and keeps its
+// own otherwise.
+void WriteBack(Session& session, bool cover_name_given) {
+  const std::string current = ExecutableFile(session);
+  const std::string dir = DirectoryOf(current);
+  const std::string wanted =
+      ExecutableName(session.config.record.substr(kCoverNamePosition - 1, kCoverNameLength));
+  std::string new_name;
+  if (base::ToCapitals(BaseNameOf(current)) != base::ToCapitals(wanted)) {
+    const std::optional<std::string> holder = session.files.TakenInHostDir(dir, wanted);
+    if (!holder) {
+      new_name = wanted;
+    } else if (cover_name_given) {
+      platform::Failure taken(platform::kFileAlreadyExists);
+      taken.where = BaseNameOf(*holder) + " in " + dir;
+      throw taken;
+    }
+  }
+  if (!WriteRecordBack(session.files, current, session.config.record, new_name)) {
+    session.console.Beep();
+    return;
+  }
+  session.executable_name = new_name.empty() ? BaseNameOf(current) : new_name;
 }
 
 }  // namespace
@@ -106,16 +141,17 @@ void Reconfigure(Session& session) {
   console.ClearAll();
   console.MoveTo(5, 1);
   session.executable_name = ExecutableName(session.config.cover_name);
+  bool cover_name_given = false;
   if (base::ToCapitals(console.QuestionPrompt(
           " would you like a cover name for this database (Y/N)")) == "Y") {
-    Tagged(platform::Operation::kCoverNameChange, [&] { ChangeCoverName(session); });
+    cover_name_given = ChangeCoverName(session);
   }
   console.LineEnd();
   session.config.record[kVideoPosition - 1] =
       base::ToCapitals(console.QuestionPrompt(" do you want reverse video (Y/N)")) == "Y" ? 'r'
                                                                                              : ' ';
   ChooseDisks(session);
-  Tagged(platform::Operation::kRecordWriteBack, [&] { WriteBack(session); });
+  Tagged(platform::Operation::kRecordWriteBack, [&] { WriteBack(session, cover_name_given); });
 }
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class ReconfigureTest : public testing::Test {
       recovered_ = RecoverFrom(failure, *session_);
       failure_ = failure.code;
       operation_ = failure.operation;
+      where_ = failure.where;
     }
   }
 
@@ -86,6 +88,7 @@ class ReconfigureTest : public testing::Test {
   std::filesystem::path dir_;
   int failure_ = 0;
   platform::Operation operation_ = platform::Operation::kOther;
+  std::string where_;
   bool recovered_ = false;
 };
 
@@ -173,17 +176,99 @@ TEST_F(ReconfigureTest, MarkerOutsideTheWindowBeepsAndStoresNothing) {
   EXPECT_TRUE(image == ReadExecutable("Quorbix.EXE"));
 }
 
-TEST_F(ReconfigureTest, MissingExecutableAtTheRenameIsReported) {
+// Nothing is renamed at the cover name question: a missing executable is met in the one step
+// at the end, after every answer.
+TEST_F(ReconfigureTest, MissingExecutableIsReportedAfterTheLastAnswer) {
   WriteExecutable("other.EXE", MakeImage(DefaultRecord()));
-  terminal_.Type("Y\rarchive\r");
-  Run("\r");  // Enter at the recovery's prompt
+  Run("Y\rarchive\rN\r1\r\r");  // the last Enter at the recovery's prompt
   EXPECT_EQ(53, failure_);
-  EXPECT_EQ(platform::Operation::kCoverNameChange, operation_);
+  EXPECT_EQ(platform::Operation::kRecordWriteBack, operation_);
   EXPECT_TRUE(recovered_);
-  EXPECT_EQ(DefaultRecord(), session_->config.record) << "the cover name change is lost";
+  EXPECT_EQ("ZXZXh Barchive ", session_->config.record) << "the answers hold for the run";
   const std::vector<std::string>& last = terminal_.waits().back();
-  EXPECT_EQ("  new name (8 or fewer characters with no extension): archive", last[5]);
-  EXPECT_EQ("Quorbix.EXE not found; configuration change not recorded", last[6]);
+  EXPECT_EQ(" selection: 1", last[14]);
+  EXPECT_EQ("Quorbix.EXE not found; configuration change not recorded", last[15]);
+  EXPECT_EQ(std::vector<std::string>{"other.EXE"}, Names());
+  EXPECT_EQ(DefaultRecord(), StoredIn("other.EXE"));
+}
+
+// A run ended at any question (a signal, a closed window, the end of the keys) has changed
+// no file: the record, the file and its name change in the one step after the last answer.
+TEST_F(ReconfigureTest, NothingChangesBeforeTheLastAnswer) {
+  const std::vector<std::string> answers = {"Y\r", "archive\r", "Y\r", "3\r", "c\r"};
+  const std::string image = MakeImage(DefaultRecord());
+  for (std::size_t given = 0; given < answers.size(); ++given) {
+    SCOPED_TRACE(given);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    WriteExecutable("Quorbix.EXE", image);
+    std::string keys;
+    for (std::size_t i = 0; i < given; ++i) keys += answers[i];
+    terminal_.Type(keys);
+    EXPECT_THROW(Reconfigure(*session_), platform::EndOfInput);
+    EXPECT_EQ(std::vector<std::string>{"Quorbix.EXE"}, Names());
+    EXPECT_TRUE(image == ReadExecutable("Quorbix.EXE"));
+    session_->config.record = DefaultRecord();
+    Decode(&session_->config);
+  }
+}
+
+// The file rewritten is the running program's own, whatever its name: one left under another
+// name than its record's cover name (by an older build, or a copy) takes the cover name's file
+// name, so that name and record agree again.
+TEST_F(ReconfigureTest, TheRunningFileIsRewrittenWhateverItsName) {
+  const struct {
+    const char* name;
+    const char* running;  // the running program's file name
+    const char* answers;
+    std::vector<std::string> files;  // the directory afterwards
+    const char* file;                // the file holding the record
+    const char* record;
+  } kCases[] = {
+      {"a mismatch heals", "NEWNAME.EXE", "N\rN\r1\r", {"Quorbix.EXE"}, "Quorbix.EXE",
+       "ZXZXh BQuorbix "},
+      {"a new cover name", "NEWNAME.EXE", "Y\rarchive\rN\r1\r", {"archive.EXE"}, "archive.EXE",
+       "ZXZXh Barchive "},
+      {"the cover name it runs under", "NEWNAME.EXE", "Y\rnewname\rN\r1\r", {"NEWNAME.EXE"},
+       "NEWNAME.EXE", "ZXZXh Bnewname "},
+      {"the cover name's file is another's", "copy.EXE", "N\rY\r1\r",
+       {"Quorbix.EXE", "copy.EXE"}, "copy.EXE", "ZXZXhrBQuorbix "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    const std::filesystem::path running = dir_ / c.running;
+    WriteExecutable(c.running, MakeImage(DefaultRecord()));
+    if (std::string(c.name) == "the cover name's file is another's") {
+      WriteExecutable("Quorbix.EXE", "another program");
+    }
+    session_->running_executable_file = [running] { return std::optional(running.string()); };
+    session_->config.record = DefaultRecord();
+    Decode(&session_->config);
+    Run(c.answers);
+    EXPECT_EQ(0, failure_);
+    EXPECT_EQ(c.files, Names());
+    EXPECT_EQ(c.record, StoredIn(c.file));
+  }
+}
+
+// The executable's directory is a host path: a name that the DOS rules would read otherwise
+// (a trailing point dropped, a backslash taken for a separator) is taken as it is.
+TEST_F(ReconfigureTest, TheDirectoryIsTakenAsTheHostNamesIt) {
+  for (const char* name : {"x.", "bs\\q", "a..", "sp ace"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path dir = dir_ / name;
+    std::filesystem::create_directory(dir);
+    std::ofstream(dir / "Quorbix.EXE", std::ios::binary) << MakeImage(DefaultRecord());
+    session_->executable_dir = dir.string();
+    session_->config.record = DefaultRecord();
+    Decode(&session_->config);
+    Run("Y\rarchive\rY\r1\r");
+    EXPECT_EQ(0, failure_);
+    EXPECT_TRUE(std::filesystem::exists(dir / "archive.EXE"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Quorbix.EXE"));
+  }
 }
 
 TEST_F(ReconfigureTest, MissingExecutableAtTheWriteBackKeepsTheAnswersForTheRun) {
@@ -200,8 +285,9 @@ TEST_F(ReconfigureTest, MissingExecutableAtTheWriteBackKeepsTheAnswersForTheRun)
 TEST_F(ReconfigureTest, ANewNameTakenByAnotherFileIsFatal) {
   WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
   WriteExecutable("ARCHIVE.EXE", "another file");
-  Run("Y\rarchive\r");
+  Run("Y\rarchive\rN\r1\r");
   EXPECT_EQ(58, failure_);
+  EXPECT_EQ("ARCHIVE.EXE in " + dir_.string(), where_) << "the file that has the name";
   EXPECT_FALSE(recovered_);
   EXPECT_EQ("another file", ReadExecutable("ARCHIVE.EXE"));
   EXPECT_EQ(DefaultRecord(), StoredIn("Quorbix.EXE"));

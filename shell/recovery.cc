@@ -39,8 +39,7 @@ bool RecoverFrom(const platform::Failure& failure, Session& session) {
     console.PlainPrompt("HELP.DOC not found ");
     return true;
   }
-  if (failure.code == platform::kFileNotFound && (failure.operation == Operation::kCoverNameChange ||
-                             failure.operation == Operation::kRecordWriteBack)) {
+  if (failure.code == platform::kFileNotFound && failure.operation == Operation::kRecordWriteBack) {
     console.Write(session.executable_name);
     console.PlainPrompt(" not found; configuration change not recorded ");
     return true;

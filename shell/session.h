@@ -4,7 +4,9 @@
 #define QUORBIX_SHELL_SESSION_H_
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/screen_model.h"
@@ -61,6 +63,11 @@ struct Session {
   CommandLine command_line;
   std::string executable_dir;   // the directory the running executable lies in
   std::string executable_name;  // the cover name's file name, while reconfiguring
+  // Where the running program's own file is now, asked at each reconfiguration (another run may
+  // have renamed it); nullopt when that cannot be told, and so in tests unless they say.
+  std::function<std::optional<std::string>()> running_executable_file = [] {
+    return std::optional<std::string>();
+  };
 
   // Database.
   database::Tables tables;

@@ -30,6 +30,7 @@ TEST(UsageTest, OnlyTheExactFirstWordIsAnsweredEveryOtherWordIsForTheProgram) {
       {{"--he"}, Answer::kProgram},
       {{"VARLOW", "--help"}, Answer::kProgram},
       {{"", "--version"}, Answer::kProgram},
+      {{"--", "--help"}, Answer::kProgram},  // after the end of options, a surname
   };
   for (const RequestCase& c : kCases) {
     std::vector<std::string> words = c.args;

@@ -33,7 +33,7 @@ class HelpAndVersionTest(unittest.TestCase):
         self.assertEqual(0, proc.returncode)
         self.assertEqual(b"", proc.stderr)
         text = proc.stdout.decode("ascii")
-        self.assertTrue(text.startswith("Usage: quorbix [SURNAME [NEXT-NAME [LEAST-NAME]]]\n"))
+        self.assertTrue(text.startswith("Usage: quorbix [-C DIR] [--] [SURNAME [NEXT-NAME [LEAST-NAME]]]\n"))
         for words in ("current directory", "quorbix --setup DIR", "searched for at once",
                       "'KORV?'", "Exit status: 0", "128+N", "quorbix(1)"):
             self.assertIn(words, text)

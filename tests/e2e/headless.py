@@ -5,6 +5,7 @@ QUORBIX_HEADLESS_ATTRS=1 each screen also carries 25 lines of attribute letters
 ('.' = 7, 'R' = 112, 'B' = 240, 'b' = 135, '?' = other).
 """
 import os
+import stat
 import subprocess
 import tempfile
 from dataclasses import dataclass
@@ -79,3 +80,36 @@ def golden(name: str) -> str:
 
 def temp_dir() -> tempfile.TemporaryDirectory:
     return tempfile.TemporaryDirectory(prefix="quorbix-e2e-")
+
+
+def reachable_by(uid: int, gid: int, path: str) -> bool:
+    """Whether the user uid (of group gid, in no other group) may enter every directory on the
+    way to path, by the mode bits."""
+    path = os.path.realpath(path)
+    while True:
+        st = os.stat(path)
+        if st.st_uid == uid:
+            bit = stat.S_IXUSR
+        elif st.st_gid == gid:
+            bit = stat.S_IXGRP
+        else:
+            bit = stat.S_IXOTH
+        if not st.st_mode & bit:
+            return False
+        if path == "/":
+            return True
+        path = os.path.dirname(path)
+
+
+def temp_dir_for_user(test, uid: int, gid: int) -> str:
+    """A new temporary directory that the user uid can enter, owned by that user, removed when
+    the test ends: in the test's own TMPDIR when the user can reach it, else in the first of the
+    machine's shared temporary directories the user can reach (a checkout in a private home or
+    /root keeps TMPDIR from others). Skips the test when there is none."""
+    for base in (tempfile.gettempdir(), "/tmp", "/var/tmp", "/dev/shm"):
+        if os.path.isdir(base) and reachable_by(uid, gid, base):
+            made = tempfile.TemporaryDirectory(prefix="quorbix-e2e-user-", dir=base)
+            test.addCleanup(made.cleanup)
+            os.chown(made.name, uid, gid)
+            return made.name
+    test.skipTest("no temporary directory that user %d can reach" % uid)

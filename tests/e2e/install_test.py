@@ -21,6 +21,7 @@ PREFIX = "/usr"
 SHARE = "usr/share/quorbix"
 # Everything installed but the demo database's 155 data files.
 INSTALLED = ["usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE",
+             "usr/lib/quorbix/quorbix-settings",
              "usr/share/doc/quorbix/changelog.Debian.gz", "usr/share/doc/quorbix/copyright",
              "usr/share/lintian/overrides/quorbix",
              "usr/share/man/man1/quorbix-db.1.gz", "usr/share/man/man1/quorbix.1.gz",
@@ -96,12 +97,14 @@ class InstallTest(unittest.TestCase):
         with open(os.path.join(demo, "BES"), "rb") as a, \
                 open(os.path.join(headless.db_dir(), "BES"), "rb") as b:
             self.assertEqual(b.read(), a.read())
-        for path in ("usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE"):
+        for path in ("usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE",
+                     "usr/lib/quorbix/quorbix-settings"):
             self.assertTrue(os.stat(os.path.join(self.root, path)).st_mode & stat.S_IXOTH, path)
 
     def test_the_installed_programs_are_stripped_the_program_keeps_its_settings_record(self):
         for built, path in (("Quorbix.EXE", "usr/lib/quorbix/Quorbix.EXE"),
-                            ("quorbix-db", "usr/bin/quorbix-db")):
+                            ("quorbix-db", "usr/bin/quorbix-db"),
+                            ("quorbix-settings", "usr/lib/quorbix/quorbix-settings")):
             with self.subTest(path):
                 self.assertIn(".symtab", elf_sections(os.path.join(BUILD, built)))
                 installed = elf_sections(os.path.join(self.root, path))
@@ -117,6 +120,179 @@ class InstallTest(unittest.TestCase):
         usage = self.quorbix("--help", cwd=cwd)
         self.assertEqual(0, usage.returncode)
         self.assertTrue(usage.stdout.startswith(b"Usage: quorbix "))
+
+    def test_help_and_version_never_run_a_program_of_the_directory(self):
+        # A planted program file: executable, named *.EXE, carrying the record's marker.
+        cwd = self.work_dir()
+        planted = os.path.join(cwd, "PLANTED.EXE")
+        with open(planted, "w") as f:
+            f.write("#!/bin/sh\n# ZX" "ZX\necho planted; touch ran\n")
+        os.chmod(planted, 0o755)
+        program = os.path.join(self.root, "usr/lib/quorbix/Quorbix.EXE")
+        for option in ("--help", "--version"):
+            with self.subTest(option):
+                proc = self.quorbix(option, cwd=cwd)
+                expected = subprocess.run([program, option], capture_output=True).stdout
+                self.assertEqual((0, expected, b""), (proc.returncode, proc.stdout, proc.stderr))
+                self.assertEqual(["PLANTED.EXE"], os.listdir(cwd))
+
+    def test_options_end_at_the_end_of_options_and_unknown_ones_are_refused(self):
+        cwd = self.work_dir()
+        self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+        db = os.path.join(cwd, "db")
+        for args in (["-x"], ["--setup-db"], ["-C"], ["-C", ""], ["--show-config", "x"]):
+            with self.subTest(args):
+                proc = self.quorbix(*args, cwd=db, keys=b"X\r")
+                self.assertEqual((1, b""), (proc.returncode, proc.stdout))
+                self.assertIn(b"quorbix --help", proc.stderr)
+        # After "--" every word is a name, even the program's own --help: the name search for
+        # it sorts before the first file code, so the menu follows.
+        for args in (["--", "--help"], ["--", "--version"], ["--", "--"], ["--", "-x"]):
+            with self.subTest(args):
+                run = self.quorbix(*args, cwd=db, keys=b"X\r")
+                self.assertEqual(0, run.returncode, run.stderr)
+                self.assertIn(" selection:", headless.parse(run.stdout.decode())[0].text())
+        found = self.quorbix("--", "VARLOW", "TAVIN", cwd=db, keys=b"")
+        self.assertIn("VARLOW  TAVIN", headless.parse(found.stdout.decode())[0].text())
+
+    def test_minus_c_runs_the_program_of_another_directory(self):
+        cwd = self.work_dir()
+        self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+        elsewhere = self.work_dir()
+        db = os.path.join(cwd, "db")
+        found = self.quorbix("-C", db, "VARLOW", "TAVIN", cwd=elsewhere, keys=b"")
+        self.assertEqual(0, found.returncode, found.stderr)
+        self.assertIn("VARLOW  TAVIN", headless.parse(found.stdout.decode())[0].text())
+        # "R" there renames the program of that directory; a relative -C, twice, is taken
+        # from each directory in turn.
+        renamed = self.quorbix("-C", cwd, "-C", "db", cwd=elsewhere, keys=b"R\rY\rarchive\rN\r1\r")
+        self.assertEqual(0, renamed.returncode, renamed.stderr)
+        self.assertIn("archive.EXE", os.listdir(db))
+        self.assertEqual([], os.listdir(elsewhere))
+        shown = self.quorbix("-C", db, "--show-config", cwd=elsewhere)
+        self.assertIn(b"cover name: archive\n", shown.stdout)
+        missing = self.quorbix("-C", os.path.join(cwd, "none"), cwd=elsewhere)
+        self.assertEqual(1, missing.returncode)
+        self.assertIn(b"cannot enter the directory", missing.stderr)
+
+    def test_show_config_prints_the_stored_settings_decoded(self):
+        cwd = self.work_dir()
+        self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+        db = os.path.join(cwd, "db")
+        for keys, name, settings in (
+                (None, "Quorbix.EXE", ("Quorbix", "no", "hard disk", "B")),
+                (b"R\rY\rarchive\rY\r3\rc\r", "archive.EXE",
+                 ("archive", "yes", "3.5 inch 720K floppy (prompts for 2 data disks)", "C")),
+                (b"R\rN\rN\r2\r\r", "archive.EXE",
+                 ("archive", "no", "5.25 inch 360K floppy (prompts for 5 data disks)", "C"))):
+            with self.subTest(settings):
+                if keys is not None:
+                    self.assertEqual(0, self.quorbix(cwd=db, keys=keys).returncode)
+                proc = self.quorbix("--show-config", cwd=db)
+                self.assertEqual(0, proc.returncode, proc.stderr)
+                self.assertEqual(
+                    "program file: %s\ncover name: %s\nreverse video: %s\ndisk type: %s\n"
+                    "floppy drive: %s\n" % ((os.path.join(os.path.realpath(db), name),) + settings),
+                    proc.stdout.decode())
+        empty = self.work_dir()
+        proc = self.quorbix("--show-config", cwd=empty)
+        self.assertEqual((1, b""), (proc.returncode, proc.stdout))
+        self.assertIn(b"no database in", proc.stderr)
+
+    def test_upgrade_puts_the_installed_program_in_keeping_settings_and_name(self):
+        cwd = self.work_dir()
+        self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+        db = os.path.join(cwd, "db")
+        self.assertEqual(0, self.quorbix(cwd=db, keys=b"R\rY\rarchive\rY\r3\rd\r").returncode)
+        # An older program there: the build's own (not stripped), carrying that record.
+        old = os.path.join(db, "archive.EXE")
+        with open(old, "rb") as f:
+            image = f.read()
+        record = image[image.index(b"ZX" b"ZX"):][:15]
+        with open(EXE, "rb") as f:
+            older = f.read()
+        at = older.index(b"ZX" b"ZX")
+        with open(old, "wb") as f:
+            f.write(older[:at] + record + older[at + 15:])
+        os.chmod(old, 0o750)
+        installed = os.path.join(self.root, "usr/lib/quorbix/Quorbix.EXE")
+        with open(installed, "rb") as f:
+            new = f.read()
+        at = new.index(b"ZX" b"ZX")
+        expected = new[:at] + record + new[at + 15:]
+        for attempt, says in ((1, b"is now the installed program"), (2, b"already is")):
+            with self.subTest(attempt):
+                proc = self.quorbix("--upgrade", "db", cwd=cwd)
+                self.assertEqual(0, proc.returncode, proc.stderr)
+                self.assertIn(says, proc.stdout)
+                with open(old, "rb") as f:
+                    self.assertTrue(f.read() == expected, "the installed program, the record kept")
+                self.assertEqual(0o750, stat.S_IMODE(os.stat(old).st_mode))
+                self.assertEqual(sorted(["archive.EXE", "HELP.DOC", "disks"]),
+                                 sorted(n for n in os.listdir(db) if len(n) != 3))
+        title = headless.parse(self.quorbix(cwd=db, keys=b"X\r").stdout.decode())[0]
+        self.assertIn(" archive ", title.rows[3])
+        self.assertIn("PC2", title.rows[5])
+
+    def test_upgrade_refuses_what_is_not_a_database_and_changes_nothing(self):
+        cwd = self.work_dir()
+        os.makedirs(os.path.join(cwd, "empty"))
+        os.makedirs(os.path.join(cwd, "notes"))
+        with open(os.path.join(cwd, "notes", "NOTES.EXE"), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(cwd, "notes", "NOTES.EXE"), 0o755)
+        os.makedirs(os.path.join(cwd, "bare"))  # a program alone, no database beside it
+        shutil.copy(EXE, os.path.join(cwd, "bare", "Quorbix.EXE"))
+        with open(os.path.join(cwd, "file"), "w") as f:
+            f.write("x")
+        before = {d: sorted(os.listdir(os.path.join(cwd, d))) for d in ("empty", "notes", "bare")}
+        for args in (["--upgrade", "empty"], ["--upgrade", "notes"], ["--upgrade", "bare"],
+                     ["--upgrade", "file"], ["--upgrade", "missing"], ["--upgrade"],
+                     ["--upgrade", "a", "b"], ["--upgrade", "--"]):
+            with self.subTest(args):
+                proc = self.quorbix(*args, cwd=cwd)
+                self.assertEqual((1, b""), (proc.returncode, proc.stdout))
+                self.assertNotEqual(b"", proc.stderr)
+        self.assertEqual(before, {d: sorted(os.listdir(os.path.join(cwd, d))) for d in before})
+        with open(os.path.join(cwd, "bare", "Quorbix.EXE"), "rb") as a, open(EXE, "rb") as b:
+            self.assertTrue(a.read() == b.read())
+
+    def test_setup_checks_everything_before_it_copies_anything(self):
+        cwd = self.work_dir()
+        for args in (["--setup", "--setup"], ["--setup", "--"], ["--setup", "-db"],
+                     ["--setup", "--", "a", "b"]):
+            with self.subTest(args):
+                proc = self.quorbix(*args, cwd=cwd)
+                self.assertEqual((1, b""), (proc.returncode, proc.stdout))
+                self.assertIn(b"usage: quorbix --setup DIR", proc.stderr)
+                self.assertEqual([], os.listdir(cwd))
+        with open(os.path.join(cwd, "file"), "w") as f:
+            f.write("x")
+        proc = self.quorbix("--setup", "file/db", cwd=cwd)
+        self.assertEqual(1, proc.returncode)
+        self.assertIn(b"is not a directory; nothing copied", proc.stderr)
+        # After "--" the name is a directory, whatever it begins with; the retry works.
+        proc = self.quorbix("--setup", "--", "--setup", cwd=cwd)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        self.assertIn(b"cd ./--setup && quorbix", proc.stdout)
+        self.assertIn("Quorbix.EXE", os.listdir(os.path.join(cwd, "--setup")))
+        self.assertEqual(sorted(DISKS), sorted(os.listdir(os.path.join(cwd, "--setup", "disks"))))
+
+    def test_setup_that_fails_halfway_takes_its_copies_back(self):
+        # A disk that holds the data files but not the program as well: nothing stays, and the
+        # directories it made are gone again.
+        cwd = self.work_dir()
+        disk = headless.small_disk(self, os.path.join(cwd, "disk"), "2m")
+        with open(os.path.join(disk, "mine"), "w") as f:
+            f.write("mine")
+        proc = self.quorbix("--setup", os.path.join(disk, "new", "db"), cwd=cwd)
+        self.assertEqual((1, b""), (proc.returncode, proc.stdout))
+        self.assertIn(b"nothing copied", proc.stderr)
+        self.assertEqual(["mine"], os.listdir(disk))
+        os.mkdir(os.path.join(disk, "db"))
+        proc = self.quorbix("--setup", os.path.join(disk, "db"), cwd=cwd)
+        self.assertEqual(1, proc.returncode)
+        self.assertEqual([], os.listdir(os.path.join(disk, "db")), "a directory it found stays")
 
     def test_no_database_here_says_how_to_make_one(self):
         cwd = self.work_dir()
@@ -167,7 +343,7 @@ class InstallTest(unittest.TestCase):
                                  ("-db", "cd ./-db && quorbix")):
             with self.subTest(directory):
                 cwd = self.work_dir()
-                proc = self.quorbix("--setup", directory, cwd=cwd)
+                proc = self.quorbix("--setup", "--", directory, cwd=cwd)
                 self.assertEqual(0, proc.returncode, proc.stderr)
                 self.assertEqual(start, proc.stdout.decode().splitlines()[1].strip())
                 # The line as given, with pwd for the command, takes the shell into the directory.

@@ -1,9 +1,13 @@
 """Reconfiguration leaves nothing behind and keeps what it can, headless, on copies of the built
-program: new executable files left by a rewrite that was killed halfway are removed at the next
-one; the executable keeps its owner and group; an executable cut short inside its record window
-is the fatal "Input past end of file" and stays as it was."""
+program: a run ended at any question changes nothing; a rewrite killed at any moment leaves
+whole programs; the new files it left behind are removed at the next one, and nothing else is;
+the executable keeps its owner and group; an executable cut short inside its record window is
+the fatal "Input past end of file" and stays as it was."""
 import os
 import shutil
+import signal
+import subprocess
+import time
 import unittest
 
 import headless
@@ -11,6 +15,8 @@ import interactive
 from reconfigure_test import appcfg_header, built_exe, read
 
 KEYS = b"R\rN\rN\r1\r"  # no cover name, no reverse video, hard disk: the record is written back
+MARKER = b"ZX" + b"ZX"
+NEW_COPY = ".quorbix-new-program~"  # the name of a rewrite's new file, before six letters
 
 
 class ReconfigureSafetyTest(unittest.TestCase):
@@ -22,17 +28,97 @@ class ReconfigureSafetyTest(unittest.TestCase):
         shutil.copy2(built_exe(), self.exe)
 
     def test_copies_left_by_a_killed_rewrite_are_removed(self):
+        # Named exactly by the rewrite's own pattern and carrying the record's marker; a user's
+        # files stay, however like a copy they are named.
         image = read(self.exe)
-        left = {".Quorbix.EXE.k9Xa2b": image[:len(image) // 3],  # killed while writing
-                ".OLDNAME.EXE.Ab12Cd": image}                      # under an earlier cover name
-        for name, data in left.items():
+        record_at = image.index(MARKER)
+        left = {NEW_COPY + "k9Xa2b": image[:record_at + 15],          # killed while writing
+                NEW_COPY + "Ab12Cd": image}                           # killed before its rename
+        mine = {".Quorbix.EXE.k9Xa2b": image[:len(image) // 3],       # another program's pattern
+                ".NOTES.EXE.BACKUP": b"notes",
+                NEW_COPY + "Ab12Cd.old": image,
+                NEW_COPY + "000000": b"no marker here",
+                "notes.txt": b"mine"}
+        for name, data in list(left.items()) + list(mine.items()):
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        with open(os.path.join(self.dir, "notes.txt"), "w") as f:
-            f.write("mine")
         run = headless.run(KEYS, exe=self.exe, cwd=self.dir)
         self.assertEqual(0, run.status, run.stderr)
-        self.assertEqual(["Quorbix.EXE", "notes.txt"], sorted(os.listdir(self.dir)))
+        self.assertEqual(sorted(["Quorbix.EXE"] + list(mine)), sorted(os.listdir(self.dir)))
+        for name, data in mine.items():
+            self.assertEqual(data, read(os.path.join(self.dir, name)), name)
+
+    def test_a_run_ended_at_any_question_changes_nothing_and_r_works_again(self):
+        # After a new cover name, each later question in turn, ended by SIGTERM, SIGHUP or a
+        # kill -9: the program file stays as it was, under its name, and the next "R" works.
+        image = read(self.exe)
+        questions = [(b"R\rY\r", "  new name (8 or fewer characters with no extension):"),
+                     (b"R\rY\rarchive\r", " do you want reverse video (Y/N)?"),
+                     (b"R\rY\rarchive\rY\r", " selection:"),
+                     (b"R\rY\rarchive\rY\r3\r",
+                      " enter a new drive (A-F) if you wish to change this:")]
+        for keys, question in questions:
+            for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
+                with self.subTest(question=question.strip(), signal=sig.name):
+                    session = interactive.Session(exe=self.exe, cwd=self.dir)
+                    session.wait_for(interactive.has_row(" selection:"))
+                    session.type(keys)
+                    session.wait_for(lambda s, q=question: any(r.startswith(q) for r in s.rows))
+                    session.proc.send_signal(sig)
+                    session.proc.wait(timeout=30)  # ended by the signal, not by the input's end
+                    status = session.finish()
+                    self.assertEqual(-9 if sig == signal.SIGKILL else 128 + sig, status)
+                    self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+                    self.assertTrue(image == read(self.exe), "the program file as it was")
+        run = headless.run(b"R\rY\rarchive\rY\r3\rc\r", exe=self.exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual(["archive.EXE"], os.listdir(self.dir))
+        renamed = read(os.path.join(self.dir, "archive.EXE"))
+        at = renamed.index(MARKER)
+        self.assertEqual(MARKER + b"2rCarchive ", renamed[at:at + 15])
+
+    def test_a_kill_during_the_rewrite_leaves_whole_programs_that_reconfigure(self):
+        # A kill -9 at any moment after the last answer: every program file left is whole and
+        # holds a record naming it; a new file cut short is removed at the next "R".
+        image = read(self.exe)
+        for attempt in range(20):
+            with self.subTest(attempt=attempt):
+                for name in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, name))
+                with open(self.exe, "wb") as f:
+                    f.write(image)
+                os.chmod(self.exe, 0o755)
+                proc = subprocess.Popen([self.exe], stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        cwd=self.dir)
+                proc.stdin.write(b"R\rY\rarchive\rN\r1\r")
+                proc.stdin.flush()
+                time.sleep(attempt * 0.0005)
+                proc.kill()
+                proc.wait()
+                proc.stdin.close()
+                self.assert_whole_programs(image)
+                program = max(self.programs(), key=lambda p: os.stat(p).st_mtime_ns)
+                run = headless.run(b"R\rN\rN\r1\r", exe=program, cwd=self.dir)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assert_whole_programs(image)
+                self.assertEqual([], [n for n in os.listdir(self.dir) if n.startswith(NEW_COPY)])
+
+    def programs(self):
+        return [os.path.join(self.dir, n) for n in os.listdir(self.dir) if n.endswith(".EXE")]
+
+    def assert_whole_programs(self, image):
+        """Each program file is the built program with a record whose cover name names it."""
+        programs = self.programs()
+        self.assertTrue(programs, os.listdir(self.dir))
+        record_at = image.index(MARKER)
+        for path in programs:
+            data = read(path)
+            self.assertEqual(len(image), len(data), path)
+            self.assertTrue(data[:record_at] == image[:record_at], path)
+            self.assertTrue(data[record_at + 15:] == image[record_at + 15:], path)
+            cover = data[record_at + 7:record_at + 15].decode().rstrip()
+            self.assertEqual(cover.upper() + ".EXE", os.path.basename(path).upper())
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to give the file another owner")
     def test_owner_and_group_are_kept(self):

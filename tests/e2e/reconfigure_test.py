@@ -9,6 +9,7 @@ import subprocess
 import unittest
 
 import headless
+import interactive
 
 MARKER = b"ZX" + b"ZX"
 NOT_FOUND = "Quorbix.EXE not found; configuration change not recorded"
@@ -61,10 +62,16 @@ class ReconfigureTest(unittest.TestCase):
         os.chmod(self.dir, 0o755)
         self.tmp.cleanup()
 
-    def copy(self, name="Quorbix.EXE"):
-        path = os.path.join(self.dir, name)
+    def copy(self, name="Quorbix.EXE", into=None):
+        path = os.path.join(into or self.dir, name)
         shutil.copy2(built_exe(), path)
         return path
+
+    def user_dir(self):
+        """A directory for a run as an ordinary user (run_as_user), which that user can reach."""
+        if os.geteuid() != 0:
+            return self.dir
+        return headless.temp_dir_for_user(self, NOBODY, NOBODY)
 
     def test_the_marker_occurs_once_at_the_start_of_the_window(self):
         _, offset = appcfg_header(self.original)
@@ -102,33 +109,45 @@ class ReconfigureTest(unittest.TestCase):
         self.assertEqual("QUORBIX ", headless.run(b"", exe=exe, cwd=self.dir).screens[0].rows[3][36:44])
 
     def test_missing_executable_is_reported_and_nothing_changes(self):
+        # The program runs through a name that is gone by the time of "R" (its own file is
+        # lost), and no file has the cover name's name: other.EXE, the same file under another
+        # name, is none of its business.
         exe = self.copy("other.EXE")
-        for keys in (b"R\rY\rarchive\r\r", b"R\rN\rY\r1\r\r"):  # at the rename, at the write-back
-            run = headless.run(keys, exe=exe, cwd=self.dir)
-            self.assertEqual(0, run.status, run.stderr)
-            message = run.screens[-2]
+        running = os.path.join(self.dir, "running.EXE")
+        for keys in (b"R\rY\rarchive\rN\r1\r\r", b"R\rN\rY\r1\r\r"):  # renamed, kept
+            os.link(exe, running)
+            session = interactive.Session(exe=running, cwd=self.dir)
+            session.wait_for(interactive.has_row(" selection:"))
+            os.remove(running)
+            session.type(keys)
+            status = session.finish()
+            self.assertEqual(0, status, session.stderr)
+            message = session.screens[-2]
             self.assertIn(NOT_FOUND, [r.rstrip() for r in message.rows], keys)
-            self.assertIn(" selection:", run.screens[-1].rows[22], "the main menu follows")
+            self.assertIn(" selection:", session.screens[-1].rows[22], "the main menu follows")
             self.assertEqual(["other.EXE"], os.listdir(self.dir))
             self.assertEqual(self.original, read(exe))
 
     def test_read_only_directory_is_fatal_and_the_file_unchanged(self):
-        exe = self.copy()
-        os.chown(self.dir, NOBODY, NOBODY)
+        directory = self.user_dir()
+        exe = self.copy(into=directory)
+        os.chown(directory, NOBODY, NOBODY)
         os.chown(exe, NOBODY, NOBODY)
-        os.chmod(self.dir, 0o555)
-        run = run_as_user(b"R\rN\rY\r1\r", exe, self.dir)
+        os.chmod(directory, 0o555)
+        run = run_as_user(b"R\rN\rY\r1\r", exe, directory)
+        os.chmod(directory, 0o755)
         self.assertNotEqual(0, run.status)
         self.assertIn("Permission denied", run.stderr)
-        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+        self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
         self.assertEqual(self.original, read(exe))
 
     def test_write_protected_executable_is_fatal_and_unchanged(self):
-        exe = self.copy()
-        os.chown(self.dir, NOBODY, NOBODY)
+        directory = self.user_dir()
+        exe = self.copy(into=directory)
+        os.chown(directory, NOBODY, NOBODY)
         os.chown(exe, NOBODY, NOBODY)
         os.chmod(exe, 0o555)
-        run = run_as_user(b"R\rN\rY\r1\r", exe, self.dir)
+        run = run_as_user(b"R\rN\rY\r1\r", exe, directory)
         self.assertNotEqual(0, run.status)
         self.assertIn("Permission denied", run.stderr)
         self.assertEqual(self.original, read(exe))

@@ -125,16 +125,23 @@ class RecoveryTest(unittest.TestCase):
                 self.assertIn("Path/File access error", run.stderr)
 
     def test_read_only_output_directory_is_fatal(self):
-        locked = os.path.join(self.dir, "locked")
-        os.mkdir(locked)
-        os.chmod(self.dir, 0o755)
-        os.chmod(locked, 0o555)
+        # As root, the run is the user nobody's, in a directory of its own that it can reach,
+        # with a copy of the program and the data files there.
         prefix = []
+        directory = self.dir
         if os.geteuid() == 0:
             prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+            directory = headless.temp_dir_for_user(self, NOBODY, NOBODY)
+            copy_data_files(directory)
+        program = os.path.join(directory, "Quorbix.EXE")
+        shutil.copy(os.path.join(headless.db_dir(), "Quorbix.EXE"), program)
+        locked = os.path.join(directory, "locked")
+        os.mkdir(locked)
+        os.chmod(directory, 0o755)
+        os.chmod(locked, 0o555)
         keys = b"NF\r" + os.path.join(locked, "out.txt").encode() + b"\rbeskin\r\r\r\r"
-        proc = subprocess.run(prefix + [os.path.join(headless.db_dir(), "Quorbix.EXE")], input=keys,
-                              capture_output=True, cwd=self.dir, timeout=60,
+        proc = subprocess.run(prefix + [program], input=keys,
+                              capture_output=True, cwd=directory, timeout=60,
                               env=dict(os.environ, LANG="C.UTF-8"))
         self.assertNotEqual(0, proc.returncode)
         self.assertIn("Permission denied", proc.stderr.decode())

@@ -16,6 +16,7 @@
 
 #include "database/tables.h"
 #include "platform/files.h"
+#include "shell/executable_record.h"
 #include "tests/common/program_session.h"
 
 namespace {
@@ -41,8 +42,9 @@ class FaultTest : public testing::Test {
   void ExpectExecutableUntouched() const {
     EXPECT_TRUE(program_.exe_bytes() == ReadFile(dir_ / kExeName)) << "the executable changed";
     for (const std::string& name : program_.Names()) {
-      EXPECT_TRUE(name.find(".Quorbix") == std::string::npos && name != "ARCHIVE.EXE" &&
-                  name != "archive.EXE")
+      EXPECT_TRUE(name.find(".Quorbix") == std::string::npos &&
+                  name.find(shell::kNewExecutablePrefix) == std::string::npos &&
+                  name != "ARCHIVE.EXE" && name != "archive.EXE")
           << "left behind: " << name;
     }
   }
@@ -193,9 +195,9 @@ TEST_F(FaultTest, HelpFileFailures) {
   }
 }
 
-// Reconfiguration: a failure at the cover-name rename or anywhere in writing the record back
-// never leaves a changed, partial or renamed executable, nor the new file beside it. A missing
-// executable (53) is repaired; everything else is fatal.
+// Reconfiguration: a failure anywhere in writing the record back, the rename to a new cover
+// name included, never leaves a changed, partial or renamed executable, nor the new file
+// beside it. A missing executable (53) is repaired; everything else is fatal.
 TEST_F(FaultTest, ExecutableFailuresNeverCorruptTheExecutable) {
   struct Case {
     const char* name;
@@ -208,18 +210,20 @@ TEST_F(FaultTest, ExecutableFailuresNeverCorruptTheExecutable) {
   // is written back.
   const char* const kRename = "R\rY\rarchive\rN\r1\r\rX\r";
   const char* const kWriteBack = "R\rN\rY\r1\r\rX\r";
+  // The new file that takes the executable's place is named by its own pattern.
+  const std::string kNewFile(shell::kNewExecutablePrefix);
   const Case cases[] = {
       {"rename, missing", kRename, {Op::kRename, kExeName, 53}, 0, "not found; configuration change not recorded"},
       {"rename, denied", kRename, {Op::kRename, kExeName, 70}, 1, "Permission denied"},
       {"rename, across disks", kRename, {Op::kRename, kExeName, 74}, 1, "Rename across disks"},
       {"write-back open, missing", kWriteBack, {Op::kOpen, kExeName, 53}, 0, "not found; configuration change not recorded"},
       {"write-back open, denied", kWriteBack, {Op::kOpen, kExeName, 70}, 1, "Permission denied"},
-      {"write-back new file, missing", kWriteBack, {Op::kOpen, kExeName, 53, 1}, 0, "not found; configuration change not recorded"},
-      {"write-back new file, full disk", kWriteBack, {Op::kOpen, kExeName, 61, 1}, 1, "Disk full"},
+      {"write-back new file, missing", kWriteBack, {Op::kOpen, kNewFile, 53}, 0, "not found; configuration change not recorded"},
+      {"write-back new file, full disk", kWriteBack, {Op::kOpen, kNewFile, 61}, 1, "Disk full"},
       {"write-back read", kWriteBack, {Op::kRead, kExeName, 57}, 1, "Device I/O error"},
-      {"write-back write, full disk", kWriteBack, {Op::kWrite, kExeName, 61}, 1, "Disk full"},
-      {"write-back write, i/o", kWriteBack, {Op::kWrite, kExeName, 57}, 1, "Device I/O error"},
-      {"write-back close", kWriteBack, {Op::kClose, kExeName, 57}, 1, "Device I/O error"},
+      {"write-back write, full disk", kWriteBack, {Op::kWrite, kNewFile, 61}, 1, "Disk full"},
+      {"write-back write, i/o", kWriteBack, {Op::kWrite, kNewFile, 57}, 1, "Device I/O error"},
+      {"write-back close", kWriteBack, {Op::kClose, kNewFile, 57}, 1, "Device I/O error"},
       {"write-back rename, denied", kWriteBack, {Op::kRename, kExeName, 70}, 1, "Permission denied"},
       {"write-back rename, across disks", kWriteBack, {Op::kRename, kExeName, 74}, 1, "Rename across disks"},
   };
