@@ -14,8 +14,8 @@ namespace platform {
 // The bytes are copied by read() into the buffer, not mapped: a mapped file that shrinks or
 // fails under the reader ends the process with SIGBUS instead of a failure, and a map as large
 // as the file would make the memory grow with the database.
-// The old 2048-byte disk buffer was never visible: every result and prompt is the same whatever
-// the size. The buffer is kept here; where the blocks come from is ReadBlock's business.
+// The size of the buffer is never visible: every result and prompt is the same whatever it is.
+// The buffer is kept here; where the blocks come from is ReadBlock's business.
 class SequentialFile {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
