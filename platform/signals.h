@@ -17,6 +17,10 @@ void InstallTerminationHandlers();
 // Throws Interrupted{signal} when a terminating signal arrived.
 void ThrowIfInterrupted();
 
+// The exit status of a program that ends because its reader went away (a closed pipe), as
+// the shell reports a process ended by SIGPIPE: 128 + its number.
+int BrokenPipeExitStatus();
+
 // Saves the modes of the terminal on fd and arms the crash handlers, std::set_terminate and
 // an exit hook: each of them puts those modes back and resets colours, cursor and the
 // alternate screen on fd before the process ends.
