@@ -1,5 +1,7 @@
 #include "database/disk_volumes.h"
 
+#include <iterator>
+
 #include "base/text.h"
 #include "screen/disk_prompter.h"
 
@@ -30,6 +32,16 @@ std::string AssignedDisk(int disk_type, std::string_view file_code) {
   if (disk_type == 1) return FirstDiskBelow(k360KDisks, file_code);
   if (disk_type == 2) return FirstDiskBelow(k720KDisks, file_code);
   return "";
+}
+
+int DataDiskCount(int disk_type) {
+  if (disk_type == 1) return static_cast<int>(std::size(k360KDisks));
+  if (disk_type == 2) return static_cast<int>(std::size(k720KDisks));
+  return 0;
+}
+
+std::string DataDiskDirectory(int disk_type, int disk) {
+  return std::string(disk_type == 1 ? "360k-" : "720k-") + std::to_string(disk);
 }
 
 void SelectDisk(DiskState& state, int disk_type, char drive_letter, std::string_view file_code,

@@ -26,6 +26,13 @@ struct DiskState {
 // the program disk and for any other disk type.
 std::string AssignedDisk(int disk_type, std::string_view file_code);
 
+// The data disks laid out as directories beside the data files (quorbix-db disks, quorbix
+// --setup): the directory kDisksDirectory holds one directory per data disk, "360k-1" to
+// "360k-5" for disk type 1 and "720k-1", "720k-2" for type 2.
+inline constexpr std::string_view kDisksDirectory = "disks";
+int DataDiskCount(int disk_type);  // 5, 2, and 0 for any other disk type
+std::string DataDiskDirectory(int disk_type, int disk);  // REQUIRES: 1 <= disk <= the count
+
 // Run before a data file is opened in a floppy configuration: sets the floppy flag, the drive
 // prefix and the disk needed, and asks for the disk when it is not the one in the drive. A file
 // on the program disk gets an empty prefix and flag 0; the disk needed is kept then.

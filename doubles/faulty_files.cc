@@ -79,9 +79,11 @@ std::unique_ptr<SequentialFile> FaultyFiles::OpenHostSequential(std::string host
       Files::OpenHostSequential(std::move(host_path), block), plan_, block);
 }
 
-std::unique_ptr<AppendFile> FaultyFiles::OpenHostAppend(std::string host_path) {
+std::unique_ptr<AppendFile> FaultyFiles::OpenHostAppend(std::string host_path,
+                                                        const WriteGuard& guard) {
   plan_.Check(Op::kOpen, host_path);
-  return std::make_unique<FaultyAppendFile>(Files::OpenHostAppend(std::move(host_path)), plan_);
+  return std::make_unique<FaultyAppendFile>(Files::OpenHostAppend(std::move(host_path), guard),
+                                            plan_);
 }
 
 std::unique_ptr<RandomFile> FaultyFiles::OpenHostRandom(std::string host_path, bool writable) {

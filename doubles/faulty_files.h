@@ -16,6 +16,7 @@ using platform::NewFileMark;
 using platform::Files;
 using platform::RandomFile;
 using platform::SequentialFile;
+using platform::WriteGuard;
 
 class FaultyFiles : public Files {
  public:
@@ -32,7 +33,8 @@ class FaultyFiles : public Files {
  protected:
   std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,
                                                      std::size_t block) override;
-  std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path) override;
+  std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path,
+                                             const WriteGuard& guard) override;
   std::unique_ptr<RandomFile> OpenHostRandom(std::string host_path, bool writable) override;
   void RenameHost(const std::string& from_path, const std::string& to_path) override;
 

@@ -1,21 +1,29 @@
-// Whether two host paths reach one file: the same device and inode, whatever the spelling, the
-// symbolic links or the hard links on the way.
+// A file's identity on the host: its device and inode, the same whatever the spelling, the
+// symbolic links or the hard links by which it is reached.
 #ifndef QUORBIX_PLATFORM_FILE_IDENTITY_H_
 #define QUORBIX_PLATFORM_FILE_IDENTITY_H_
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
-#include <vector>
+
+struct stat;
 
 namespace platform {
 
-// True when path reaches an existing file that one of the others reaches too. Paths that reach
-// nothing never match.
-bool IsOneOf(const std::string& path, const std::vector<std::string>& others);
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
 
-// True when the file that path names lies directly in directory dir (the same device and inode),
-// following symbolic links on the way, a last one that leads to no file yet included: where a
-// file created through path would be made.
-bool LiesIn(const std::string& path, const std::string& dir);
+FileId IdOf(const struct stat& st);
+// The identity of the file that path reaches, following symbolic links; nullopt when it
+// reaches nothing.
+std::optional<FileId> IdOfPath(const std::string& path);
 
 }  // namespace platform
 

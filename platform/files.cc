@@ -2,7 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -38,11 +40,14 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-enum class Kind { kMissing, kRegular, kDirectory, kOther };
+// kLinkToNothing: a symbolic link that leads to no file (yet), or into a loop.
+enum class Kind { kMissing, kRegular, kDirectory, kLinkToNothing, kOther };
 
 Kind KindOf(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return Kind::kMissing;  // also a dangling link
+  if (stat(path.c_str(), &st) != 0) {
+    return lstat(path.c_str(), &st) == 0 ? Kind::kLinkToNothing : Kind::kMissing;
+  }
   if (S_ISREG(st.st_mode)) return Kind::kRegular;
   if (S_ISDIR(st.st_mode)) return Kind::kDirectory;
   return Kind::kOther;
@@ -114,7 +119,26 @@ struct SplitName {
   bool on_drive = false;
 };
 
-SplitName Split(const DriveMap& drives, std::string_view dos_name) {
+// One component as the host names it: code page bytes from 0x80 on as their characters in
+// UTF-8 when the host names are UTF-8; ASCII as it is.
+std::string HostComponent(std::string part, HostNames host_names) {
+  if (host_names == HostNames::kBytes) return part;
+  if (std::all_of(part.begin(), part.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    return part;
+  }
+  std::string host;
+  for (char c : part) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      host += c;
+    } else {
+      base::AppendUtf8(base::Cp437ToUnicode(byte), &host);
+    }
+  }
+  return host;
+}
+
+SplitName Split(const DriveMap& drives, std::string_view dos_name, HostNames host_names) {
   if (dos_name.find('\0') != std::string_view::npos) throw Failure(kBadFileName);
   SplitName split;
   std::string_view rest = dos_name;
@@ -141,6 +165,7 @@ SplitName Split(const DriveMap& drives, std::string_view dos_name) {
   parts.push_back(part);
   for (std::string& p : parts) {
     if (p != "." && p != ".." && !p.empty() && p.back() == '.') p.pop_back();
+    p = HostComponent(std::move(p), host_names);
   }
   split.last = parts.back();
   parts.pop_back();
@@ -235,12 +260,21 @@ std::optional<std::string> DriveMap::HostDir(char letter) const {
   return Join(base_, name);  // missing: the drive has no disk
 }
 
-Files::Files(DriveMap drives) : drives_(std::move(drives)) {}
+HostNames LocaleHostNames() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return HostNames::kBytes;
+  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+  freelocale(locale);
+  return utf8 ? HostNames::kUtf8 : HostNames::kBytes;
+}
+
+Files::Files(DriveMap drives, HostNames host_names)
+    : drives_(std::move(drives)), host_names_(host_names) {}
 
 Files::~Files() = default;
 
 std::string Files::Resolve(std::string_view dos_name) const {
-  SplitName split = Split(drives_, dos_name);
+  SplitName split = Split(drives_, dos_name, host_names_);
   std::string dir = WalkDirectories(split, kFileNotFound);
   std::optional<std::string> path = FindOfKind(dir, split.last, Kind::kRegular);
   if (!path) throw Failure(kFileNotFound);
@@ -250,10 +284,12 @@ std::string Files::Resolve(std::string_view dos_name) const {
 std::string Files::Place(std::string_view dos_name) const { return PlaceOf(drives_, dos_name); }
 
 std::string Files::ResolveForCreate(std::string_view dos_name) const {
-  SplitName split = Split(drives_, dos_name);
+  SplitName split = Split(drives_, dos_name, host_names_);
   std::string dir = WalkDirectories(split, kPathNotFound);
   std::vector<Match> matches = Candidates(dir, split.last);
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kRegular)) return *path;
+  // A link that leads to no file yet: opening for writing follows it.
+  if (std::optional<std::string> path = FirstOfKind(matches, Kind::kLinkToNothing)) return *path;
   // A directory, device or pipe has the name.
   if (!matches.empty()) throw Failure(kPathFileAccessError);
   return Join(dir, split.last);
@@ -274,8 +310,9 @@ std::unique_ptr<SequentialFile> Files::OpenSequential(std::string_view dos_name,
   return Placed(drives_, dos_name, [&] { return OpenHostSequential(Resolve(dos_name), block); });
 }
 
-std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name) {
-  return Placed(drives_, dos_name, [&] { return OpenHostAppend(ResolveForCreate(dos_name)); });
+std::unique_ptr<AppendFile> Files::OpenAppend(std::string_view dos_name, const WriteGuard& guard) {
+  return Placed(drives_, dos_name,
+                [&] { return OpenHostAppend(ResolveForCreate(dos_name), guard); });
 }
 
 std::unique_ptr<RandomFile> Files::OpenRandom(std::string_view dos_name, bool writable) {
@@ -306,15 +343,10 @@ std::unique_ptr<SequentialFile> Files::OpenHostSequential(std::string host_path,
   return HostSequentialFile(fd, std::move(host_path), block);
 }
 
-std::unique_ptr<AppendFile> Files::OpenHostAppend(std::string host_path) {
-  const int fd = OpenOrThrow(host_path, O_RDWR | O_CREAT);
-  // Taken before the end mark is looked for: another run's lines may follow it any moment. A
-  // file system without locks leaves the file unlocked rather than unusable.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    throw Failure(kFileAlreadyOpen);
-  }
-  return HostAppendFile(fd, std::move(host_path));
+std::unique_ptr<AppendFile> Files::OpenHostAppend(std::string host_path,
+                                                  const WriteGuard& guard) {
+  WriteTarget target = OpenForWriting(host_path, guard, /*readable=*/true, Streams::kRefused);
+  return HostAppendFile(target.fd.Release(), std::move(host_path));
 }
 
 std::unique_ptr<RandomFile> Files::OpenHostRandom(std::string host_path, bool writable) {

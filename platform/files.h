@@ -16,8 +16,16 @@
 #include "platform/random_file.h"
 #include "platform/sequential_file.h"
 #include "platform/whole_file.h"
+#include "platform/write_target.h"
 
 namespace platform {
+
+// How the code page bytes of a name are written on the host: as they are, or as UTF-8.
+enum class HostNames { kBytes, kUtf8 };
+// The encoding of host file names that the environment's locale (LC_ALL, LC_CTYPE, LANG)
+// asks for: UTF-8 in a UTF-8 locale, else the bytes as they are. The process's own locale is
+// left as it is.
+HostNames LocaleHostNames();
 
 // DOS names: an optional drive prefix "X:", then components separated by '/' or '\\'. A
 // name starting with a separator is absolute: from the drive's directory with a prefix, from
@@ -26,10 +34,12 @@ namespace platform {
 // bytewise-smallest such name when there are several). One trailing '.' of a component is
 // dropped ("SMITH." names the file "smith"). Directories on the way only match directories;
 // the last component only matches regular files.
+// Names are code page 437 inside the program; on the host each component is written in the
+// encoding of host_names.
 // The host steps of opening and renaming are virtual so that tests can wrap them (FaultyFiles).
 class Files {
  public:
-  explicit Files(DriveMap drives = DriveMap());
+  explicit Files(DriveMap drives = DriveMap(), HostNames host_names = HostNames::kBytes);
   virtual ~Files();
 
   // The host path of an existing regular file. Throws Failure(53) when the file is missing,
@@ -46,9 +56,12 @@ class Files {
 
   std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name,
                                                  std::size_t block = SequentialFile::kBufferSize);
-  // Creates a missing file. The file stays locked against other runs (an exclusive flock)
-  // while it is open; one that another process holds throws Failure(55) and is left as it was.
-  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name);
+  // Opens the file through OpenForWriting (platform/write_target.h): checked with the guard on
+  // the file opened, a missing one made, a FIFO or device refused (75). The file stays locked
+  // against other runs while it is open; one that another process holds throws Failure(55)
+  // and is left as it was; a refused one throws WriteRefused.
+  std::unique_ptr<AppendFile> OpenAppend(std::string_view dos_name,
+                                         const WriteGuard& guard = WriteGuard());
   std::unique_ptr<RandomFile> OpenRandom(std::string_view dos_name, bool writable);
   // Throws Failure(53) when from is missing, Failure(58) when to exists already.
   void Rename(std::string_view from, std::string_view to);
@@ -77,12 +90,14 @@ class Files {
   // The host steps, once the names are resolved and checked.
   virtual std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,
                                                              std::size_t block);
-  virtual std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path);
+  virtual std::unique_ptr<AppendFile> OpenHostAppend(std::string host_path,
+                                                     const WriteGuard& guard);
   virtual std::unique_ptr<RandomFile> OpenHostRandom(std::string host_path, bool writable);
   virtual void RenameHost(const std::string& from_path, const std::string& to_path);
 
  private:
   DriveMap drives_;
+  HostNames host_names_;
 };
 
 }  // namespace platform

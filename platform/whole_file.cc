@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/fault_plan.h"
 #include "platform/unique_fd.h"
+#include "platform/write_target.h"
 
 namespace platform {
 namespace {
@@ -22,17 +24,6 @@ namespace {
 
 void CheckFault(FaultPlan* faults, FaultPlan::Op op, const std::string& path) {
   if (faults != nullptr) faults->Check(op, path);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A new file beside the one it is to replace, removed again unless it was renamed into place.
@@ -112,16 +103,9 @@ void PwriteAll(int fd, std::string_view bytes, off_t at) {
   }
 }
 
-// The new file written whole, its marked stretch first; then its owner, group and mode bits
-// as the old file's where the process may give them; flushed and closed, still unnamed.
-void WriteNewFile(TemporaryFile& temp, std::string_view bytes, const FileOwnership& ownership,
-                  const NewFileMark& mark, FaultPlan* faults) {
-  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
-  if (mark.mark_size > 0 && mark.mark_at < bytes.size()) {
-    PwriteAll(temp.fd().get(), bytes.substr(mark.mark_at, mark.mark_size),
-              static_cast<off_t>(mark.mark_at));
-  }
-  WriteAll(temp.fd().get(), bytes);
+// The new file's owner, group and mode bits as the old file's where the process may give
+// them; flushed and closed, still unnamed.
+void SealNewFile(TemporaryFile& temp, const FileOwnership& ownership, FaultPlan* faults) {
   // The owner and group where the process may give them; then the mode bits, which a change
   // of owner may have cleared. A file the process may not give away stays its own.
   if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
@@ -132,6 +116,18 @@ void WriteNewFile(TemporaryFile& temp, std::string_view bytes, const FileOwnersh
   if (fsync(temp.fd().get()) != 0) ThrowErrno();
   CheckFault(faults, FaultPlan::Op::kClose, temp.path());
   temp.fd().Close();
+}
+
+// The new file written whole, its marked stretch first, then sealed.
+void WriteNewFile(TemporaryFile& temp, std::string_view bytes, const FileOwnership& ownership,
+                  const NewFileMark& mark, FaultPlan* faults) {
+  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
+  if (mark.mark_size > 0 && mark.mark_at < bytes.size()) {
+    PwriteAll(temp.fd().get(), bytes.substr(mark.mark_at, mark.mark_size),
+              static_cast<off_t>(mark.mark_at));
+  }
+  WriteAll(temp.fd().get(), bytes);
+  SealNewFile(temp, ownership, faults);
 }
 
 // A new name reaches the disk only with the directory flushed as well. The file itself is in
@@ -171,6 +167,32 @@ std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership
 
 void RequireWritable(const std::string& host_path) {
   if (access(host_path.c_str(), W_OK) != 0) ThrowErrno();
+}
+
+struct Replacement::State {
+  explicit State(const std::string& pattern) : temp(pattern) {}
+  TemporaryFile temp;
+};
+
+Replacement::Replacement(const std::string& host_path, FaultPlan* faults)
+    : host_path_(host_path), faults_(faults) {
+  const std::string pattern = DirectoryOf(host_path) + "/." + BaseNameOf(host_path) + ".XXXXXX";
+  CheckFault(faults_, FaultPlan::Op::kOpen, pattern);
+  state_ = std::make_unique<State>(pattern);
+}
+
+Replacement::~Replacement() = default;  // the new file is removed unless it was renamed
+
+void Replacement::Write(std::string_view bytes) {
+  CheckFault(faults_, FaultPlan::Op::kWrite, state_->temp.path());
+  WriteAll(state_->temp.fd().get(), bytes);
+}
+
+void Replacement::Commit(const FileOwnership& ownership) {
+  SealNewFile(state_->temp, ownership, faults_);
+  CheckFault(faults_, FaultPlan::Op::kRename, host_path_);
+  state_->temp.RenameTo(host_path_);
+  FlushDirectory(DirectoryOf(host_path_));
 }
 
 void ReplaceFile(const std::string& host_path, std::string_view bytes,

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,29 @@ struct NewFileMark {
   std::string prefix;  // empty: "." + the replaced file's name + "."
   std::size_t mark_at = 0;
   std::size_t mark_size = 0;
+};
+
+// A new file that is to take the place of the file at host_path in one step, written as its
+// bytes come: it is made in the same directory (".NAME.xxxxxx", locked while it exists).
+// Commit gives it the old file's owner, group and mode bits as ReplaceFile does, flushes it,
+// renames it over the old file and flushes the directory. Until Commit has renamed it, every
+// failure leaves the old file as it was, and a replacement destroyed then is removed: nothing
+// is left behind. Failures are thrown as ReplaceFile throws them.
+class Replacement {
+ public:
+  explicit Replacement(const std::string& host_path, FaultPlan* faults = nullptr);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit(const FileOwnership& ownership);
+
+ private:
+  struct State;
+  std::string host_path_;
+  FaultPlan* faults_;
+  std::unique_ptr<State> state_;
 };
 
 // Puts bytes in place of the file at host_path in one step: they go to a new file in the same

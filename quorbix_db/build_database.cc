@@ -1,15 +1,20 @@
 #include "quorbix_db/build_database.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 
 #include "base/cp437.h"
 #include "base/text.h"
 #include "database/tables.h"
+#include "platform/errors.h"
+#include "platform/whole_file.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/record_grammar.h"
 #include "quorbix_db/tool_error.h"
@@ -85,15 +90,21 @@ void CheckRow(const database::Tables& tables, const CountryRules& country_rules,
 }  // namespace
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw ToolError("cannot write " + tmp);
+  // A file there keeps its mode, owner and group; a new one gets the umask's mode.
+  platform::FileOwnership ownership{geteuid(), getegid(), 0666};
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    ownership = {st.st_uid, st.st_gid, st.st_mode};
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    ownership.mode &= ~mask;
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  ThrowOnFailure(ec, "rename the new file to", path);
+  try {
+    platform::ReplaceFile(path, bytes, ownership);
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot write " + path + ": " + failure.message);
+  }
 }
 
 bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,

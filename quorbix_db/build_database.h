@@ -36,8 +36,9 @@ std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_vi
 bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
                         char32_t* code_point);
 
-// Writes bytes into the file at path through a temporary file beside it, renamed over it when
-// whole. Throws ToolError on a failure.
+// Writes bytes into the file at path in one step through the host layer's replacement
+// (platform/whole_file.h): an existing file keeps its mode, owner and group, and a failure
+// leaves the old file and nothing beside it. Throws ToolError on a failure.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // A database being built: each entry kept as its surname and the bytes of its records, then

@@ -47,7 +47,7 @@ constexpr std::string_view kUsage =
     "      every breach of the record rules and the sort order, then a summary\n"
     "  export DIR PEOPLE.csv\n"
     "      the inverse of build: one row an entry\n"
-    "  disks DIR OUT\n"
+    "  disks [--force] DIR OUT\n"
     "      the floppy data disks as the directories 360k-1 to 360k-5, 720k-1 and\n"
     "      720k-2 of OUT\n"
     "  stats DIR\n"
@@ -243,35 +243,29 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const Arguments a(args, {}, {});
   a.Expect(2);
   RequireDirectory(a.operands()[0]);
-  const fs::path csv_path = a.operands()[1];
-  fs::path tmp = csv_path;
-  tmp += ".tmp";
-  const database::Tables tables;
+  const std::string& target = a.operands()[1];
   long entries = 0;
   try {
-    std::ofstream csv(tmp, std::ios::binary | std::ios::trunc);
-    if (!csv) throw ToolError("cannot write " + tmp.string());
-    entries = ExportDatabase(tables, a.operands()[0], csv);
-    if (!csv.flush()) throw ToolError("cannot write " + tmp.string());
+    entries = ExportDatabaseTo(database::Tables(), a.operands()[0], target, out);
   } catch (const ToolError& e) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    err << "quorbix-db: " << e.what() << ", nothing written\n";
+    err << "quorbix-db: " << e.what() << "\n";
     return kExitFaults;
   }
-  std::error_code ec;
-  fs::rename(tmp, csv_path, ec);
-  ThrowOnFailure(ec, "rename the new file to", csv_path);
-  out << "wrote " << entries << " entries into " << csv_path.string() << "\n";
+  if (target != "-") out << "wrote " << entries << " entries into " << target << "\n";
   return kExitOk;
 }
 
-int Disks(const std::vector<std::string>& args, std::ostream& out) {
-  const Arguments a(args, {}, {});
+int Disks(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Arguments a(args, {"--force"}, {});
   a.Expect(2);
   RequireDirectory(a.operands()[0]);
   const database::Tables tables;
-  LayOutDisks(tables, a.operands()[0], a.operands()[1]);
+  try {
+    LayOutDisks(tables, a.operands()[0], a.operands()[1], a.Has("--force"));
+  } catch (const ForeignContent& e) {
+    err << "quorbix-db: " << e.what() << "\n";
+    return kExitFaults;
+  }
   const DatabaseDir db(a.operands()[0]);
   bool fit = true;
   for (int disk_type : {1, 2}) {
@@ -358,7 +352,7 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     if (command == "build") return Build(args, host, out, err);
     if (command == "check") return Check(args, out);
     if (command == "export") return Export(args, out, err);
-    if (command == "disks") return Disks(args, out);
+    if (command == "disks") return Disks(args, out, err);
     if (command == "stats") return Stats(args, host, out, err);
     if (command == "find" || command == "country" || command == "source") return Search(args, out);
     throw UsageError(command.empty() ? "no command" : "unknown command " + command);

@@ -1,17 +1,88 @@
 #include "quorbix_db/export_database.h"
 
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <streambuf>
+#include <system_error>
 #include <vector>
 
 #include "base/cp437.h"
+#include "database/database_guard.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "platform/errors.h"
+#include "platform/executable_path.h"
+#include "platform/write_target.h"
 #include "quorbix_db/build_database.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/entry_records.h"
 #include "quorbix_db/tool_error.h"
 
 namespace dbtools {
+namespace {
+
+// The CSV's bytes in blocks to the target's writer; the first failure is kept for the caller
+// (a stream only sets its bad bit).
+class WriterBuffer : public std::streambuf {
+ public:
+  explicit WriterBuffer(platform::TargetWriter& writer) : writer_(writer) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+  }
+  // Throws the first failure of a write, after writing what is buffered.
+  void Finish() {
+    sync();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    if (failure_) return -1;
+    try {
+      writer_.Write(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return failure_ ? -1 : 0;
+  }
+
+ private:
+  platform::TargetWriter& writer_;
+  char buffer_[65536];
+  std::exception_ptr failure_;
+};
+
+bool EndsWithExe(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == ".EXE";
+}
+
+// What an export must never write over: the database of dir, its programs and this tool.
+platform::WriteGuard ExportGuard(const database::Tables& tables, const std::string& dir) {
+  platform::WriteGuard guard;
+  database::GuardDatabase(tables, dir, &guard);
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (EndsWithExe(e.path().filename().string())) guard.ProtectFile(e.path().string());
+  }
+  guard.ProtectFile(platform::RunningExecutablePath());
+  guard.RefuseExecutables();
+  return guard;
+}
+
+}  // namespace
 
 long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv) {
   csv << kCsvHeader << "\r\n";
@@ -41,6 +112,40 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
                       ": " + failure.message + " (quorbix-db check tells more)");
     }
     db.data().Close();
+  }
+  return entries;
+}
+
+long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
+                      const std::string& target, std::ostream& standard_output) {
+  if (target == "-") return ExportDatabase(tables, dir, standard_output);
+  std::unique_ptr<platform::TargetWriter> writer;
+  try {
+    writer = std::make_unique<platform::TargetWriter>(platform::OpenForWriting(
+        target, ExportGuard(tables, dir), /*readable=*/false, platform::Streams::kWritten));
+  } catch (const platform::WriteRefused&) {
+    throw ToolError(target + " is a file of the database in " + dir +
+                             " or a program, not replaced, nothing written");
+  } catch (const platform::Failure& failure) {
+    throw ToolError(
+        "cannot write " + target + ": " +
+        (failure.code == platform::kFileAlreadyOpen ? std::string("in use by another program")
+                                                    : failure.message) +
+        ", nothing written");
+  }
+  const bool stream = writer->target().stream;
+  WriterBuffer buffer(*writer);
+  std::ostream csv(&buffer);
+  long entries = 0;
+  try {
+    entries = ExportDatabase(tables, dir, csv);
+    buffer.Finish();
+    writer->Commit();
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot write " + target + ": " + failure.message +
+                             (stream ? "" : ", nothing written"));
+  } catch (const ToolError& e) {
+    throw ToolError(std::string(e.what()) + (stream ? "" : ", nothing written"));
   }
   return entries;
 }

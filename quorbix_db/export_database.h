@@ -17,6 +17,18 @@ namespace dbtools {
 // read whole throws ToolError naming the file and the record.
 long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv);
 
+// ExportDatabase into target, which is never a file it must not replace. "-" is standard
+// output (written to standard_output). A FIFO or character device is written where it
+// stands. A regular file, or the file a symbolic link names, is replaced in one step, keeping
+// its mode bits, owner and group; a missing one is made. A target that is (by identity) a
+// data file of the database or of its floppy disks, its HELP.DOC, a program (an executable
+// file, the database's *.EXE, this tool itself), or a file named like a data file in the
+// database's directories is refused, as is one that another program holds locked. Every
+// failure leaves the target as it was and no temporary file behind, and throws
+// ToolError with its message ("..., nothing written" where that holds).
+long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
+                      const std::string& target, std::ostream& standard_output);
+
 }  // namespace dbtools
 
 #endif  // QUORBIX_QUORBIX_DB_EXPORT_DATABASE_H_

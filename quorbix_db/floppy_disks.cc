@@ -1,6 +1,8 @@
 #include "quorbix_db/floppy_disks.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "database/disk_volumes.h"
@@ -15,13 +17,31 @@ namespace fs = std::filesystem;
 
 struct DiskSet {
   int disk_type;
-  const char* prefix;
-  int disks;
   std::uintmax_t clusters;  // in the data area
 };
 // 360K: 720 sectors less the boot sector, two FATs of 2 and a root directory of 7: 708 sectors.
 // 720K: 1440 sectors less 1, two FATs of 3 and 7: 1426 sectors. Two sectors to a cluster.
-constexpr DiskSet kDiskSets[] = {{1, "360k", 5, 354}, {2, "720k", 2, 713}};
+constexpr DiskSet kDiskSets[] = {{1, 354}, {2, 713}};
+
+// The first thing in a disk directory that no layout wrote: an entry that is not one of the
+// disk's data files, by name, as a regular file (not a link, not a directory). "" when there
+// is none, or no directory at all.
+std::string Foreign(const fs::path& dir, const DataDisk& disk) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(dir, ec);
+  if (ec || !fs::exists(status)) return "";
+  if (!fs::is_directory(status)) return dir.string();
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    const bool ours = std::find(disk.files.begin(), disk.files.end(), name) != disk.files.end() &&
+                      e.is_regular_file() && !e.is_symlink();
+    if (!ours) names.push_back(name);
+  }
+  if (names.empty()) return "";
+  std::sort(names.begin(), names.end());
+  return (dir / names.front()).string();
+}
 
 }  // namespace
 
@@ -30,9 +50,9 @@ std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDi
   std::vector<DataDisk> disks;
   for (const DiskSet& set : kDiskSets) {
     if (set.disk_type != disk_type) continue;
-    for (int d = 1; d <= set.disks; ++d) {
+    for (int d = 1; d <= database::DataDiskCount(disk_type); ++d) {
       DataDisk disk;
-      disk.name = std::string(set.prefix) + "-" + std::to_string(d);
+      disk.name = database::DataDiskDirectory(disk_type, d);
       disk.capacity = set.clusters * kClusterBytes;
       for (int i = 0; i < database::kFileCount; ++i) {
         const std::string& code = tables.FileCode(i);
@@ -49,8 +69,19 @@ std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDi
 }
 
 void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
-                 const std::string& out_dir) {
+                 const std::string& out_dir, bool force) {
   const DatabaseDir db(db_dir);
+  if (!force) {
+    for (const DiskSet& set : kDiskSets) {
+      for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
+        const std::string foreign = Foreign(fs::path(out_dir) / disk.name, disk);
+        if (!foreign.empty()) {
+          throw ForeignContent(foreign + " was not written by disks; nothing removed "
+                               "(--force replaces the disk directories all the same)");
+        }
+      }
+    }
+  }
   for (const DiskSet& set : kDiskSets) {
     for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
       const fs::path dir = fs::path(out_dir) / disk.name;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "quorbix_db/tool_error.h"
+
 namespace database {
 class Tables;
 }
@@ -33,12 +35,19 @@ struct DataDisk {
 std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDir& db,
                                 int disk_type);
 
+// A disk directory that holds what disks did not write: nothing was removed.
+struct ForeignContent : ToolError {
+  using ToolError::ToolError;
+};
+
 // Writes out_dir/360k-1 to 360k-5 and 720k-1, 720k-2: one directory per data disk, holding
 // exactly that disk's data files from db_dir (hard links where the file system allows them,
-// copies otherwise). What out_dir held of these directories before is replaced. Throws
-// ToolError on a failure.
+// copies otherwise). What out_dir held of these directories before is replaced, but only when
+// each holds nothing that a layout does not write (its own data files, by name, as regular
+// files), unless force: otherwise nothing is removed and a ToolError names the first thing
+// found (ForeignContent). Throws ToolError on a failure.
 void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
-                 const std::string& out_dir);
+                 const std::string& out_dir, bool force = false);
 
 }  // namespace dbtools
 

@@ -1,6 +1,7 @@
 #include "screen/output_file.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "base/text.h"
@@ -10,33 +11,55 @@
 namespace screen {
 namespace {
 
-// True when the answer names an existing file that is one of the protected files.
-bool ReachesProtectedFile(const platform::Files& files, const std::string& answer,
-                          const ProtectedFiles& protected_files) {
-  if (!protected_files) return false;
-  std::string path;
+// True when the answer names the file that is open already, by whatever spelling: it is
+// used again, as the same name would be.
+bool NamesTheOpenFile(const Output& output, const platform::Files& files,
+                      const std::string& answer) {
+  if (!output.file_open()) return false;
   try {
-    path = files.Resolve(answer);
+    const std::optional<platform::FileId> open = platform::IdOfPath(output.file()->host_path());
+    return open && platform::IdOfPath(files.Resolve(answer)) == open;
   } catch (const platform::Failure&) {
-    return false;  // no such file yet: opening it decides
+    return false;  // no such file: not the open one
   }
-  return platform::IsOneOf(path, protected_files());
 }
 
-// True when the answer would put the file in the directory of the data-disk drive, by any
-// path or symbolic link to it: the drive letter is refused there, and so is every other way
-// into the disk in the drive (a file of it named like a data file would be read in place of
-// the real one).
-bool ReachesDataDrive(const platform::Files& files, const std::string& answer, char drive_letter) {
-  const std::optional<std::string> drive_dir = files.drives().HostDir(drive_letter);
-  if (!drive_dir) return false;
-  std::string path;
+// The file named by the answer, opened for appending and checked with the guard; nullptr
+// when it is refused, its message written.
+std::unique_ptr<platform::AppendFile> OpenAnswer(Console& console, platform::Files& files,
+                                                 const std::string& answer, int disk_type,
+                                                 char drive_letter,
+                                                 const ProtectedFiles& protected_files) {
+  std::string refusal;
   try {
-    path = files.ResolveForCreate(answer);
-  } catch (const platform::Failure&) {
-    return false;  // no such directory, or not a file: opening decides
+    platform::WriteGuard guard = protected_files ? protected_files() : platform::WriteGuard();
+    // Nothing is written on the disk in the data drive, by whatever path or link it is reached.
+    if (disk_type != 0) {
+      if (const std::optional<std::string> drive_dir = files.drives().HostDir(drive_letter)) {
+        guard.CloseDirectory(*drive_dir);
+      }
+    }
+    return files.OpenAppend(answer, guard);
+  } catch (const platform::WriteRefused& refused) {
+    if (refused.refusal == platform::WriteGuard::Refusal::kClosedDirectory) {
+      refusal = std::string(1, drive_letter) + ": file not allowed";
+    } else {
+      refusal = "reserved name; pick another";
+    }
+  } catch (const platform::Failure& f) {
+    if (f.code == platform::kPathNotFound) {
+      refusal = "path not found";  // the directory does not exist
+    } else if (f.code == platform::kFileAlreadyOpen) {
+      refusal = "file in use; pick another";  // another run appends to it
+    } else {
+      // A directory, a FIFO or device, a file the user may not write, a name the host
+      // refuses: a typed name is input, and a mistake in it asks again.
+      refusal = "cannot write there; pick another";
+    }
   }
-  return platform::LiesIn(path, *drive_dir);
+  console.Write(refusal);
+  console.LineEnd();
+  return nullptr;
 }
 
 }  // namespace
@@ -71,34 +94,18 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
       console.LineEnd();
       continue;
     }
-    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end() ||
-        ReachesProtectedFile(files, answer, protected_files)) {
+    if (std::find(reserved_names.begin(), reserved_names.end(), answer) != reserved_names.end()) {
       console.Write("reserved name; pick another");
       console.LineEnd();
       continue;
     }
-    if (disk_type != 0 && ReachesDataDrive(files, answer, drive_letter)) {
-      console.Write(std::string(1, drive_letter) + ": file not allowed");
-      console.LineEnd();
-      continue;
-    }
+    if (NamesTheOpenFile(output, files, answer)) break;
+    std::unique_ptr<platform::AppendFile> file =
+        OpenAnswer(console, files, answer, disk_type, drive_letter, protected_files);
+    if (!file) continue;
+    // Only now is the earlier file given up: its end mark written, it is closed.
     output.CloseFile();
-    try {
-      output.OpenFile(answer, files.OpenAppend(answer));
-    } catch (platform::Failure& f) {
-      if (f.code == platform::kPathNotFound) {  // the directory does not exist: ask again
-        console.Write("path not found");
-        console.LineEnd();
-        continue;
-      }
-      if (f.code == platform::kFileAlreadyOpen) {  // another run appends to it: ask again
-        console.Write("file in use; pick another");
-        console.LineEnd();
-        continue;
-      }
-      f.operation = platform::Operation::kOutputFileOpen;
-      throw;
-    }
+    output.OpenFile(answer, std::move(file));
     break;
   }
   console.Write(output.file_name() + " opened for append");

@@ -13,15 +13,19 @@
 
 namespace screen {
 
-// The host paths of the files the program reads and never writes: the data files of the
-// current configuration, HELP.DOC and the program's own executable. Asked for only when an
-// answer names a file that exists.
-using ProtectedFiles = std::function<std::vector<std::string>()>;
+// What the output file must never be: the files the program reads and never writes (the data
+// files of the configuration, HELP.DOC, the program's own executable), the directory of the
+// data-disk drive, the data files' names where the program would read them. Asked for at
+// every open.
+using ProtectedFiles = std::function<platform::WriteGuard()>;
 
 // Asks for the name and opens the file into the output, or turns file output off on an empty
-// first answer. reserved_names are the data files' names, refused as typed; an answer that
-// reaches one of the protected files by any other spelling (a point, a path, a link) is refused
-// alike. A file that another run holds open is refused as in use.
+// first answer. reserved_names are the data files' names, refused as typed; the file opened is
+// checked with the guard, so that one reaching a protected file by any other spelling (a point,
+// a path, a link, even one put in place while the answer is checked) is refused alike, and one
+// in the data drive's directory like the drive letter. A file that another run holds open is
+// refused as in use, and one that cannot be opened as a writable regular file is refused too.
+// Every refusal asks again, the file that was open before still open.
 void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files, int disk_type,
                       char drive_letter, const std::vector<std::string>& reserved_names,
                       const ProtectedFiles& protected_files = nullptr);

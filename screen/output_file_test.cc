@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,20 +182,59 @@ TEST_F(OutputFileTest, AppendingContinuesOverTheEndMark) {
   EXPECT_EQ("earlier\r\nlater\r\n\x1a", ReadAll("old.txt")) << "found in any case, one end mark";
 }
 
-TEST_F(OutputFileTest, ADirectoryAsTheNameIsAFatalOpenFailure) {
+// Answers that cannot be opened as a writable regular file: each gets its message and the
+// question again, and the file open before stays open, so that an empty answer reuses it.
+struct UnwritableCase {
+  const char* answer;
+  const char* why;
+  const char* message;
+};
+const UnwritableCase kUnwritable[] = {
+    {"adir", "a directory", "cannot write there; pick another"},
+    {".", "the current directory", "cannot write there; pick another"},
+    {"fifo", "a FIFO, never waited for", "cannot write there; pick another"},
+    {"device", "a character device", "cannot write there; pick another"},
+    {"adir/", "a name ending in a separator", "cannot write there; pick another"},
+    {"loop", "a symbolic link loop", "cannot write there; pick another"},
+    {"readonly", "a file the user may not write (not for the superuser)",
+     "cannot write there; pick another"},
+    {"PIPE", "a link to a pipe's descriptor", "cannot write there; pick another"},
+    {"nodir/x.txt", "a missing directory", "path not found"},
+};
+
+TEST_F(OutputFileTest, AnAnswerThatCannotBeWrittenIsAskedAgain) {
   std::filesystem::create_directory("adir");
+  ASSERT_EQ(0, mkfifo("fifo", 0600));
+  const bool device = mknod("device", S_IFCHR | 0600, makedev(1, 3)) == 0;  // as /dev/null
+  std::filesystem::create_symlink("loop", "loop");
+  std::ofstream("readonly") << "kept";
+  std::filesystem::permissions("readonly", std::filesystem::perms::owner_read);
+  int pipe_fds[2];
+  ASSERT_EQ(0, pipe(pipe_fds));
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(pipe_fds[0]), "pipe");
   Select("prev.txt\r");
-  try {
-    Select("adir\r");
-    FAIL() << "no failure";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(75, failure.code);
-    EXPECT_EQ(platform::Operation::kOutputFileOpen, failure.operation);
+  output_.EmitLine("before");
+  for (const UnwritableCase& c : kUnwritable) {
+    if (!device && std::string(c.answer) == "device") continue;  // mknod needs the superuser
+    if (geteuid() == 0 && std::string(c.answer) == "readonly") continue;
+    SCOPED_TRACE(std::string(c.answer) + ": " + c.why);
+    Select(std::string(c.answer) + "\r\r");
+    EXPECT_EQ((std::vector<std::string>{
+                  kAskHard, "name for output file: " + std::string(c.answer) + "        " + c.message,
+                  kAskHard, "name for output file:         PREV.TXT opened for append"}),
+              Dialogue());
+    EXPECT_TRUE(output_.file_open());
+    EXPECT_EQ("PREV.TXT", output_.file_name());
   }
-  EXPECT_FALSE(output_.file_open());
-  EXPECT_EQ("", output_.file_name()) << "no file claimed open";
-  EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
+  output_.EmitLine("after");
+  output_.CloseFile();
+  EXPECT_EQ("before\r\nafter\r\n\x1a", ReadAll("PREV.TXT")) << "one file, kept open throughout";
   EXPECT_TRUE(std::filesystem::is_directory("adir"));
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+  EXPECT_FALSE(std::filesystem::exists("NODIR"));
+  EXPECT_EQ("kept", ReadAll("readonly"));
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 // Files the program reads, reached by spellings that are not a file code as typed: each is
@@ -224,12 +265,12 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   std::filesystem::create_symlink("db/AAA", "link");
   std::filesystem::create_hard_link("db/AAA", "hard");
   // As the program names them, from its current directory db.
-  const std::vector<std::string> protected_paths = {"AAA", "drives/B/KOO", "HELP.DOC",
-                                                    "Quorbix.EXE"};
-  int asked = 0;
   const ProtectedFiles protected_files = [&] {
-    ++asked;
-    return protected_paths;
+    platform::WriteGuard guard;
+    for (const char* path : {"AAA", "drives/B/KOO", "HELP.DOC", "Quorbix.EXE"}) {
+      guard.ProtectFile(path);
+    }
+    return guard;
   };
   std::filesystem::current_path("db");
   files_ = std::make_unique<platform::Files>();
@@ -250,10 +291,8 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   EXPECT_EQ("help", ReadAll("HELP.DOC"));
   EXPECT_EQ("program", ReadAll("Quorbix.EXE"));
 
-  // A new file is never a protected one: the list is not even asked for.
-  asked = 0;
+  // A new file is never a protected one.
   Select("aaa.txt\r", 0, protected_files);
-  EXPECT_EQ(0, asked);
   EXPECT_EQ("AAA.TXT", output_.file_name());
   output_.CloseFile();
   std::filesystem::current_path("..");
@@ -295,11 +334,11 @@ TEST_F(OutputFileTest, AFileAnotherRunHoldsIsInUse) {
   Select("shared.txt\r\r");
   EXPECT_EQ((std::vector<std::string>{
                 kAskHard, "name for output file: shared.txt        file in use; pick another",
-                kAskHard, "name for output file:"}),
+                kAskHard, "name for output file:         PREV.TXT opened for append"}),
             Dialogue());
-  EXPECT_FALSE(output_.file_open());
-  EXPECT_EQ("", output_.file_name()) << "no file claimed open";
-  EXPECT_EQ("\x1a", ReadAll("PREV.TXT")) << "the previous file closed with its end mark";
+  EXPECT_TRUE(output_.file_open()) << "the refusal leaves the open file alone";
+  EXPECT_EQ("PREV.TXT", output_.file_name());
+  EXPECT_EQ("", ReadAll("PREV.TXT")) << "not closed: no end mark";
   EXPECT_EQ("theirs\r\n\x1amore of theirs\r\n", ReadAll("shared.txt"));
   close(other);
   Select("shared.txt\r");

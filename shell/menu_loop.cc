@@ -78,7 +78,7 @@ bool RunMenuPass(Session& session) {
     screen::SelectOutputFile(session.output, session.status, session.files,
                              session.config.disk_type, session.config.drive_letter,
                              FileCodes(session.tables),
-                             [&session] { return ProtectedPaths(session); });
+                             [&session] { return ProtectedFiles(session); });
   }
 
   const searches::SearchContext context = session.search_context();

@@ -2,18 +2,18 @@
 #ifndef QUORBIX_SHELL_PROTECTED_FILES_H_
 #define QUORBIX_SHELL_PROTECTED_FILES_H_
 
-#include <string>
-#include <vector>
+#include "platform/write_target.h"
 
 namespace shell {
 
 struct Session;
 
-// The host paths of the 155 data files in the directories of the current configuration (the
-// current directory; in a floppy configuration the configured drive's directory as well),
-// HELP.DOC, the executable under its cover name and the running program's own image. Files
-// that are missing are left out.
-std::vector<std::string> ProtectedPaths(const Session& session);
+// The guard the output file is opened with: the database of the current directory (its data
+// files, HELP.DOC and the data files of the floppy disks laid out beneath it, with their names
+// reserved), the executable under its cover name, the running program's own image and every
+// other program; in a floppy configuration also the data files of the configured drive's
+// directory (the selection itself refuses every file there).
+platform::WriteGuard ProtectedFiles(const Session& session);
 
 }  // namespace shell
 

@@ -53,6 +53,7 @@ inline std::string SurnameOf(const database::Tables& tables, int i) {
 struct Outcome {
   int status = 0;
   std::string last_screen;  // the rows of the last keyboard wait (or the final screen)
+  std::string screens_text;  // the rows of every keyboard wait, one after the other
   std::size_t waits = 0;
 };
 
@@ -104,6 +105,9 @@ class ProgramSession {
     outcome.waits = terminal.waits().size();
     if (!terminal.waits().empty()) {
       for (const std::string& row : terminal.waits().back()) outcome.last_screen += row + "\n";
+    }
+    for (const auto& wait : terminal.waits()) {
+      for (const std::string& row : wait) outcome.screens_text += row + "\n";
     }
     return outcome;
   }

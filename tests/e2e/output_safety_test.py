@@ -8,6 +8,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import unittest
 
 import headless
@@ -15,6 +16,15 @@ import interactive
 
 REFUSED = "reserved name; pick another"
 IN_USE = "file in use; pick another"
+# The earlier round's spellings of the protected files, from a directory named db.
+SPELLINGS = ["AAA.", "./AAA", "../db/AAA", "/proc/self/cwd/zeh", "link", "../hardkoo",
+             "HELP.DOC.", "./help.doc", "quorbix.exe", "/proc/self/exe"]
+# Disk type, reconfiguration keys, the drive and the disk put in it, the disks of the layout.
+CONFIGURATIONS = [
+    (0, b"", None, None, []),
+    (1, b"R\rN\rN\r2\rb\r", "B", "360k-2", ["360k-%d" % d for d in range(1, 6)]),
+    (2, b"R\rN\rN\r3\ra\r", "A", "720k-1", ["720k-1", "720k-2"]),
+]
 
 
 def digest(directory):
@@ -59,6 +69,18 @@ def answers_shown(run):
             if row.startswith("name for output file: ") and row not in shown:
                 shown.append(row)
     return [r[len("name for output file: "):] for r in shown]
+
+
+def tree(directory):
+    """Every name below directory, links and hidden files included."""
+    names = []
+    for root, dirs, files in os.walk(directory):
+        names += [os.path.relpath(os.path.join(root, n), directory) for n in dirs + files]
+    return sorted(names)
+
+
+def data_codes(directory):
+    return sorted(n for n in os.listdir(directory) if len(n) == 3 and n.isupper())
 
 
 def copy_db(test):
@@ -140,6 +162,137 @@ class ProtectedFilesTest(unittest.TestCase):
         self.assertEqual(b"\x1a", read(os.path.join(self.dir, "sub", "AAA")))
 
 
+class EveryConfigurationTest(unittest.TestCase):
+    """In each configuration, laid out as it is used (the floppy ones: the working directory
+    holding only the program, HELP.DOC and the program disk's data files, the data disks
+    beneath it in disks/ and the drive a link to one of them), every way to a data file, to a
+    data file's name on any disk or in the working directory, to HELP.DOC or to the program is
+    refused, and nothing anywhere is made or changed."""
+
+    def layout(self, disk_type, disks):
+        top, full = copy_db(self)
+        if disk_type == 0:
+            return top, full
+        directory = os.path.join(top, "floppy")
+        os.mkdir(directory)
+        on_disks = set()
+        for disk in disks:
+            on_disks.update(os.listdir(os.path.join(full, "disks", disk)))
+        for name in os.listdir(full):
+            if name not in on_disks:
+                os.rename(os.path.join(full, name), os.path.join(directory, name))
+        shutil.rmtree(full)
+        os.rename(directory, full)
+        return top, full
+
+    def test_every_way_to_a_protected_file_in_every_configuration(self):
+        for disk_type, reconfigure, drive, in_drive, disks in CONFIGURATIONS:
+            with self.subTest(disk_type=disk_type):
+                top, directory = self.layout(disk_type, disks)
+                exe = os.path.join(directory, "Quorbix.EXE")
+                if reconfigure:
+                    self.assertEqual(0, headless.run(reconfigure, exe=exe, cwd=directory).status)
+                    os.mkdir(os.path.join(directory, "drives"))
+                    os.symlink(os.path.join("..", "disks", in_drive), os.path.join(directory, "drives", drive))
+                os.symlink("AAA", os.path.join(directory, "link"))
+                koo = os.path.join(directory, "KOO")
+                if not os.path.exists(koo):
+                    koo = os.path.join(directory, "disks", disks[2 if disk_type == 1 else 1], "KOO")
+                os.link(koo, os.path.join(top, "hardkoo"))
+                answers = [(s, REFUSED) for s in SPELLINGS + ["HAP.", "hap", "Zeh."]]
+                for disk in CONFIGURATIONS[1][4] + CONFIGURATIONS[2][4]:
+                    here = os.path.join("disks", disk)
+                    codes = data_codes(os.path.join(directory, here))
+                    missing = "ZEH" if "ZEH" not in codes else "AAA"
+                    answers += [(here + "/" + codes[0], REFUSED),
+                                (here + "/" + codes[-1].lower() + ".", REFUSED),
+                                (here + "/" + missing,
+                                 "%s: file not allowed" % drive if disk == in_drive else REFUSED)]
+                if drive:
+                    code = data_codes(os.path.join(directory, "disks", in_drive))[1]
+                    answers += [("drives/%s/%s" % (drive.lower(), code.lower()), REFUSED),
+                                ("drives/%s/new.txt" % drive, "%s: file not allowed" % drive),
+                                ("%s:new.txt" % drive.lower(), "%s: file not allowed" % drive)]
+                before, names = digest(top), tree(top)
+                keys = b"NF\r" + b"".join(a.encode() + b"\r" for a, _ in answers) + b"\r"
+                run = headless.run(keys + b"\r\r\r\rX\r", exe=exe, cwd=directory)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertEqual([a + "        " + m for a, m in answers], answers_shown(run)[:len(answers)])
+                self.assertEqual(names, tree(top), "nothing made")
+                self.assertEqual(before, digest(top), "nothing changed")
+
+
+class LinkSwappedInTest(unittest.TestCase):
+    """A link to a data file put in place of the answer's name while the program checks and
+    opens it, over and over: whatever the program finds there, no byte reaches a data file."""
+
+    SWAPPER = """
+import os, sys
+os.chdir(sys.argv[1])
+while True:
+    os.symlink("AAA", "link.tmp")
+    os.rename("link.tmp", "RACE.TXT")
+    with open("file.tmp", "wb"):
+        pass
+    os.rename("file.tmp", "RACE.TXT")
+"""
+
+    def test_a_link_swapped_in_300_times_reaches_no_data_file(self):
+        _, directory = copy_db(self)
+        before = digest(directory)
+        aaa = read(os.path.join(directory, "AAA"))
+        swapper = subprocess.Popen([sys.executable, "-c", self.SWAPPER, directory])
+        self.addCleanup(swapper.wait)
+        self.addCleanup(swapper.kill)
+        while not os.path.lexists(os.path.join(directory, "RACE.TXT")):
+            self.assertIsNone(swapper.poll(), "the swapper runs")
+        outcomes = set()
+        for _ in range(300):
+            run = headless.run(b"NF\rrace.txt\r\r\r\rX\r", exe=os.path.join(directory, "Quorbix.EXE"),
+                               cwd=directory)
+            self.assertEqual(0, run.status, run.stderr)
+            shown = answers_shown(run)
+            self.assertIn(shown[0], ["race.txt        RACE.TXT opened for append",
+                                     "race.txt        reserved name; pick another"])
+            outcomes.add(shown[0])
+            self.assertEqual(aaa, read(os.path.join(directory, "AAA")))
+        # Both outcomes came, or the race was not run.
+        self.assertEqual(2, len(outcomes), outcomes)
+        swapper.kill()
+        swapper.wait()
+        for name in ("link.tmp", "file.tmp", "RACE.TXT"):
+            if os.path.lexists(os.path.join(directory, name)):
+                os.remove(os.path.join(directory, name))
+        self.assertEqual(before, digest(directory), "no data file changed")
+
+
+class HostNamesTest(unittest.TestCase):
+    """A typed name is code page 437 inside the program; the host's file name is in the
+    locale's encoding: UTF-8 in a UTF-8 locale, the code page bytes otherwise. An existing file
+    whose name differs only in the capitals of a to z is the same file."""
+
+    def test_names_in_the_locale_encoding(self):
+        tmp = headless.temp_dir()
+        self.addCleanup(tmp.cleanup)
+        for lang, host_name in (("C.UTF-8", "MüLLER.TXT".encode()), ("C", b"M\x81LLER.TXT")):
+            with self.subTest(lang):
+                directory = os.path.join(tmp.name, lang)
+                os.mkdir(directory)
+                run = headless.run("NF\r{0}/müller.txt\r\r\r\rX\r".format(directory).encode(),
+                                   env={"LANG": lang, "LC_ALL": ""})
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertEqual([host_name], os.listdir(directory.encode()))
+        # The lower-case letters of an existing UTF-8 name fold onto the typed capitals.
+        existing = os.path.join(tmp.name, "C.UTF-8", "müller.txt")
+        os.rename(os.path.join(tmp.name, "C.UTF-8", "MüLLER.TXT"), existing)
+        run = headless.run("NF\r{0}/Müller.TXT\rVARLOW\r\r\r\r X\r".format(
+            os.path.join(tmp.name, "C.UTF-8")).encode(), env={"LANG": "C.UTF-8"})
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual(["müller.txt"], os.listdir(os.path.join(tmp.name, "C.UTF-8")))
+        self.assertIn(b"VARLOW", read(existing))
+        self.assertEqual(1, read(existing).count(b"\x1a"))
+
+
 class LinesReachTheFileTest(unittest.TestCase):
     def setUp(self):
         tmp = headless.temp_dir()
@@ -193,6 +346,23 @@ class LinesReachTheFileTest(unittest.TestCase):
 
 
 class TwoRunsTest(unittest.TestCase):
+    def test_a_file_in_use_leaves_the_open_file_open(self):
+        _, db = copy_db(self)
+        first = interactive.Session(cwd=db)
+        first.type(b"NF\rSHARED.TXT\r")
+        first.wait_for(lambda s: any("opened for append" in r for r in s.rows))
+        second = headless.run(b"NF\rmine.txt\rBESKIN\r\r\r\r NF\rshared.txt\r\rVARLOW\r\r\r\r X\r", cwd=db)
+        self.assertEqual(0, second.status, second.stderr)
+        self.assertEqual(["mine.txt        MINE.TXT opened for append",
+                          "shared.txt        " + IN_USE,
+                          "        MINE.TXT opened for append"], answers_shown(second))
+        first.type(b"\r\r\r\r X\r")
+        self.assertEqual(0, first.finish(), first.stderr)
+        mine = read(os.path.join(db, "MINE.TXT"))
+        self.assertTrue(mine.startswith(b"BESKIN"))
+        self.assertIn(b"\r\nVARLOW", mine, "the second command went on in the same file")
+        self.assertEqual(b"\x1a", read(os.path.join(db, "SHARED.TXT")))
+
     def test_second_run_is_told_the_file_is_in_use(self):
         _, db = copy_db(self)
         out = "OUT.TXT"

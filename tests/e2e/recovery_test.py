@@ -5,6 +5,7 @@ status and an output file holding every line emitted before. Also two runs appen
 output file."""
 import os
 import shutil
+import stat
 import subprocess
 import unittest
 
@@ -120,48 +121,72 @@ class RecoveryTest(unittest.TestCase):
         self.assertEqual("name for output file:", rows(asked)[6])
         self.assertNotIn(" FILE ON ", run.screens[3].rows[24], "an empty answer: no file output")
 
-    def test_a_directory_as_output_file_name_is_fatal(self):
-        target = os.path.join(self.dir, "adir")
-        os.mkdir(target)
-        run = headless.run(b"NF\r" + target.encode() + b"\r")
-        self.assertNotEqual(0, run.status)
-        self.assertIn("Path/File access error", rows(run.screens[-1]))
-        self.assertEqual([], os.listdir(target))
-
-    def test_a_pipe_or_a_device_as_output_file_name_is_fatal_without_opening_it(self):
-        # Opening a FIFO that nobody reads would hang the program; /dev/full would take the
-        # lines and lose them.
-        fifo = os.path.join(self.dir, "pipe")
-        os.mkfifo(fifo)
-        for target in (fifo, "/dev/full"):
-            with self.subTest(target):
-                run = headless.run(b"NF\r" + target.encode() + b"\rbeskin\r\r\r\r", timeout=20)
-                self.assertEqual(1, run.status, run.stderr)
-                self.assertIn("Path/File access error", rows(run.screens[-1]))
-                self.assertIn("Path/File access error", run.stderr)
-
-    def test_read_only_output_directory_is_fatal(self):
-        # As root, the run is the user nobody's, in a directory of its own that it can reach,
-        # with a copy of the program and the data files there.
+    def test_an_answer_that_cannot_be_written_is_asked_again_with_the_earlier_file_open(self):
+        # As an ordinary user (the superuser drops to nobody): each answer is refused with a
+        # short message and asked again, nothing is made or changed where it points, and the
+        # file opened first stays open, so the empty answer at the end continues it.
         prefix = []
         directory = self.dir
         if os.geteuid() == 0:
             prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
             directory = headless.temp_dir_for_user(self, NOBODY, NOBODY)
-            copy_data_files(directory)
+        copy_data_files(directory)
         program = os.path.join(directory, "Quorbix.EXE")
         shutil.copy(os.path.join(headless.db_dir(), "Quorbix.EXE"), program)
-        locked = os.path.join(directory, "locked")
-        os.mkdir(locked)
         os.chmod(directory, 0o755)
-        os.chmod(locked, 0o555)
-        keys = b"NF\r" + os.path.join(locked, "out.txt").encode() + b"\rbeskin\r\r\r\r"
+        locked = os.path.join(directory, "locked")
+        os.mkdir(locked, 0o555)
+        readonly = os.path.join(directory, "readonly.txt")
+        with open(readonly, "wb") as f:
+            f.write(b"theirs")
+        os.chmod(readonly, 0o444)
+        fifo = os.path.join(directory, "pipe")
+        os.mkfifo(fifo, 0o666)
+        os.symlink("LOOP", os.path.join(directory, "LOOP"))  # the name the answer becomes
+        device = os.path.join(directory, "full")
+        answers = [
+            ("locked/out.txt", "a directory the user may not write in"),
+            ("/etc/q.txt", "a system directory"),
+            ("readonly.txt", "a file the user may not write"),
+            ("mine", "a directory"),
+            (".", "the current directory"),
+            ("pipe", "a FIFO, never waited for"),
+            ("AAA/", "a data file's name as a directory"),
+            ("loop", "a symbolic link loop"),
+            ("/proc/self/fd/0", "standard input, a pipe"),
+        ]
+        if os.geteuid() == 0:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))  # a node of our own
+            answers.append(("full", "a character device"))
+        mine = os.path.join(directory, "mine")  # where the user may write
+        os.mkdir(mine)
+        if os.geteuid() == 0:
+            os.chown(mine, NOBODY, NOBODY)
+        keys = b"NF\rmine/prev.txt\rbeskin\r\r\r\r "
+        keys += b"NF\r" + b"".join(a.encode() + b"\r" for a, _ in answers) + b"\r"
+        keys += b"varlow\r\r\r\r X\r"
         proc = subprocess.run(prefix + [program], input=keys,
                               capture_output=True, cwd=directory, timeout=60,
                               env=dict(os.environ, LANG="C.UTF-8"))
-        self.assertNotEqual(0, proc.returncode)
-        self.assertIn("Permission denied", proc.stderr.decode())
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        shown = []
+        for screen in headless.parse(proc.stdout.decode()):
+            for row in rows(screen):
+                if row.startswith("name for output file: ") and row not in shown:
+                    shown.append(row)
+        expected = ["name for output file: mine/prev.txt        MINE/PREV.TXT opened for append"]
+        for answer, why in answers:
+            expected.append("name for output file: %s        cannot write there; pick another" % answer)
+        expected.append("name for output file:         MINE/PREV.TXT opened for append")
+        self.assertEqual(expected, shown)
+        out = read(os.path.join(mine, "PREV.TXT"))
+        self.assertTrue(out.startswith(b"BESKIN"), out[:40])
+        self.assertIn(b"\r\nVARLOW", out)
+        self.assertEqual(1, out.count(b"\x1a"))
         self.assertEqual([], os.listdir(locked))
+        self.assertEqual(b"theirs", read(readonly))
+        self.assertFalse(os.path.exists("/etc/q.txt"))
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
 
     def test_missing_help_file_then_present(self):
         session = interactive.Session(cwd=self.dir)

@@ -124,30 +124,32 @@ TEST_F(FaultTest, OutputFileWriteFailuresKeepTheEarlierWrites) {
   }
 }
 
-// Opening the output file: a missing path is repaired by asking for the name again; every
-// other failure is fatal and leaves no file.
+// Opening the output file: every failure is repaired by asking for the name again (a missing
+// path with its own message), and the same answer then opens the file; while the failure
+// lasts, an empty answer turns file output off and nothing is left behind.
 TEST_F(FaultTest, OutputFileOpenFailures) {
   Run(kCountrySearch, {});
   const std::string complete = OutputFile();
-  fs::remove(dir_ / "OUT.TXT");
-
-  // The name is asked for again, and the same answer then opens the file.
-  Outcome outcome = Run("CFP\rOUT.TXT\rOUT.TXT\rFrance\r\r\r X\r", {{Op::kOpen, "OUT.TXT", 76, 0, 1}});
-  EXPECT_EQ(0, outcome.status);
-  EXPECT_EQ(complete, OutputFile());
 
   struct Case {
     int code;
     const char* message;
   };
-  for (const Case& c : {Case{53, "File not found"}, Case{70, "Permission denied"},
-                        Case{61, "Disk full"}, Case{67, "Too many files"},
-                        Case{75, "Path/File access error"}}) {
-    SCOPED_TRACE(c.message);
+  for (const Case& c : {Case{76, "path not found"}, Case{53, "cannot write there; pick another"},
+                        Case{70, "cannot write there; pick another"},
+                        Case{61, "cannot write there; pick another"},
+                        Case{67, "cannot write there; pick another"},
+                        Case{75, "cannot write there; pick another"}}) {
+    SCOPED_TRACE(c.code);
     fs::remove(dir_ / "OUT.TXT");
-    outcome = Run(kCountrySearch, {{Op::kOpen, "OUT.TXT", c.code}});
-    EXPECT_EQ(1, outcome.status);
-    EXPECT_NE(std::string::npos, outcome.last_screen.find(c.message)) << outcome.last_screen;
+    Outcome outcome = Run("CFP\rOUT.TXT\rOUT.TXT\rFrance\r\r\r X\r", {{Op::kOpen, "OUT.TXT", c.code, 0, 1}});
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ(complete, OutputFile());
+
+    fs::remove(dir_ / "OUT.TXT");
+    outcome = Run("CFP\rOUT.TXT\r\rFrance\r\r\r X\r", {{Op::kOpen, "OUT.TXT", c.code}});
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.screens_text.find("OUT.TXT        " + std::string(c.message)));
     EXPECT_FALSE(HasOutputFile());
   }
 }

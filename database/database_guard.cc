@@ -1,0 +1,27 @@
+#include "database/database_guard.h"
+
+#include "database/disk_volumes.h"
+#include "database/tables.h"
+
+namespace database {
+
+std::vector<std::string> FileCodes(const Tables& tables) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < kFileCount; ++i) codes.push_back(tables.FileCode(i));
+  return codes;
+}
+
+void GuardDatabase(const Tables& tables, const std::string& host_dir, platform::WriteGuard* guard) {
+  std::vector<std::string> names = FileCodes(tables);
+  const std::string dir = host_dir.empty() ? "." : host_dir;
+  const std::string disks = (dir.back() == '/' ? dir : dir + "/") + std::string(kDisksDirectory);
+  for (int disk_type : {1, 2}) {
+    for (int disk = 1; disk <= DataDiskCount(disk_type); ++disk) {
+      guard->ProtectNames(disks + "/" + DataDiskDirectory(disk_type, disk), names);
+    }
+  }
+  names.push_back("HELP.DOC");
+  guard->ProtectNames(dir, names);
+}
+
+}  // namespace database

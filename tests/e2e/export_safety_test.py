@@ -1,0 +1,219 @@
+"""quorbix-db export and disks onto what they must not replace and onto what they write where it
+stands: a database's own files by any path refused with nothing changed anywhere; a FIFO, a
+character device of our own and standard output written in place; a link followed; a file's
+mode, owner and group kept; a failure that leaves the old file and nothing beside it; disk
+directories holding a user's file kept unless forced."""
+import hashlib
+import os
+import shutil
+import stat
+import subprocess
+import threading
+import unittest
+
+import headless
+
+NOBODY = 65534
+
+
+def tool() -> str:
+    return os.path.join(headless.build_dir(), "quorbix-db")
+
+
+def run_tool(*args, cwd=None):
+    proc = subprocess.run([tool()] + list(args), capture_output=True, cwd=cwd, timeout=300)
+    return proc.returncode, proc.stdout, proc.stderr.decode("utf-8")
+
+
+def read(path) -> bytes:
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def state(directory):
+    """Every name below directory with what it is: the kind, the mode and a regular file's
+    bytes; a link's target."""
+    names = {}
+    for root, dirs, files in os.walk(directory):
+        for n in dirs + files:
+            path = os.path.join(root, n)
+            st = os.lstat(path)
+            if stat.S_ISLNK(st.st_mode):
+                what = "link " + os.readlink(path)
+            elif stat.S_ISREG(st.st_mode):
+                what = hashlib.sha256(read(path)).hexdigest()
+            else:
+                what = "%o %x" % (st.st_mode, st.st_rdev)
+            names[os.path.relpath(path, directory)] = (st.st_mode, st.st_uid, st.st_gid, what)
+    return names
+
+
+class ExportTargetTest(unittest.TestCase):
+    def setUp(self):
+        tmp = headless.temp_dir()
+        self.addCleanup(tmp.cleanup)
+        self.top = tmp.name
+        self.db = os.path.join(self.top, "db")
+        shutil.copytree(headless.db_dir(), self.db, symlinks=True)
+        self.user = os.path.join(self.top, "user")
+        os.mkdir(self.user)
+        # The CSV an export writes, from standard output.
+        status, self.csv, err = run_tool("export", self.db, "-")
+        self.assertEqual(0, status, err)
+        self.assertTrue(self.csv.startswith(b"surname,next,least,countries,sources\r\n"))
+
+    def at(self, relative):
+        return os.path.join(self.top, relative)
+
+    def test_the_database_its_help_file_and_programs_are_refused_by_any_path(self):
+        disk = sorted(os.listdir(os.path.join(self.db, "disks", "360k-1")))[0]
+        os.link(os.path.join(self.db, "KOO"), self.at("user/hard"))
+        os.symlink("../db/AAA", self.at("user/soft"))
+        os.symlink("soft", self.at("user/chain"))
+        os.symlink("../db/HAP", self.at("user/later"))  # a data file's name with no file yet
+        cases = [
+            ("db/AAA", "a data file"),
+            ("db/./ZEH", "a data file by another path"),
+            ("db/aaa", "a data file's name in other capitals, no file of that name"),
+            ("db/HAP", "a data file's name with no file yet"),
+            ("db/HELP.DOC", "the help file"),
+            ("db/help.doc", "the help file's name in other capitals"),
+            ("db/Quorbix.EXE", "the program"),
+            ("db/disks/360k-1/" + disk, "a data file on a floppy disk"),
+            ("db/disks/720k-2/AAA", "a data file's name on a floppy disk"),
+            ("user/hard", "a hard link to a data file"),
+            ("user/soft", "a symbolic link to a data file"),
+            ("user/chain", "a chain of links to a data file"),
+            ("user/later", "a link to a data file's name with no file yet"),
+            (tool(), "the tool itself"),
+        ]
+        before = state(self.top)
+        for target, why in cases:
+            with self.subTest(why):
+                status, out, err = run_tool("export", self.db, os.path.join(self.top, target))
+                self.assertEqual(1, status, err)
+                self.assertIn("is a file of the database in", err)
+                self.assertIn("nothing written", err)
+                self.assertEqual(b"", out)
+                self.assertEqual(before, state(self.top), "nothing made or changed")
+
+    def test_what_is_no_file_to_write_fails_with_nothing_made(self):
+        os.symlink("loop", self.at("user/loop"))
+        before = state(self.top)
+        for target, message in (("user", "Path/File access error"),
+                                ("user/", "Path/File access error"),
+                                ("user/loop", "Path/File access error"),
+                                ("user/missing/out.csv", "Path not found")):
+            with self.subTest(target):
+                status, _, err = run_tool("export", self.db, self.at(target))
+                self.assertEqual(1, status, err)
+                self.assertIn(message, err)
+                self.assertEqual(before, state(self.top))
+
+    def test_a_fifo_and_a_device_of_our_own_are_written_where_they_stand(self):
+        fifo = self.at("user/pipe")
+        os.mkfifo(fifo, 0o600)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(read(fifo)))
+        reader.start()
+        status, _, err = run_tool("export", self.db, fifo)
+        reader.join(60)
+        self.assertEqual(0, status, err)
+        self.assertEqual([self.csv], got)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode), "still a FIFO")
+        self.assertEqual(["pipe"], os.listdir(self.user), "nothing beside it")
+        if os.geteuid() != 0:
+            self.skipTest("making device nodes needs root")
+        for name, minor, want_status in (("null", 3, 0), ("full", 7, 1)):
+            with self.subTest(name):
+                node = self.at("user/" + name)
+                os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, minor))
+                status, _, err = run_tool("export", self.db, node)
+                self.assertEqual(want_status, status, err)
+                st = os.lstat(node)
+                self.assertTrue(stat.S_ISCHR(st.st_mode), "still the device node")
+                self.assertEqual(os.makedev(1, minor), st.st_rdev)
+        self.assertIn("cannot write", err)
+        self.assertEqual(["full", "null", "pipe"], sorted(os.listdir(self.user)))
+
+    def test_a_link_is_followed_and_a_file_keeps_its_mode_owner_and_group(self):
+        mine = self.at("user/people.csv")
+        with open(mine, "wb") as f:
+            f.write(b"old")
+        os.chmod(mine, 0o600)
+        owner = (NOBODY, NOBODY) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(mine, *owner)
+        os.symlink("people.csv", self.at("user/link"))
+        os.symlink("made/../new.csv", self.at("user/dangling"))
+        os.mkdir(self.at("user/made"))
+        for target in ("user/people.csv", "user/link"):
+            with self.subTest(target):
+                status, out, err = run_tool("export", self.db, self.at(target))
+                self.assertEqual(0, status, err)
+                self.assertEqual(self.csv, read(mine))
+                st = os.lstat(mine)
+                self.assertEqual((0o100600, owner[0], owner[1]), (st.st_mode, st.st_uid, st.st_gid))
+                self.assertEqual("people.csv", os.readlink(self.at("user/link")), "the link stays")
+        status, _, err = run_tool("export", self.db, self.at("user/dangling"))
+        self.assertEqual(0, status, err)
+        self.assertEqual(self.csv, read(self.at("user/new.csv")), "made where the link points")
+        self.assertEqual(["dangling", "link", "made", "new.csv", "people.csv"], sorted(os.listdir(self.user)))
+
+    def test_a_failed_export_leaves_the_old_file_and_nothing_beside_it(self):
+        # A data file that ends inside a record: the export stops there.
+        with open(os.path.join(self.db, "ZEH"), "ab") as f:
+            f.write(b"HALF")
+        mine = self.at("user/people.csv")
+        with open(mine, "wb") as f:
+            f.write(b"old")
+        for target in ("user/people.csv", "user/new.csv"):
+            with self.subTest(target):
+                status, _, err = run_tool("export", self.db, self.at(target))
+                self.assertEqual(1, status, err)
+                self.assertIn("ZEH", err)
+                self.assertIn("nothing written", err)
+                self.assertEqual(b"old", read(mine))
+                self.assertEqual(["people.csv"], os.listdir(self.user))
+
+
+class DisksTargetTest(unittest.TestCase):
+    def setUp(self):
+        tmp = headless.temp_dir()
+        self.addCleanup(tmp.cleanup)
+        self.out = tmp.name
+
+    def test_disk_directories_holding_anything_else_are_kept_unless_forced(self):
+        elsewhere = os.path.join(self.out, "elsewhere")
+        os.mkdir(elsewhere)
+        disk = lambda *names: os.path.join(self.out, *names)
+        status, _, err = run_tool("disks", headless.db_dir(), self.out)
+        self.assertEqual(0, status, err)
+        written = state(self.out)
+        for why, make, left in (
+                ("a user's file", lambda: open(disk("360k-3", "notes.txt"), "w").close(),
+                 "360k-3/notes.txt"),
+                ("a directory", lambda: os.mkdir(disk("360k-5", "sub")), "360k-5/sub"),
+                ("a link in place of a data file",
+                 lambda: (os.remove(disk("720k-1", "AAA")),
+                          os.symlink("../elsewhere", disk("720k-1", "AAA"))),
+                 "720k-1/AAA"),
+                ("a link in place of a disk",
+                 lambda: (shutil.rmtree(disk("720k-2")), os.symlink("elsewhere", disk("720k-2"))),
+                 "720k-2")):
+            with self.subTest(why):
+                # Its own directories are replaced without asking.
+                status, _, err = run_tool("disks", headless.db_dir(), self.out)
+                self.assertEqual(0, status, err)
+                make()
+                before = state(self.out)
+                status, _, err = run_tool("disks", headless.db_dir(), self.out)
+                self.assertEqual(1, status, err)
+                self.assertIn(os.path.join(self.out, left) + " was not written by disks", err)
+                self.assertEqual(before, state(self.out), "nothing removed")
+                status, _, err = run_tool("disks", "--force", headless.db_dir(), self.out)
+                self.assertEqual(0, status, err)
+                self.assertEqual(written, state(self.out), "replaced; a link's target left alone")
+
+
+if __name__ == "__main__":
+    unittest.main()
