@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "doubles/fault_plan.h"
 #include "searches/leading_letters.h"
 #include "searches/name_search.h"
 #include "searches/phonetic_search.h"
@@ -74,7 +74,7 @@ TEST(LetterCaseTest, EachSearchFindsEverySpelling) {
     SearchFixture f;
     f.WriteRecords(kRecords);
     f.dir.files().faults().rules.push_back(
-        {platform::FaultPlan::Op::kOpen, "", 70, c.opens, 0});
+        {doubles::FaultPlan::Op::kOpen, "", 70, c.opens, 0});
     for (std::size_t i = 0; i < c.names.size(); ++i) f.names.slots[i + 1] = c.names[i];
     f.names.count = static_cast<int>(c.names.size());
     f.terminal.Type("x");  // the key finish search waits for
