@@ -671,7 +671,8 @@ class JsonAnswersTest(unittest.TestCase):
         return db
 
     def test_the_fields_of_an_entry_and_the_totals(self):
-        muller = {"surname": "M\u00fcLLER", "next_name": "JOS\u00e9", "least_name": "",
+        # build stores the names in full capitals; the request keeps them as typed.
+        muller = {"surname": "M\u00dcLLER", "next_name": "JOS\u00c9", "least_name": "",
                   "countries": [
                       {"code": "GE", "name": "Germany", "first_year": 1960, "last_year": 1970},
                       {"code": "FR", "name": "France", "first_year": 1980, "last_year": 1980}],
