@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "database/record_grammar.h"
 #include "platform/errors.h"
 #include "quorbix_db/record_grammar.h"
 
@@ -11,7 +12,6 @@ namespace dbtools {
 namespace {
 
 constexpr char kDrive = 'Q';  // the database directory, as a drive of the file layer
-constexpr std::string_view kLineEnd = "\r\n";
 
 std::string EntryRecordLine(const Entry& entry, std::string_view countries,
                             std::string_view sources) {
@@ -22,8 +22,8 @@ std::string EntryRecordLine(const Entry& entry, std::string_view countries,
 }  // namespace
 
 std::string FieldText(std::string_view value) {
-  if (value.find(',') == std::string_view::npos) return std::string(value);
-  return "\"" + std::string(value) + "\"";
+  if (value.find(database::kFieldSeparator) == std::string_view::npos) return std::string(value);
+  return database::kQuote + std::string(value) + database::kQuote;
 }
 
 std::string RecordLine(std::string_view surname, std::string_view next_name,
@@ -31,17 +31,18 @@ std::string RecordLine(std::string_view surname, std::string_view next_name,
                        std::string_view sources) {
   std::string line;
   line.reserve(surname.size() + next_name.size() + least_name.size() + countries.size() +
-               sources.size() + 4 + kLineEnd.size());
+               sources.size() + 6);
   line += surname;
-  line += ',';
+  line += database::kFieldSeparator;
   line += next_name;
-  line += ',';
+  line += database::kFieldSeparator;
   line += least_name;
-  line += ',';
+  line += database::kFieldSeparator;
   line += countries;
-  line += ',';
+  line += database::kFieldSeparator;
   line += sources;
-  line += kLineEnd;
+  line += database::kLineEnd;
+  line += database::kLineFeed;
   return line;
 }
 

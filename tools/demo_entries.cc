@@ -9,9 +9,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "database/record_grammar.h"
 #include "database/tables.h"
 #include "quorbix_db/entry_records.h"
-#include "quorbix_db/record_grammar.h"
 
 namespace demo {
 namespace {
@@ -147,7 +147,8 @@ std::string Line(const Record& r) {
   // The blank after the surname and the quotes around a next name that needs none are forms
   // the reader takes like the plain ones.
   const std::string surname = dbtools::FieldText(r.surname) + (r.blank_after_surname ? " " : "");
-  const std::string next = r.quote_next ? "\"" + r.next + "\" " : dbtools::FieldText(r.next);
+  const std::string next = r.quote_next ? database::kQuote + r.next + database::kQuote + ' '
+                                        : dbtools::FieldText(r.next);
   return dbtools::RecordLine(surname, next, dbtools::FieldText(r.least),
                              dbtools::FieldText(r.countries), dbtools::FieldText(r.sources));
 }
@@ -304,7 +305,7 @@ Entry EntryMaker::Make(const Surname& s, const std::string* next, const std::str
     if (k > 0 && last) count = std::max(count, 1);  // a record goes on only to cite more
     if (!last && rng_.Percent(8)) count = 0;         // "*" alone
     std::string src = Sources(year, count, &comma);
-    if (!last) src += dbtools::kContinuationMark;
+    if (!last) src += database::kContinuationMark;
     // Blanks after the mark, dropped by the reader; a field with a comma is quoted instead.
     if (!comma && !last && rng_.Percent(3)) src += "  ";
     e.records[k].sources = src;
@@ -327,7 +328,7 @@ void AddExampleEntries(EntryMaker& maker, const Codes& codes,
   if (tavin->records.size() == 1) {  // one VARLOW TAVIN runs over two records
     Record more = tavin->records.front();
     more.countries.clear();
-    tavin->records.front().sources += dbtools::kContinuationMark;
+    tavin->records.front().sources += database::kContinuationMark;
     more.sources = "BC(17-19)";
     tavin->records.push_back(more);
   }
