@@ -78,7 +78,7 @@ TEST(DataFilesTest, OtherFailuresOnADataDiskAreThrown) {
   platform::DriveMap drives;
   drives.Map('B', dir.path());
   doubles::FaultyFiles files(drives);
-  files.faults().rules.push_back({platform::FaultPlan::Op::kOpen, "KOO", 57});
+  files.faults().rules.push_back({doubles::FaultPlan::Op::kOpen, "KOO", 57});
   DiskFixture f;
   DataFiles data(files, f.prompter);
   data.SetDisks(DiskType::kHardDisk, 'B');

@@ -14,8 +14,6 @@
 
 namespace platform {
 
-struct FaultPlan;
-
 // The owner and the mode bits of a file as it was read.
 struct FileOwnership {
   uid_t uid = 0;
@@ -24,8 +22,7 @@ struct FileOwnership {
 };
 
 // Every byte of the file at host_path. A missing file throws 53, a read error 57.
-std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership,
-                          FaultPlan* faults = nullptr);
+std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership);
 
 // Throws the failure of a file the process may not write (70 "Permission denied", ...).
 void RequireWritable(const std::string& host_path);
@@ -48,7 +45,7 @@ struct NewFileMark {
 // is left behind. Failures are thrown as ReplaceFile throws them.
 class Replacement {
  public:
-  explicit Replacement(const std::string& host_path, FaultPlan* faults = nullptr);
+  explicit Replacement(const std::string& host_path);
   ~Replacement();
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -59,7 +56,6 @@ class Replacement {
  private:
   struct State;
   std::string host_path_;
-  FaultPlan* faults_;
   std::unique_ptr<State> state_;
 };
 
@@ -69,10 +65,9 @@ class Replacement {
 // belong to) and its mode bits, is flushed to the disk and then renamed over the old file; the
 // directory is flushed last. Every failure leaves the old file as it was and no new file
 // behind, and throws the failure: 70 for a directory that cannot take the new file, 61 for a
-// full disk, ... faults (tests only) may make the opening, writing, closing and renaming fail.
+// full disk, ...
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, FaultPlan* faults = nullptr,
-                 const NewFileMark& mark = NewFileMark());
+                 const FileOwnership& ownership, const NewFileMark& mark = NewFileMark());
 
 // ReplaceFile that also gives the file another name in its directory: the new file is renamed
 // to new_name, never over a file that has that name (58 "File already exists", with the old
@@ -81,7 +76,25 @@ void ReplaceFile(const std::string& host_path, std::string_view bytes,
 // name, is ReplaceFile.
 void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
                    std::string_view bytes, const FileOwnership& ownership,
-                   const NewFileMark& mark, FaultPlan* faults = nullptr);
+                   const NewFileMark& mark);
+
+// The host steps of a whole-file read or replacement.
+enum class FileStep { kOpen, kRead, kWrite, kClose, kRename };
+
+// ReadWholeFile, ReplaceFile and ReplaceFileAs with each host step announced to BeforeStep
+// first, with the path it is taken on (the new file's pattern for its making). The host's own
+// takes every step; a test double (doubles::FaultyFiles) overrides BeforeStep to make a planned
+// step fail, throwing the failure that the host would give.
+class WholeFiles {
+ public:
+  virtual ~WholeFiles();
+  std::string Read(const std::string& host_path, FileOwnership* ownership);
+  void ReplaceAs(const std::string& host_path, const std::string& new_name,
+                 std::string_view bytes, const FileOwnership& ownership, const NewFileMark& mark);
+
+ protected:
+  virtual void BeforeStep(FileStep step, const std::string& host_path);
+};
 
 // Removes, from the directory of host_path, the new files that a replacement killed halfway
 // left behind: plain files whose names ours accepts, whose bytes carry accepts, and that no
