@@ -66,8 +66,8 @@ void ChooseDisks(Session& session) {
   }
   console.LineEnd();
   const int choice = console.PlainNumber(" selection: ");
-  // The next data disk is asked for again, whatever the answer. The floppy flag goes too, so
-  // that a missing data file on a hard disk is never taken for a wrong data disk.
+  // The next data disk is asked for again, whatever the answer. on_data_disk goes too, so that
+  // a missing data file on a hard disk is never taken for a wrong data disk.
   session.data.ForgetDisk();
   if (choice < 1 || choice > 3) return;
   record[kDiskTypePosition - 1] = "h52"[choice - 1];

@@ -158,12 +158,13 @@ TEST_F(ReconfigureTest, ScreenOfTheDialogue) {
 
 TEST_F(ReconfigureTest, TheDiskInDriveIsAskedForAgain) {
   WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
-  session_->data.disks() = {"B:", "3", "3", 1};
+  session_->data.disks() = {
+      .drive_prefix = "B:", .disk_needed = 3, .disk_in_drive = 3, .on_data_disk = true};
   Run("N\rN\r\r");
   EXPECT_EQ("", session_->data.disks().drive_prefix);
-  EXPECT_EQ("", session_->data.disks().disk_in_drive);
-  EXPECT_EQ("3", session_->data.disks().disk_needed);
-  EXPECT_EQ(0, session_->data.disks().floppy_flag);
+  EXPECT_EQ(0, session_->data.disks().disk_in_drive);
+  EXPECT_EQ(3, session_->data.disks().disk_needed);
+  EXPECT_FALSE(session_->data.disks().on_data_disk);
 }
 
 TEST_F(ReconfigureTest, MarkerOutsideTheWindowBeepsAndStoresNothing) {
