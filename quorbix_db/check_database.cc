@@ -71,7 +71,8 @@ void WarnOfRecord(const database::Record& record, std::vector<std::string>* warn
 
 }  // namespace
 
-CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir, int disk_type,
+CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir,
+                          database::DiskType disk_type,
                           const std::function<void(const std::string&)>& report) {
   CheckTotals totals;
   const CountryRules country_rules(tables);
@@ -144,19 +145,16 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
     }
     data.Close();
   }
-  if (disk_type != 0) {
-    for (const DataDisk& disk : DataDisks(tables, db, disk_type)) {
-      if (disk.allocated > disk.capacity) {
-        breach("disk " + disk.name,
-               std::to_string(disk.files.size()) + " files of " + std::to_string(disk.bytes) +
-                   " bytes take " + std::to_string(disk.allocated) + " bytes, more than the " +
-                   std::to_string(disk.capacity) + " the disk holds");
-      }
-      if (disk.files.size() > kRootEntries) {
-        breach("disk " + disk.name, std::to_string(disk.files.size()) +
-                                        " files, more than the " + std::to_string(kRootEntries) +
-                                        " entries of its directory");
-      }
+  for (const DataDisk& disk : DataDisks(tables, db, disk_type)) {
+    if (disk.allocated > disk.capacity) {
+      breach("disk " + disk.name,
+             std::to_string(disk.files.size()) + " files of " + std::to_string(disk.bytes) +
+                 " bytes take " + std::to_string(disk.allocated) + " bytes, more than the " +
+                 std::to_string(disk.capacity) + " the disk holds");
+    }
+    if (disk.files.size() > kRootEntries) {
+      breach("disk " + disk.name, std::to_string(disk.files.size()) + " files, more than the " +
+                                      std::to_string(kRootEntries) + " entries of its directory");
     }
   }
   return totals;
