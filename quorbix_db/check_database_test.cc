@@ -135,7 +135,7 @@ TEST(CheckDatabaseTest, ASmallLetterWithACapitalIsWarnedOfOnceAnEntry) {
                 "SKM record 4: least name not in capitals",
                 "SKM record 4: warning: least name \"J\x81RGEN m\x81LLER\" holds the small "
                 "letter \x81 of the capital \x9a: names are stored in full capitals"}),
-            db.Check(0, &totals));
+            db.Check(database::DiskType::kHardDisk, &totals));
   EXPECT_EQ(1, totals.breaches);
   EXPECT_EQ(2, totals.warnings);
   EXPECT_EQ("155 data files, 4 records, 3 entries: 1 breach, 2 warnings", CheckSummary(totals));
