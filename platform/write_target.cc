@@ -120,12 +120,26 @@ void WriteGuard::ProtectNames(const std::string& dir, const std::vector<std::str
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;  // a missing directory holds nothing, and nothing is made in it
   const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  std::vector<std::string> folded;
+  for (const std::string& name : names) {
+    std::string f = name;
+    for (char& c : f) c = FoldLetter(c);
+    folded.push_back(std::move(f));
+  }
+  std::sort(folded.begin(), folded.end());
+  std::string entry;
   while (dirent* e = readdir(d)) {
-    const std::string_view entry(e->d_name);
-    if (std::any_of(names.begin(), names.end(),
-                    [&](const std::string& name) { return FoldedEqual(name, entry); })) {
-      ProtectFile(prefix + e->d_name);
+    entry = e->d_name;
+    for (char& c : entry) c = FoldLetter(c);
+    if (!std::binary_search(folded.begin(), folded.end(), entry)) continue;
+    if (e->d_type == DT_REG) {
+      linked_files_.push_back(prefix + e->d_name);
+      continue;
     }
+    // A symbolic link (or an entry of a kind the directory does not tell): the file it names
+    // now, whatever its names.
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, 0) == 0) files_.push_back(IdOf(st));
   }
   closedir(d);
   ReserveNames(dir, names);
@@ -139,9 +153,16 @@ WriteGuard::Refusal WriteGuard::Check(const struct stat& file, const struct stat
                                       std::string_view name) const {
   const FileId file_id = IdOf(file);
   if (std::find(files_.begin(), files_.end(), file_id) != files_.end()) return Refusal::kReserved;
+  if (S_ISREG(file.st_mode) && file.st_nlink > 1) {
+    for (const std::string& path : linked_files_) {
+      if (IdOfPath(path) == file_id) return Refusal::kReserved;
+    }
+  }
   if (refuse_executables_ && S_ISREG(file.st_mode) && (file.st_mode & 0111) != 0) {
     return Refusal::kReserved;
   }
+  // A file that has a reserved name is one of those protected, wherever it lies.
+  if (IsReservedName(dir, name)) return Refusal::kReserved;
   return CheckPlace(dir, name);
 }
 
@@ -150,13 +171,18 @@ WriteGuard::Refusal WriteGuard::CheckPlace(const struct stat& dir, std::string_v
   if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
     return Refusal::kClosedDirectory;
   }
+  return IsReservedName(dir, name) ? Refusal::kReserved : Refusal::kNone;
+}
+
+bool WriteGuard::IsReservedName(const struct stat& dir, std::string_view name) const {
+  const FileId dir_id = IdOf(dir);
   for (const ReservedNames& r : reserved_) {
     if (!(r.dir == dir_id)) continue;
     for (const std::string& reserved : r.names) {
-      if (FoldedEqual(reserved, name)) return Refusal::kReserved;
+      if (FoldedEqual(reserved, name)) return true;
     }
   }
-  return Refusal::kNone;
+  return false;
 }
 
 WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard, bool readable,
