@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +28,17 @@ namespace {
 void CheckFault(FaultPlan* faults, FaultPlan::Op op, const std::string& path) {
   if (faults != nullptr) faults->Check(op, path);
 }
+
+// The files that RemoveUnfinishedReplacements removes: slots that a signal handler may read at
+// any moment, each filled whole before it is marked used.
+constexpr int kPendingSlots = 4;
+struct PendingFile {
+  char path[PATH_MAX];
+  dev_t device;
+  ino_t inode;
+};
+PendingFile pending_files[kPendingSlots];
+volatile sig_atomic_t pending_used[kPendingSlots];
 
 // A new file beside the one it is to replace, removed again unless it was renamed into place.
 // A second descriptor holds a lock on it while it exists, against RemoveStaleReplacements of
@@ -45,8 +59,10 @@ class TemporaryFile {
         break;
       }
     }
+    pending_ = RemovedAtSignal(path_);
   }
   ~TemporaryFile() {
+    pending_ = RemovedAtSignal();
     if (!renamed_) {
       fd_ = UniqueFd();
       unlink(path_.c_str());
@@ -88,6 +104,7 @@ class TemporaryFile {
   UniqueFd fd_;
   UniqueFd lock_;
   bool renamed_ = false;
+  RemovedAtSignal pending_;
 };
 
 void PwriteAll(int fd, std::string_view bytes, off_t at) {
@@ -222,6 +239,48 @@ void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
     unlink(host_path.c_str());
   }
   FlushDirectory(dir);
+}
+
+RemovedAtSignal::RemovedAtSignal(const std::string& path) {
+  struct stat st;
+  if (path.size() >= PATH_MAX || lstat(path.c_str(), &st) != 0) return;
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (pending_used[slot] != 0) continue;
+    PendingFile& file = pending_files[slot];
+    path.copy(file.path, path.size());
+    file.path[path.size()] = '\0';
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending_used[slot] = 1;
+    slot_ = slot;
+    return;
+  }
+  // More at once than a command makes: this one is not removed at a signal.
+}
+
+RemovedAtSignal::~RemovedAtSignal() {
+  if (slot_ >= 0) pending_used[slot_] = 0;
+}
+
+RemovedAtSignal& RemovedAtSignal::operator=(RemovedAtSignal&& other) noexcept {
+  if (this != &other) {
+    if (slot_ >= 0) pending_used[slot_] = 0;
+    slot_ = other.slot_;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+void RemoveUnfinishedReplacements() {
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (pending_used[slot] == 0) continue;
+    const PendingFile& file = pending_files[slot];
+    struct stat st;
+    if (lstat(file.path, &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
+      unlink(file.path);
+    }
+  }
 }
 
 void RemoveStaleReplacements(const std::string& host_path,

@@ -83,6 +83,26 @@ void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
                    std::string_view bytes, const FileOwnership& ownership,
                    const NewFileMark& mark, FaultPlan* faults = nullptr);
 
+// While it lives, the file at path (as it is now) is one that RemoveUnfinishedReplacements
+// removes: the new file of a replacement, or a file made only to be replaced. A handful at once.
+class RemovedAtSignal {
+ public:
+  RemovedAtSignal() = default;
+  explicit RemovedAtSignal(const std::string& path);
+  ~RemovedAtSignal();
+  RemovedAtSignal(const RemovedAtSignal&) = delete;
+  RemovedAtSignal& operator=(const RemovedAtSignal&) = delete;
+  RemovedAtSignal& operator=(RemovedAtSignal&& other) noexcept;
+
+ private:
+  int slot_ = -1;
+};
+
+// Removes the files of every RemovedAtSignal alive that are still the files they were, for a
+// signal handler that is about to end the process: async-signal-safe. The files they were to
+// replace stay as they were.
+void RemoveUnfinishedReplacements();
+
 // Removes, from the directory of host_path, the new files that a replacement killed halfway
 // left behind: plain files whose names ours accepts, whose bytes carry accepts, and that no
 // replacement still holds locked. What cannot be removed stays; nothing here fails.

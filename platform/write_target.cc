@@ -66,6 +66,7 @@ void RemoveCreated(int dir_fd, const std::string& name, const struct stat& made)
 
 TargetWriter::TargetWriter(WriteTarget target) : target_(std::move(target)) {
   if (!target_.stream) replacement_ = std::make_unique<Replacement>(target_.path);
+  if (target_.created) made_ = RemovedAtSignal(target_.path);
 }
 
 TargetWriter::~TargetWriter() {
@@ -94,6 +95,7 @@ void TargetWriter::Commit() {
   } else {
     target_.fd.Close();
   }
+  made_ = RemovedAtSignal();
   committed_ = true;
 }
 

@@ -115,6 +115,7 @@ class TargetWriter {
  private:
   WriteTarget target_;
   std::unique_ptr<Replacement> replacement_;  // null for a stream
+  RemovedAtSignal made_;  // the file that the open made, until Commit
   bool committed_ = false;
 };
 

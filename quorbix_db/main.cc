@@ -1,4 +1,5 @@
 // quorbix-db: builds, checks, exports, lays out and searches a database from the command line.
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -6,9 +7,28 @@
 #include <vector>
 
 #include "platform/executable_path.h"
+#include "platform/whole_file.h"
 #include "quorbix_db/commands.h"
 
+namespace {
+
+// An interrupted command leaves no new file of its own behind; the files it was to replace
+// stay as they were.
+void EndAtSignal(int signal_number) {
+  platform::RemoveUnfinishedReplacements();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = EndAtSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
   std::ios::sync_with_stdio(false);
   dbtools::ToolHost host;
   host.executable_dir = platform::ExecutableDir();
