@@ -45,7 +45,8 @@ class ScreenModel {
   void SetColours(int foreground, int background);
 
   // Writes bytes at the cursor in the current attribute. A row that runs out continues on the
-  // next one, except row 25, where what does not fit is cut off. Bytes 13 and 10 each end the line; byte 0 shows nothing and does not move.
+  // next one, except row 25, where what does not fit is cut off. Bytes 13 and 10 each end the
+  // line; byte 0 shows nothing and does not move.
   void Write(std::string_view bytes);
   void Put(uint8_t ch);  // one byte, any value, shown as its glyph (no control meaning)
   // Cursor to column 1 of the next row; on row 24 rows 1 to 24 scroll up by one. On row 25 the

@@ -131,11 +131,13 @@ int CountPages(std::string_view paren, int page_count) {
   }
 }
 
-int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record) {
+int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
+               std::vector<Record>* records) {
   out.EmitLine(record.surname + "  " + record.next_name + " " + record.least_name);
   if (!record.countries.empty()) PrintCountries(out, tables, record.countries);
   int page_count = 0;
   for (;;) {
+    if (records != nullptr) records->push_back(record);
     page_count = PrintCitations(out, tables, record.sources, page_count);
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/record_reader.h"
 
@@ -31,8 +32,10 @@ int CountPages(std::string_view paren, int page_count);
 // data. Returns the entry's page count. On return *record holds the entry's last record and the
 // channel stands just after it. Every line goes through out (screen, printer, file); the country
 // lines break where the screen cursor has passed column 55. A continuation record missing from
-// the file throws Failure(62).
-int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record);
+// the file throws Failure(62). When records is given, every record of the entry is appended to
+// it, first to last.
+int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
+               std::vector<Record>* records = nullptr);
 
 }  // namespace database
 

@@ -247,8 +247,8 @@ TEST(RecordReaderTest, FileEndingInsideARecordGivesInputPastEnd) {
 }
 
 TEST(RecordReaderTest, FieldsOfAnyLengthCrossTheBuffer) {
-  // Line ends and quotes falling on either side of a boundary between two blocks read (of the
-  // old 2048 bytes and of the present size), and a 1 MB field.
+  // Line ends and quotes falling on either side of a boundary between two blocks read (of 2048
+  // bytes, a small buffer's size, and of the channel's block), and a 1 MB field.
   for (std::size_t length : {std::size_t{2045}, std::size_t{2046}, std::size_t{2047},
                              std::size_t{2048}, std::size_t{2049}, std::size_t{4095}, kBlock - 3,
                              kBlock - 2, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock - 1,

@@ -1,10 +1,9 @@
 // The line scans over blocks of sixteen, thirty-two or sixty-four bytes, written once for every
-// width. Each
-// translation unit that includes this file defines QUORBIX_SCAN_TARGET first (empty, or a
-// function attribute naming the processor features its form is built for) and instantiates
-// the scan for its own vector width. Everything here has internal linkage, and only functions
-// carry the wider features, never a whole file: code built for a wider processor never stands
-// in for an inline function the narrower forms share.
+// width. Each translation unit that includes this file defines QUORBIX_SCAN_TARGET first
+// (empty, or a function attribute naming the processor features its form is built for) and
+// instantiates the scan for its own vector width. Everything here has internal linkage, and
+// only functions carry the wider features, never a whole file: code built for a wider
+// processor never stands in for an inline function the narrower forms share.
 #ifndef QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_
 #define QUORBIX_PLATFORM_BYTE_SCAN_WIDE_H_
 
@@ -20,7 +19,8 @@
 
 namespace platform {
 
-// The forms built into the program besides the plain one (byte_scan.cc, byte_scan_avx2.cc).
+// The forms built into the program besides the plain one: SSE2 (byte_scan.cc), AVX2
+// (byte_scan_avx2.cc) and AVX-512BW (byte_scan_avx512.cc).
 bool ScanLineSse2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 bool ScanLineAvx2(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 std::size_t PassLinesSse2(std::string_view bytes, const BytePairs& pairs, std::string_view start,
@@ -36,9 +36,9 @@ std::size_t ScanLinesAvx2(std::string_view bytes, const BytePairs& pairs, std::s
 bool ScanLineAvx512(std::string_view bytes, const BytePairs& pairs, LineFacts* out);
 std::size_t ScanLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                             LineSpan* out);
-std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs, std::string_view start,
-                          std::size_t most, bool entries, std::size_t* lines,
-                          const FieldTest* test);
+std::size_t PassLinesAvx512(std::string_view bytes, const BytePairs& pairs,
+                            std::string_view start, std::size_t most, bool entries,
+                            std::size_t* lines, const FieldTest* test);
 
 namespace {
 

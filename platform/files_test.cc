@@ -16,33 +16,10 @@
 
 #include "doubles/faulty_files.h"
 #include "platform/errors.h"
+#include "platform/test_temp_dir.h"
 
 namespace platform {
 namespace {
-
-// A fresh host directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/quorbix-files-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string Put(const std::string& name, const std::string& bytes) const {
-    std::string full = path_ + "/" + name;
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-  }
-  void Dir(const std::string& name) const { std::filesystem::create_directories(path_ + "/" + name); }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::string path_;
-};
 
 // Files with drive B mapped onto the temporary directory.
 Files FilesOn(const TempDir& dir) {

@@ -11,8 +11,8 @@
 namespace platform {
 
 // Each read from the disk fetches up to kBufferSize bytes, so a scan costs few system calls.
-// The old 2048-byte disk buffer was never visible: every result and prompt is the same whatever
-// the size. The buffer is kept here; where the blocks come from is ReadBlock's business.
+// The size of the buffer is never visible: every result and prompt is the same whatever it is.
+// The buffer is kept here; where the blocks come from is ReadBlock's business.
 class SequentialFile {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;

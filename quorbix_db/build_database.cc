@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "database/tables.h"
 #include "platform/errors.h"
+#include "platform/transliteration.h"
 #include "platform/whole_file.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/record_grammar.h"
@@ -39,12 +40,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t* i) {
   for (std::size_t k = 1; k < length && *i + k < text.size(); ++k) code = (code << 6) | (b(*i + k) & 0x3F);
   *i += length;
   return code;
-}
-
-std::string CodePointName(char32_t code_point) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-  return name;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -75,7 +70,12 @@ void CheckRow(const database::Tables& tables, const CountryRules& country_rules,
   }
   breaches.clear();
   country_rules.Check(entry.countries, &breaches);
-  for (const std::string& b : breaches) fault(3, b);
+  for (const std::string& b : breaches) {
+    // A table may also give the years with four digits, which the data file's rules know not.
+    const bool of_the_years = b.ends_with("years are not two digits each") ||
+                              b.ends_with("not whole groups of six characters");
+    fault(3, of_the_years ? b + " (" + std::string(kYearForms) + ")" : b);
+  }
   const ParsedSources sources = ParseSources(entry.sources, /*allow_mark=*/false);
   for (const std::string& b : sources.breaches) fault(4, b);
   for (std::size_t i = 0; i < sources.citations.size(); ++i) {
@@ -87,7 +87,128 @@ void CheckRow(const database::Tables& tables, const CountryRules& country_rules,
   }
 }
 
+// A byte of a data file stands for the character: printable, so that no field, line or file
+// ends inside a name. The glyphs of the control bytes (a smiley for 1, an arrow for 26) would.
+bool Printable(std::optional<uint8_t> byte) { return byte && *byte >= 0x20 && *byte != 0x7F; }
+
+std::string Utf8Text(char32_t code_point) {
+  std::string text;
+  base::AppendUtf8(code_point, &text);
+  return text;
+}
+
+// A field of the table in code page 437. A character that has no byte there is written, with
+// reading.transliterate, as its nearest letters where they are known (each one noted); else it
+// is the field's fault, and the first fault ends the field.
+std::string ConvertField(std::string_view utf8, const CsvReading& reading,
+                         const std::function<void(const std::string&)>& fault,
+                         const std::function<void(const std::string&)>& note) {
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, &i);
+    ++count;
+    const std::optional<uint8_t> byte = base::UnicodeToCp437(c);
+    if (Printable(byte)) {
+      out.push_back(static_cast<char>(*byte));
+      continue;
+    }
+    const std::string where = "character " + std::to_string(count) + ", " + CodePointName(c);
+    if (byte || c < 0x20 || c == 0x7F) {
+      fault(where + ", is a control character, which a data file cannot hold");
+      return out;
+    }
+    const std::optional<std::string> nearest = platform::TransliterateToCp437(c);
+    if (nearest && reading.transliterate) {
+      note(where + " \"" + Utf8Text(c) + "\", written as \"" + base::Cp437ToUtf8(*nearest) +
+           "\"");
+      out += *nearest;
+      continue;
+    }
+    if (nearest) {
+      fault(where + ", has no code page 437 character (--translit writes \"" +
+            base::Cp437ToUtf8(*nearest) + "\" for \"" + Utf8Text(c) + "\")");
+    } else {
+      fault(where + ", has no code page 437 character");
+    }
+    return out;
+  }
+  return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A text as the shell reads it back: in single quotes unless it is made of plain characters.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return IsLetter(c) || IsDigit(c) || std::string_view("_./:,=+@%-").find(c) != std::string_view::npos;
+  });
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 }  // namespace
+
+std::string CodePointName(char32_t code_point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+  return name;
+}
+
+std::string TwoDigitYears(std::string_view countries, std::vector<std::string>* faults) {
+  std::string out;
+  for (std::size_t at = 0; at < countries.size();) {
+    std::size_t end = at;
+    while (end < countries.size() && !IsDigit(countries[end])) ++end;
+    const std::size_t code_length = end - at;
+    while (end < countries.size() && IsDigit(countries[end])) ++end;
+    const std::string_view group = countries.substr(at, end - at);
+    const std::string_view years = group.substr(code_length);
+    at = end;
+    // Any other form is left to the country rules, which name what is wrong with it.
+    if (code_length != 2 || years.size() != 8) {
+      out += group;
+      continue;
+    }
+    if (!years.starts_with("19") || years.substr(4, 2) != "19") {
+      faults->push_back("country group \"" + std::string(group) +
+                        "\": a year of four digits is from 1900 to 1999 (" +
+                        std::string(kYearForms) + ")");
+      out += group;
+      continue;
+    }
+    out += std::string(group.substr(0, 2)) + std::string(years.substr(2, 2)) +
+           std::string(years.substr(6, 2));
+  }
+  return out;
+}
+
+std::optional<std::string> WholeTableFault(std::string_view csv, const std::string& path) {
+  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < csv.size();) {
+    std::size_t length = 0;
+    if (!base::DecodeUtf8(csv.substr(i), &length)) {
+      std::string converted = path;
+      if (converted.size() > 4 && converted.ends_with(".csv")) converted.resize(converted.size() - 4);
+      converted += "-utf8.csv";
+      return path + ": not UTF-8 text (line " + std::to_string(line) +
+             " first); a table in Latin-1 converts with: iconv -f LATIN1 -t UTF-8 " +
+             ShellWord(path) + " > " + ShellWord(converted);
+    }
+    if (csv[i] == '\n') ++line;
+    i += length;
+  }
+  const std::string_view header = csv.substr(0, csv.find_first_of("\r\n"));
+  if (header.find(';') != std::string_view::npos && header.find(',') == std::string_view::npos) {
+    return path + ": the fields are separated by semicolons; build reads a table separated by "
+           "commas, with the header row " + std::string(kCsvHeader);
+  }
+  return std::nullopt;
+}
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
   // A file there keeps its mode, owner and group; a new one gets the umask's mode.
@@ -129,7 +250,7 @@ bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* po
 
 void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
                      std::vector<std::string>* faults,
-                     const std::function<void(Entry&&)>& on_entry) {
+                     const std::function<void(Entry&&)>& on_entry, const CsvReading& reading) {
   const auto where = [](int row, int column) {
     std::string text = "row " + std::to_string(row);
     if (column >= 1 && column <= kColumns) {
@@ -173,18 +294,13 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
     std::array<std::string, kColumns> fields;
     bool converted = true;
     for (int c = 0; c < kColumns; ++c) {
-      std::size_t position = 0;
-      char32_t code_point = 0;
-      std::string bytes;
-      if (!FieldBytesFromUtf8(row.fields[c], &bytes, &position, &code_point)) {
-        const std::optional<uint8_t> byte = base::UnicodeToCp437(code_point);
-        fault(c, "character " + std::to_string(position) + ", " + CodePointName(code_point) +
-                     (byte || code_point < 0x20 || code_point == 0x7F
-                          ? ", is a control character, which a data file cannot hold"
-                          : ", has no code page 437 character"));
-        converted = false;
-        continue;
-      }
+      const std::string bytes = ConvertField(
+          row.fields[c], reading,
+          [&](const std::string& rule) {
+            fault(c, rule);
+            converted = false;
+          },
+          [&](const std::string& what) { reading.notes->push_back(where(row.row, c + 1) + ": " + what); });
       fields[c] = std::string(TrimBlanks(bytes));
     }
     if (!converted) return;
@@ -192,7 +308,10 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
     entry.surname = base::ToCapitals(fields[0]);
     entry.next_name = base::ToCapitals(fields[1]);
     entry.least_name = base::ToCapitals(fields[2]);
-    entry.countries = fields[3];
+    std::vector<std::string> year_faults;
+    entry.countries = TwoDigitYears(fields[3], &year_faults);
+    for (const std::string& f : year_faults) fault(3, f);
+    if (!year_faults.empty()) return;
     entry.sources = fields[4];
     const std::size_t before = faults->size();
     CheckRow(tables, country_rules, entry, fields, fault);
@@ -204,9 +323,10 @@ void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
 }
 
 std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
-                                  std::vector<std::string>* faults) {
+                                  std::vector<std::string>* faults, const CsvReading& reading) {
   std::vector<Entry> entries;
-  ForEachCsvEntry(tables, csv, faults, [&](Entry&& entry) { entries.push_back(std::move(entry)); });
+  ForEachCsvEntry(
+      tables, csv, faults, [&](Entry&& entry) { entries.push_back(std::move(entry)); }, reading);
   return entries;
 }
 

@@ -4,6 +4,7 @@
 #define QUORBIX_QUORBIX_DB_BUILD_DATABASE_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,45 @@ namespace dbtools {
 // The header row a table of people begins with.
 inline constexpr std::string_view kCsvHeader = "surname,next,least,countries,sources";
 
+// How a table is read. With transliterate, a character that code page 437 lacks is written as
+// its nearest letters where the C library knows them ("ø" as "o"), and each such character goes
+// to *notes as "row R, column C (name): character N, U+00F8 "ø", written as "o"".
+struct CsvReading {
+  bool transliterate = false;
+  std::vector<std::string>* notes = nullptr;  // REQUIRES: set when transliterate is
+};
+
 // The entries of a CSV text (UTF-8), in row order: names turned into capitals, all text turned
-// into code page 437, blanks at either end of a field dropped. Every fault of every row goes to
-// *faults as "row R, column C (name): rule"; the entries are complete only when none was found.
-// ForEachCsvEntry hands each entry of a row without faults to on_entry as it is read.
+// into code page 437, blanks at either end of a field dropped, four-digit years written as two.
+// Every fault of every row goes to *faults as "row R, column C (name): rule"; the entries are
+// complete only when none was found. ForEachCsvEntry hands each entry of a row without faults
+// to on_entry as it is read.
 void ForEachCsvEntry(const database::Tables& tables, std::string_view csv,
                      std::vector<std::string>* faults,
-                     const std::function<void(Entry&&)>& on_entry);
+                     const std::function<void(Entry&&)>& on_entry,
+                     const CsvReading& reading = {});
 std::vector<Entry> EntriesFromCsv(const database::Tables& tables, std::string_view csv,
-                                  std::vector<std::string>* faults);
+                                  std::vector<std::string>* faults,
+                                  const CsvReading& reading = {});
+
+// What makes a whole table unreadable, rather than some of its rows: bytes that are not UTF-8
+// (a table saved in Latin-1 or a Windows code page), or a header row separated by semicolons.
+// The one line says so, with the command that converts a Latin-1 table when that is the
+// likely cause; path names the table in it. nullopt for a table whose rows can be read.
+std::optional<std::string> WholeTableFault(std::string_view csv, const std::string& path);
+
+// The forms of a country group's years that a table may use, for the messages about them.
+inline constexpr std::string_view kYearForms =
+    "the years two digits each, SW4450, or four each from 1900 to 1999, SW19441950";
+
+// The countries field of a table with four-digit years (1900 to 1999) written as the two
+// digits a data file holds: "SW19441950" gives "SW4450"; a group of any other form stays as it
+// is, for the country rules to judge. A group of four-digit years outside 1900 to 1999 goes to
+// *faults, saying what is allowed.
+std::string TwoDigitYears(std::string_view countries, std::vector<std::string>* faults);
+
+// "U+00F8".
+std::string CodePointName(char32_t code_point);
 
 // UTF-8 text as the code page 437 bytes of a data file's field. Unlike base::Utf8ToCp437, which
 // takes typed text and leaves out what it cannot convert, this refuses: on a character without

@@ -52,13 +52,26 @@ TEST(BuildDatabaseTest, EveryRuleOfARowNamesRowColumnAndRule) {
       {"SMITH,\"SAY \"\"X\"\"\",,,",
        "row 2, column 2 (next): a double quote cannot stand in a data file"},
       {"SMITH,,,IT758,",
-       "row 2, column 4 (countries): countries field is not whole groups of six characters"},
+       "row 2, column 4 (countries): countries field is not whole groups of six characters "
+       "(the years two digits each, SW4450, or four each from 1900 to 1999, SW19441950)"},
       {"SMITH,,,XX7582,",
        "row 2, column 4 (countries): country group \"XX7582\": country code XX is not known"},
       {"SMITH,,,it7582,",
        "row 2, column 4 (countries): country group \"it7582\": country code is not two capitals"},
       {"SMITH,,,IT75X2,",
-       "row 2, column 4 (countries): country group \"IT75X2\": years are not two digits each"},
+       "row 2, column 4 (countries): country group \"IT75X2\": years are not two digits each "
+       "(the years two digits each, SW4450, or four each from 1900 to 1999, SW19441950)"},
+      {"SMITH,,,IT19751982,", ""},
+      {"SMITH,,,IT18991982,",
+       "row 2, column 4 (countries): country group \"IT18991982\": a year of four digits is "
+       "from 1900 to 1999 (the years two digits each, SW4450, or four each from 1900 to 1999, "
+       "SW19441950)"},
+      {"SMITH,,,IT19752001,",
+       "row 2, column 4 (countries): country group \"IT19752001\": a year of four digits is "
+       "from 1900 to 1999 (the years two digits each, SW4450, or four each from 1900 to 1999, "
+       "SW19441950)"},
+      {"SMITH,,,IT19821975,",
+       "row 2, column 4 (countries): country group \"IT8275\": last year before first year"},
       {"SMITH,,,IT8275,",
        "row 2, column 4 (countries): country group \"IT8275\": last year before first year"},
       {"SMITH,,,,AB(1)*",
@@ -144,6 +157,72 @@ TEST(BuildDatabaseTest, NamesInCapitalsTextInCodePage437BlanksDropped) {
   EXPECT_EQ("JR., ESQ", entries[0].least_name);
   EXPECT_EQ("FR8080", entries[0].countries);
   EXPECT_EQ("ABMARCH 5, 1981(3)", entries[0].sources);
+}
+
+TEST(BuildDatabaseTest, FourDigitYearsAreStoredAsTheirLastTwo) {
+  std::vector<std::string> faults;
+  EXPECT_EQ("SW4450FR8080IT7582", TwoDigitYears("SW19441950FR8080IT19751982", &faults));
+  EXPECT_TRUE(faults.empty());
+  const database::Tables tables;
+  const std::vector<Entry> entries =
+      EntriesFromCsv(tables, kHeader + "SMITH,,,SW19441950FR8080,\r\n", &faults);
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ("SW4450FR8080", entries[0].countries);
+}
+
+// A character without a code page 437 byte: a fault naming it, or with transliteration its
+// nearest letters, each one noted.
+TEST(BuildDatabaseTest, TransliterationWritesTheNearestLettersAndNotesEach) {
+  const database::Tables tables;
+  const std::string row = kHeader + "S\xC3\xB8rensen,\xC5\x81ukasz,,,\r\n";
+  std::vector<std::string> faults;
+  EXPECT_TRUE(EntriesFromCsv(tables, row, &faults).empty());
+  EXPECT_EQ((std::vector<std::string>{
+                "row 2, column 1 (surname): character 2, U+00F8, has no code page 437 character "
+                "(--translit writes \"o\" for \"\xC3\xB8\")",
+                "row 2, column 2 (next): character 1, U+0141, has no code page 437 character "
+                "(--translit writes \"L\" for \"\xC5\x81\")"}),
+            faults);
+  faults.clear();
+  std::vector<std::string> notes;
+  const std::vector<Entry> entries =
+      EntriesFromCsv(tables, row, &faults, CsvReading{true, &notes});
+  EXPECT_TRUE(faults.empty());
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ("SORENSEN", entries[0].surname);
+  EXPECT_EQ("LUKASZ", entries[0].next_name);
+  EXPECT_EQ((std::vector<std::string>{
+                "row 2, column 1 (surname): character 2, U+00F8 \"\xC3\xB8\", written as \"o\"",
+                "row 2, column 2 (next): character 1, U+0141 \"\xC5\x81\", written as \"L\""}),
+            notes);
+  // What the library knows no letters for stays a fault.
+  faults.clear();
+  EntriesFromCsv(tables, kHeader + "\xE4\xB8\xAD,,,,\r\n", &faults, CsvReading{true, &notes});
+  EXPECT_EQ(std::vector<std::string>{"row 2, column 1 (surname): character 1, U+4E2D, has no "
+                                     "code page 437 character"},
+            faults);
+}
+
+struct TableCase {
+  std::string csv;
+  std::string fault;  // empty: the rows can be read
+};
+
+TEST(BuildDatabaseTest, ATableThatIsNotUtf8OrUsesSemicolonsGetsOneLine) {
+  const TableCase kCases[] = {
+      {kHeader + "SMITH,,,,\r\n", ""},
+      {"\xEF\xBB\xBF" + kHeader + "M\xC3\xBCLLER,,,,\r\n", ""},
+      {kHeader + "SMITH;JOHN,,,,\r\n", ""},  // a semicolon in a field is the row's own matter
+      {kHeader + "SMITH,,,,\r\nM\xFCLLER,,,,\r\nM\xFCLLER,,,,\r\n",
+       "my table.csv: not UTF-8 text (line 3 first); a table in Latin-1 converts with: iconv -f "
+       "LATIN1 -t UTF-8 'my table.csv' > 'my table-utf8.csv'"},
+      {"surname;next;least;countries;sources\r\nSMITH;;;;\r\n",
+       "my table.csv: the fields are separated by semicolons; build reads a table separated by "
+       "commas, with the header row surname,next,least,countries,sources"},
+  };
+  for (const TableCase& c : kCases) {
+    EXPECT_EQ(c.fault, WholeTableFault(c.csv, "my table.csv").value_or("")) << c.csv;
+  }
 }
 
 // Reads one data file's bytes back through the program's data channel.

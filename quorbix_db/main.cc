@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor_output.h"
 #include "platform/executable_path.h"
 #include "platform/whole_file.h"
 #include "quorbix_db/commands.h"
@@ -30,11 +31,18 @@ int main(int argc, char** argv) {
     ::sigaction(signal_number, &action, nullptr);
   }
   std::ios::sync_with_stdio(false);
+  // Standard output keeps the cause of a failed write: a reader that went away ends the tool
+  // quietly as SIGPIPE ends a filter; any other failure is reported, whatever the command.
+  platform::DescriptorOutput standard_output(STDOUT_FILENO);
+  std::ostream out(&standard_output);
   dbtools::ToolHost host;
   host.executable_dir = platform::ExecutableDir();
   host.progress_terminal = isatty(STDERR_FILENO) == 1;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int status = dbtools::RunCommand(args, host, std::cout, std::cerr);
-  std::cout.flush();
-  return std::cout.good() ? status : dbtools::kExitError;
+  const int status = dbtools::RunCommand(args, host, out, std::cerr);
+  if (standard_output.Flush()) return status;
+  if (standard_output.reader_gone()) return platform::ReaderGoneStatus();
+  std::cerr << "quorbix-db: standard output: " << platform::ErrorText(standard_output.error())
+            << "\n";
+  return dbtools::kExitError;
 }

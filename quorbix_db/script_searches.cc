@@ -3,17 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "base/screen_model.h"
 #include "base/text.h"
 #include "database/data_files.h"
-#include "database/record_reader.h"
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -22,14 +18,13 @@
 #include "quorbix_db/build_database.h"
 #include "quorbix_db/tool_error.h"
 #include "screen/console.h"
-#include "screen/disk_prompter.h"
 #include "screen/output.h"
-#include "screen/status_line.h"
+#include "searches/country_request.h"
 #include "searches/country_search.h"
-#include "searches/country_state.h"
 #include "searches/name_list.h"
 #include "searches/name_search.h"
 #include "searches/search_context.h"
+#include "searches/search_parts.h"
 #include "searches/source_extraction.h"
 
 namespace dbtools {
@@ -38,35 +33,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kDrive = 'Q';  // the database directory, as a drive of the file layer
-constexpr std::string_view kTotalPages = "  total pages:";  // ends every printed entry
-// Enters given at waits once the typed answers are used up, before the search is taken to be
-// asking for more than its request held.
-constexpr int kSpareEnters = 100;
+// Keys given at waits before the search is taken to be stuck: a search waits once at its end
+// (twice after a chart), and the file output keeps the " more " prompt away.
+constexpr int kMostWaits = 100;
 
-// The keyboard of a search run for a script: the answers typed in advance, then Enter at every
-// wait (the " search completed " wait, the end of the chart). The key test finds nothing, so no
-// scan is ever stopped; the screen is never shown.
-class TypedKeys : public platform::Terminal {
+// The keyboard of a search run for a script: Enter at every wait (the " search completed "
+// wait, the end of the chart). The key test finds nothing, so no scan is ever stopped; the
+// screen is never shown.
+class EnterAtEveryWait : public platform::Terminal {
  public:
-  void Type(std::string_view text) {
-    for (char c : text) {
-      platform::Key key;
-      if (c == '\r') {
-        key.kind = platform::Key::Kind::kEnter;
-      } else {
-        key.ch = static_cast<uint8_t>(c);
-      }
-      keys_.push_back(key);
-    }
-  }
   void WaitBegins(const base::ScreenModel&) override {}
   platform::Key ReadKey(const base::ScreenModel&) override {
-    if (!keys_.empty()) {
-      const platform::Key key = keys_.front();
-      keys_.pop_front();
-      return key;
-    }
-    if (++spare_enters_ > kSpareEnters) throw platform::EndOfInput{};
+    if (++waits_ > kMostWaits) throw platform::EndOfInput{};
     platform::Key enter;
     enter.kind = platform::Key::Kind::kEnter;
     return enter;
@@ -77,8 +55,7 @@ class TypedKeys : public platform::Terminal {
   void Beep() override {}
 
  private:
-  std::deque<platform::Key> keys_;
-  int spare_enters_ = 0;
+  int waits_ = 0;
 };
 
 // No printer output is ever switched on.
@@ -92,14 +69,9 @@ class NoPrinter : public platform::Printer {
 class HeadlessSearch {
  public:
   explicit HeadlessSearch(const std::string& dir)
-      : files_(Drives(dir)),
-        console_(screen_, keys_),
-        output_(console_, printer_),
-        status_(output_),
-        prompter_(output_),
-        data_(files_, prompter_) {
-    data_.SetDisks(0, 'B');  // the hard-disk configuration: no disk is ever asked for
-    data_.disks().drive_prefix = std::string(1, kDrive) + ":";
+      : files_(Drives(dir)), parts_(keys_, printer_, files_) {
+    parts_.data.SetDisks(0, 'B');  // the hard-disk configuration: no disk is ever asked for
+    parts_.data.disks().drive_prefix = std::string(1, kDrive) + ":";
     std::error_code ec;
     const fs::path temp_dir = fs::temp_directory_path(ec);
     if (ec) throw ToolError("cannot find the directory for temporary files: " + ec.message());
@@ -108,33 +80,27 @@ class HeadlessSearch {
     if (fd < 0) throw ToolError("cannot make a temporary file");
     close(fd);
     lines_.path = pattern;
-    output_.OpenFile("", files_.OpenAppend(pattern));
-    output_.switches().file = true;
+    parts_.output.OpenFile("", files_.OpenAppend(pattern));
+    parts_.output.switches().file = true;
   }
 
-  TypedKeys& keys() { return keys_; }
-  const database::Tables& tables() const { return tables_; }
-  searches::SearchContext context() {
-    return {tables_, data_, record_, output_, status_, console_};
-  }
+  const database::Tables& tables() const { return parts_.tables; }
 
-  // Runs the search, then hands over the lines of the output file, which is closed without its
-  // end mark when the search's parts go. found tells from the lines whether something was
-  // listed.
-  SearchLines Run(const std::function<void(const searches::SearchContext&)>& search,
-                  const std::function<bool(const std::string&)>& found) {
+  // Runs the search, which appends the entries it finds to the list it is given, then hands
+  // them over with the lines of the output file, which is closed without its end mark when the
+  // search's parts go.
+  SearchLines Run(const std::function<void(const searches::SearchContext&,
+                                           std::vector<searches::FoundEntry>*)>& search) {
     try {
-      search(context());
+      search(parts_.context(), &lines_.entries);
+      lines_.found = !lines_.entries.empty();
     } catch (const platform::ReturnToMenu&) {
       throw ToolError("the search ended early");
     } catch (const platform::EndOfInput&) {
-      throw ToolError("the search asked for more than the request held");
+      throw ToolError("the search kept waiting for keys");
     }
-    data_.Close();
-    output_.FlushFile();
-    std::ifstream in(lines_.path, std::ios::binary);
-    std::string line;
-    while (!lines_.found && std::getline(in, line)) lines_.found = found(line);
+    parts_.data.Close();
+    parts_.output.FlushFile();
     return std::move(lines_);
   }
 
@@ -145,17 +111,10 @@ class HeadlessSearch {
     return drives;
   }
 
-  TypedKeys keys_;
+  EnterAtEveryWait keys_;
   NoPrinter printer_;
   platform::Files files_;
-  base::ScreenModel screen_;
-  screen::Console console_;
-  screen::Output output_;
-  screen::StatusLine status_;
-  screen::ConsoleDiskPrompter prompter_;
-  database::Tables tables_;
-  database::DataFiles data_;
-  database::Record record_;
+  searches::SearchParts parts_;
   SearchLines lines_;
 };
 
@@ -171,12 +130,13 @@ std::string Cp437(const std::string& utf8) {
   return bytes;
 }
 
-// One answer to a prompt that splits its line at commas: in double quotes when it holds one.
-std::string Answer(const std::string& item) {
-  if (item.find('"') != std::string::npos) {
-    throw RequestError("\"" + item + "\": a double quote cannot be typed in an answer");
-  }
-  return (item.find(',') != std::string::npos ? "\"" + item + "\"" : item) + "\r";
+// An answer as a prompt takes it when typed: blanks and tabs before it and blanks after it
+// are dropped; one holding a comma is taken whole, as if typed in double quotes.
+std::string Answer(const std::string& text) {
+  if (text.find(',') != std::string::npos) return text;
+  std::vector<std::string> items;
+  screen::SplitItems(text, &items);
+  return items.empty() ? "" : items[0];
 }
 
 bool TwoDigits(const std::string& text) {
@@ -196,7 +156,7 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
     throw RequestError("more than " + std::to_string(searches::kMaxNames) + " names");
   }
   HeadlessSearch search(dir);
-  std::string typed;
+  searches::NameList list;
   for (const std::string& name : names) {
     std::vector<std::string> parts;
     if (!screen::SplitItems(Cp437(name), &parts) || parts.size() > 3) {
@@ -204,54 +164,55 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
     }
     parts.resize(3);
     const std::string& surname = parts[0];
-    // The name entry ends at a shorter surname; "-1" takes back the name before.
-    if (surname.size() < 2 || (surname.size() < 4 && surname.back() == '?') || surname == "-1") {
+    // As at the name entry, where a shorter surname ends the list and "-1" takes back the name
+    // before.
+    if (searches::EndsNameList(surname) || surname == "-1") {
       throw RequestError("\"" + name + "\": a surname has two characters or more, a prefix "
                          "three before its \"?\"");
     }
-    if (!search.tables().FileLookup(base::ToCapitals(surname))) {
+    searches::RequestedName& slot = list.slots[++list.count];
+    slot = {searches::RequestedSurname(surname), base::ToCapitals(parts[1]),
+            base::ToCapitals(parts[2])};
+    if (!search.tables().FileLookup(slot.surname)) {
       throw RequestError("\"" + name + "\": the surname sorts before " +
                          search.tables().FileCode(0) + ", the first file code");
     }
-    for (const std::string& part : parts) typed += Answer(part);
   }
-  typed += "\r";  // the empty surname that ends the list (after 99 names the list ends itself)
-  search.keys().Type(typed);
-  searches::NameList list;
-  return search.Run([&](const searches::SearchContext& c) { searches::RunNameSearch(c, list); },
-                    [](const std::string& line) { return line.starts_with(kTotalPages); });
+  return search.Run([&](const searches::SearchContext& c,
+                        std::vector<searches::FoundEntry>* found) {
+    searches::SearchNames(c, list, searches::SearchKind::kByNames, found);
+  });
 }
 
 SearchLines FindCountries(const std::string& dir, const std::vector<std::string>& requests) {
   HeadlessSearch search(dir);
-  std::string typed;
-  int count = 0;
-  for (std::size_t i = 0; i < requests.size(); ++count) {
-    const std::string name = Cp437(requests[i++]);
-    if (!search.tables().CountryLookup(base::ToCapitals(name))) {
-      throw RequestError("\"" + requests[i - 1] + "\": not a country the program knows");
-    }
-    typed += Answer(name);
+  searches::CountryRequest request;
+  for (std::size_t i = 0; i < requests.size();) {
+    const std::string& name = requests[i++];
+    const std::optional<std::string> code =
+        search.tables().CountryLookup(base::ToCapitals(Answer(Cp437(name))));
+    if (!code) throw RequestError("\"" + name + "\": not a country the program knows");
     if (i < requests.size() && TwoDigits(requests[i])) {
       if (i + 1 >= requests.size() || !TwoDigits(requests[i + 1])) {
-        throw RequestError("\"" + requests[i - 1] + "\": FROM without TO");
+        throw RequestError("\"" + name + "\": FROM without TO");
       }
-      typed += requests[i] + "\r" + requests[i + 1] + "\r";
+      request.countries.push_back(searches::RequestedCountry(*code, requests[i], requests[i + 1]));
       i += 2;
     } else {
-      typed += "\r";  // all years
+      request.countries.push_back(searches::RequestedCountry(*code, "", ""));  // all years
     }
   }
-  if (count == 0) throw RequestError("no country to search for");
-  if (count > searches::kMaxRequests) {
+  if (request.countries.empty()) throw RequestError("no country to search for");
+  if (static_cast<int>(request.countries.size()) > searches::kMaxRequests) {
     throw RequestError("more than " + std::to_string(searches::kMaxRequests) + " countries");
   }
-  typed += "\r";
-  search.keys().Type(typed);
-  searches::CountryState state;
-  return search.Run(
-      [&](const searches::SearchContext& c) { searches::RunCountrySearch(c, state); },
-      [](const std::string& line) { return line.starts_with(kTotalPages); });
+  std::optional<searches::CountryTotals> totals;
+  SearchLines lines = search.Run([&](const searches::SearchContext& c,
+                                     std::vector<searches::FoundEntry>* found) {
+    totals = searches::SearchCountries(c, request, found);
+  });
+  lines.country_totals = totals;
+  return lines;
 }
 
 SearchLines ExtractSource(const std::string& dir, const std::string& code,
@@ -262,22 +223,16 @@ SearchLines ExtractSource(const std::string& dir, const std::string& code,
   if (code.size() != 2 || index < 1 || index > database::kSourceCount) {
     throw RequestError("\"" + code + "\": not a source code from AB to MG");
   }
-  const std::string& title = tables.SourceTitle(index);
-  if (title.empty()) throw RequestError("the program was built without the source titles");
-  // The extraction offers, in index order, every title that begins with the typed letters: the
-  // whole title is typed, and every title offered before it is declined.
-  const std::string letters = base::ToCapitals(title);
-  std::string typed = title + "\r";
-  for (int i = 1; i < index; ++i) {
-    if (base::ToCapitals(tables.SourceTitle(i)).starts_with(letters)) typed += "N\r";
+  if (tables.SourceTitle(index).empty()) {
+    throw RequestError("the program was built without the source titles");
   }
-  typed += "Y\r" + Answer(Cp437(issue));
-  search.keys().Type(typed);
-  // The heading is an empty line, the title with the issue, an empty line; every line after it
-  // lists an entry.
-  int line_number = 0;
-  return search.Run([](const searches::SearchContext& c) { searches::RunSourceExtraction(c); },
-                    [&](const std::string&) { return ++line_number > 3; });
+  const searches::SourceRequest request{
+      searches::ChooseSource(tables, index, base::ToCapitals(Answer(Cp437(issue)))),
+      std::nullopt};
+  return search.Run([&](const searches::SearchContext& c,
+                        std::vector<searches::FoundEntry>* found) {
+    searches::ExtractSources(c, request, found);
+  });
 }
 
 }  // namespace dbtools

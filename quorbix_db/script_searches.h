@@ -1,14 +1,17 @@
 // The searches of the menu for scripts: the name search, the country search and the source
-// extraction run through the program's own search code, with the screen kept out of sight and
-// the answers to the search's questions typed from the command line. What they yield is what
-// the output file would get.
+// extraction, each the program's own search proper called with a request made from the command
+// line, the screen kept out of sight. What they yield is what the output file would get.
 #ifndef QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 #define QUORBIX_QUORBIX_DB_SCRIPT_SEARCHES_H_
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quorbix_db/tool_error.h"
+#include "searches/country_request.h"
+#include "searches/found_entry.h"
 
 namespace dbtools {
 
@@ -17,13 +20,19 @@ struct RequestError : ToolError {
   using ToolError::ToolError;
 };
 
-// The result lines of one search, as the output file receives them: code page 437 text, each
-// line ended with CR LF, no end mark.
+// What one search found: the result lines as the output file receives them (code page 437
+// text, each line ended with CR LF, no end mark), and the same entries as values.
 struct SearchLines {
-  std::string path;  // a temporary file holding them, removed with the object
+  std::string path;  // a temporary file holding the lines, removed with the object
   bool found = false;  // some entry was listed
+  std::vector<searches::FoundEntry> entries;  // in the order listed
+  std::optional<searches::CountryTotals> country_totals;  // the country search's counts
   SearchLines() = default;
-  SearchLines(SearchLines&& other) noexcept : path(std::move(other.path)), found(other.found) {
+  SearchLines(SearchLines&& other) noexcept
+      : path(std::move(other.path)),
+        found(other.found),
+        entries(std::move(other.entries)),
+        country_totals(std::move(other.country_totals)) {
     other.path.clear();
   }
   SearchLines(const SearchLines&) = delete;

@@ -1,7 +1,8 @@
 // The one error of the tool's commands. What fails below them (a step of std::filesystem, a
 // platform::Failure of the program's file and record layers) becomes a ToolError where it
 // happens, with a text that names the file; RunCommand prints it after "quorbix-db: " and ends
-// the command with status 2.
+// the command with status 2, or 1 for a database that cannot be read whole (DatabaseFault in
+// commands.cc).
 #ifndef QUORBIX_QUORBIX_DB_TOOL_ERROR_H_
 #define QUORBIX_QUORBIX_DB_TOOL_ERROR_H_
 

@@ -2,7 +2,8 @@
 
 namespace searches {
 
-void CollectCitations(std::string_view key, std::string_view sources, std::string* text) {
+void CollectCitations(std::string_view key, std::string_view sources, std::string* text,
+                      std::vector<std::string>* citations) {
   if (key.empty()) return;
   std::size_t from = 0;
   for (;;) {
@@ -18,6 +19,7 @@ void CollectCitations(std::string_view key, std::string_view sources, std::strin
     if (piece.size() >= 2 && piece.substr(piece.size() - 2) == "()") piece.remove_suffix(2);
     text->append("  ");
     text->append(piece);
+    if (citations != nullptr) citations->emplace_back(sources.substr(at, end - at));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace searches {
 
@@ -11,8 +12,10 @@ namespace searches {
 // by an issue text, or the bare code), two blanks and the citation's issue text with its
 // parenthesised pages; a citation without pages gives its issue text alone. The key counts only
 // at the start of the field or right after a ")": never inside an issue text or a page list. A
-// citation that lacks its ")" runs to the end of the field.
-void CollectCitations(std::string_view key, std::string_view sources, std::string* text);
+// citation that lacks its ")" runs to the end of the field. When citations is given, each such
+// citation is appended to it whole, as it stands in the field ("AB2/3/81()").
+void CollectCitations(std::string_view key, std::string_view sources, std::string* text,
+                      std::vector<std::string>* citations = nullptr);
 
 }  // namespace searches
 

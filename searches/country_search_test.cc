@@ -56,35 +56,36 @@ const RecordCase kRecordCases[] = {
 
 TEST(CountryRecordTest, PrintsOnceCountsTheFirstCountry) {
   for (const RecordCase& c : kRecordCases) {
-    CountryState state;
+    CountryRequest request;
     for (const Request& r : c.requests) {
-      CountryRequest& request = state.requests[++state.count];
-      request.code = r.code;
-      request.beginning_year = r.beginning_year;
-      request.ending_year = r.ending_year;
+      CountryYears& country = request.countries.emplace_back();
+      country.code = r.code;
+      country.beginning_year = r.beginning_year;
+      country.ending_year = r.ending_year;
     }
-    EXPECT_EQ(c.printed, TestRecord(state, c.countries)) << c.name;
-    EXPECT_EQ(c.entry_count, state.entry_count) << c.name;
+    CountryTotals totals;
+    EXPECT_EQ(c.printed, TestRecord(request, c.countries, &totals) != 0) << c.name;
+    EXPECT_EQ(c.entry_count, totals.entry_count) << c.name;
     for (int j = 0; j < kYearSlots; ++j) {
       const int year = 1930 + j;
       const int rose = c.counted.from <= year && year <= c.counted.to ? 1 : 0;
-      EXPECT_EQ(rose, state.slots[j]) << c.name << ", " << year;
+      EXPECT_EQ(rose, totals.slots[j]) << c.name << ", " << year;
     }
   }
 }
 
 TEST(CountryRecordTest, CountsAddUpOverRecords) {
-  CountryState state;
-  state.count = 1;
-  state.requests[1].code = "IT";
-  TestRecord(state, "IT7582");
-  TestRecord(state, "FR8080IT8089");
-  TestRecord(state, "FR8080");
-  EXPECT_EQ(2, state.entry_count);
-  EXPECT_EQ(1, state.slots[1975 - 1930]);
-  EXPECT_EQ(2, state.slots[1980 - 1930]);
-  EXPECT_EQ(2, state.slots[1982 - 1930]);
-  EXPECT_EQ(1, state.slots[1989 - 1930]);
+  CountryRequest request;
+  request.countries.push_back(RequestedCountry("IT", "", ""));
+  CountryTotals totals;
+  TestRecord(request, "IT7582", &totals);
+  TestRecord(request, "FR8080IT8089", &totals);
+  TestRecord(request, "FR8080", &totals);
+  EXPECT_EQ(2, totals.entry_count);
+  EXPECT_EQ(1, totals.slots[1975 - 1930]);
+  EXPECT_EQ(2, totals.slots[1980 - 1930]);
+  EXPECT_EQ(2, totals.slots[1982 - 1930]);
+  EXPECT_EQ(1, totals.slots[1989 - 1930]);
 }
 
 }  // namespace

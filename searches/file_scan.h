@@ -52,10 +52,10 @@ enum class ScanUnit { kRecord, kEntry };
 // A record that is one plain line is first tested on its bytes, unsplit: cannot_matter(line)
 // (a database::LineRecord) is true when on_record would do nothing with it, and it is then
 // passed over (with the lines after it that cannot_matter made line.length cover: the rest of
-// an entry that on_record would have read). A line that runs allow must be
-// such a record (for ScanUnit::kEntry, an entry of such lines), and runs of them are passed over
-// in one pass without asking cannot_matter. Every record (entry, for
-// ScanUnit::kEntry) passed over has had its abort check, as every one read has.
+// an entry that on_record would have read). Every line that runs lets pass must be such a
+// record (for ScanUnit::kEntry, an entry of such lines): runs of them are passed over in one
+// pass without asking cannot_matter. Every record (entry, for ScanUnit::kEntry) passed over has
+// had its abort check, as every one read has.
 template <typename CannotMatter, typename OnRecord>
 void ForEachRecord(const SearchContext& context, int first, int last, ScanDisplay display,
                    ScanUnit unit, const PassableRuns& runs, CannotMatter&& cannot_matter,

@@ -16,12 +16,12 @@ constexpr std::size_t kMinLetters = 3;  // every surname with the same three let
 
 }  // namespace
 
-void RunLeadingLettersSearch(const SearchContext& context, NameList& names) {
-  screen::Console& console = context.console;
+NameList AskLeadingLettersRequest(screen::Console& console) {
+  NameList names;
   std::string letters;
   for (;;) {
     letters = console.PlainPrompt("leading letters of most significant name: ");
-    if (letters.empty()) return;
+    if (letters.empty()) return names;
     if (letters.size() >= kMinLetters) break;
     console.Write("three or more letters required");
     console.LineEnd();
@@ -32,25 +32,35 @@ void RunLeadingLettersSearch(const SearchContext& context, NameList& names) {
       base::ToCapitals(console.PlainPrompt("leading letters of next name (optional): "));
   slot.least_name.clear();
   names.count = 1;
-  SearchNames(context, names, SearchKind::kByLeadingLetters);
+  return names;
 }
 
-void LeadingLettersScan(const SearchContext& context, const RequestedName& slot) {
+int SearchLeadingLetters(const SearchContext& context, NameList& letters,
+                         std::vector<FoundEntry>* found) {
+  return SearchNames(context, letters, SearchKind::kByLeadingLetters, found);
+}
+
+int LeadingLettersScan(const SearchContext& context, const RequestedName& slot,
+                       std::vector<FoundEntry>* found) {
   const std::string_view letters = slot.surname;
   const std::string_view next_letters = slot.next_name;
   database::Record& record = context.record;
+  int listed = 0;
   while (!context.data.AtEnd()) {
     context.data.Read(&record);
     const std::string_view leading = std::string_view(record.surname).substr(0, letters.size());
     const int order = base::CompareBytes(leading, letters);
     if (order < 0) continue;
-    if (order > 0) return;
+    if (order > 0) return listed;
     if (!record.next_name.empty() && !record.next_name.starts_with(next_letters)) continue;
     if (record.Continues()) continue;  // an entry is listed once, by its last record
     context.console.Write(record.surname + "   " + record.next_name + "  " + record.least_name);
     context.console.LineEnd();
+    ++listed;
+    if (found != nullptr) found->push_back(FoundEntry{{record}, 0, 0, {}});
     context.output.CountLine();
   }
+  return listed;
 }
 
 }  // namespace searches

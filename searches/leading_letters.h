@@ -3,19 +3,34 @@
 #ifndef QUORBIX_SEARCHES_LEADING_LETTERS_H_
 #define QUORBIX_SEARCHES_LEADING_LETTERS_H_
 
+#include <vector>
+
+#include "searches/found_entry.h"
 #include "searches/name_list.h"
 #include "searches/search_context.h"
 
+namespace screen {
+class Console;
+}  // namespace screen
+
 namespace searches {
 
-// The letters entry into slot 1 of names, then the per-name loop by leading letters. An empty
-// answer returns to the menu.
-void RunLeadingLettersSearch(const SearchContext& context, NameList& names);
+// The letters entry: the leading letters of a surname, asked again while fewer than three are
+// typed, then the optional leading letters of a next name, both in capitals, into slot 1 (the
+// least name empty, the count 1). An empty answer to the first: a count of 0, nothing to search.
+NameList AskLeadingLettersRequest(screen::Console& console);
+
+// The search proper: the per-name loop of the name search (SearchNames) by leading letters over
+// slot 1. Returns the number of persons listed; each is appended to *found, when given.
+int SearchLeadingLetters(const SearchContext& context, NameList& letters,
+                         std::vector<FoundEntry>* found = nullptr);
 
 // The scan over the data file just opened at its top, for the letters of slot: lists the last
 // record of every matching entry on the screen only, counted for paging, and stops at the first
-// surname whose leading letters sort after the requested ones.
-void LeadingLettersScan(const SearchContext& context, const RequestedName& slot);
+// surname whose leading letters sort after the requested ones. Returns the number listed; each
+// is appended to *found (its last record), when given.
+int LeadingLettersScan(const SearchContext& context, const RequestedName& slot,
+                       std::vector<FoundEntry>* found);
 
 }  // namespace searches
 

@@ -36,7 +36,8 @@ TEST(LeadingLettersTest, OneLinePerPersonUntilTheLettersArePassed) {
     SearchFixture f;
     f.WriteRecords(kRecords);
     f.terminal.Type(std::string(c.keys) + "x");
-    ASSERT_NO_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names)) << c.keys;
+    f.names = AskLeadingLettersRequest(f.parts.console);
+    ASSERT_NO_THROW(SearchLeadingLetters(f.parts.context(), f.names)) << c.keys;
     const std::vector<std::string> screen = f.LastWait();
     std::vector<std::string> listed;
     for (std::size_t r = 2; r < 24 && !screen[r].empty(); ++r) listed.push_back(screen[r]);
@@ -45,11 +46,29 @@ TEST(LeadingLettersTest, OneLinePerPersonUntilTheLettersArePassed) {
   }
 }
 
+// Each person listed comes back as the last record of the entry, the one the line shows.
+TEST(LeadingLettersTest, PersonsListedComeBackAsTheirLastRecords) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.names.slots[1] = {"KORV", "TA", ""};
+  f.names.count = 1;
+  f.terminal.Type("x");
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(3, SearchLeadingLetters(f.parts.context(), f.names, &found));
+  std::vector<std::string> values;
+  for (const FoundEntry& entry : found) {
+    ASSERT_EQ(1u, entry.records.size());
+    values.push_back(entry.records[0].surname + "," + entry.records[0].sources);
+  }
+  EXPECT_EQ((std::vector<std::string>{"KORV,", "KORVEN,AB(3)", "KORVIS,"}), values);
+}
+
 TEST(LeadingLettersTest, TooFewLettersAskAgainAndEmptyReturns) {
   SearchFixture f;
   f.WriteRecords(kRecords);
   f.terminal.Type("ko\r\r");
-  EXPECT_NO_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names));
+  EXPECT_NO_THROW(f.names = AskLeadingLettersRequest(f.parts.console));
+  EXPECT_EQ(0, f.names.count);  // the menu searches for nothing
   const std::vector<std::string> screen = f.LastWait();
   EXPECT_EQ("leading letters of most significant name: ko", screen[0]);
   EXPECT_EQ("three or more letters required", screen[1]);
@@ -61,7 +80,8 @@ TEST(LeadingLettersTest, LettersBeforeTheFirstFileCodeReturnSilently) {
   SearchFixture f;
   f.WriteRecords(kRecords);
   f.terminal.Type("123\r\r");
-  EXPECT_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names), platform::ReturnToMenu);
+  f.names = AskLeadingLettersRequest(f.parts.console);
+  EXPECT_THROW(SearchLeadingLetters(f.parts.context(), f.names), platform::ReturnToMenu);
   EXPECT_EQ(2u, f.terminal.waits().size());  // the two prompts, no finish search
 }
 
@@ -71,13 +91,14 @@ TEST(LeadingLettersTest, MoreAfterTheTwentiethLine) {
   for (int i = 0; i < 21; ++i) records.push_back("KORV" + std::string(1, 'A' + i) + ",,,,");
   f.WriteRecords(records);
   f.terminal.Type("korv\rta\r" "m" "x");
-  ASSERT_NO_THROW(RunLeadingLettersSearch(f.parts.context(), f.parts.names));
+  f.names = AskLeadingLettersRequest(f.parts.console);
+  ASSERT_NO_THROW(SearchLeadingLetters(f.parts.context(), f.names));
   ASSERT_EQ(4u, f.terminal.waits().size());
   // The status message: the letters, two blanks, the next-name letters, two blanks.
   EXPECT_EQ(" searching for KORV  TA  " + std::string(24, ' ') + " more",
             f.terminal.waits()[2][24]);
-  EXPECT_EQ(1, f.parts.names.count);
-  EXPECT_EQ("", f.parts.names.slots[1].least_name);
+  EXPECT_EQ(1, f.names.count);
+  EXPECT_EQ("", f.names.slots[1].least_name);
   EXPECT_EQ("KORVU", f.LastWait()[22]);  // the 21st line, after a key other than N
 }
 

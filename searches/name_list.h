@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace searches {
 
@@ -17,10 +18,19 @@ struct RequestedName {
   std::string least_name;
 };
 
+// The request of the name search and of the leading-letters search (its letters in slot 1).
 struct NameList {
   std::array<RequestedName, kMaxNames + 1> slots;  // slot 0 stays empty: slot 1's predecessor
-  int count = 0;
+  int count = 0;  // slots in use, from slot 1; 0: nothing to search
 };
+
+// A surname as typed (at the name entry, on the command line), as the list holds it: in
+// capitals, a final "?" after three characters or more turned into the prefix mark.
+std::string RequestedSurname(std::string typed);
+
+// Whether an answer at the surname ends the list instead of naming a surname: fewer than 2
+// characters, or fewer than 4 ending with "?".
+bool EndsNameList(std::string_view typed);
 
 }  // namespace searches
 

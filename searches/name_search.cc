@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "database/data_files.h"
@@ -23,26 +24,20 @@ constexpr std::string_view kSearchingFor = " searching for ";
 constexpr std::string_view kNotFound = "not found: ";
 constexpr std::size_t kNotFoundIndent = 20;
 
-// An answer that ends the list: fewer than 2 characters, or fewer than 4 ending with "?".
-bool EndsList(const std::string& answer) {
-  return answer.size() < 2 || (answer.size() < 4 && answer.back() == '?');
-}
-
 // Reads the names into slots 1 to 99 and returns how many were completed.
 int EnterNames(screen::Console& console, NameList& names) {
   int n = 1;
   while (n <= kMaxNames) {
     console.Write(base::RightAligned(n, 2) + ") ");
-    std::string surname = console.SameLinePrompt("most significant name: ");
+    const std::string surname = console.SameLinePrompt("most significant name: ");
     if (n > 1 && surname == "-1") {
       console.LineEnd();
       --n;
       continue;
     }
-    if (EndsList(surname)) return n - 1;
-    if (surname.size() > 3 && surname.back() == '?') surname.back() = kPrefixMark;
+    if (EndsNameList(surname)) return n - 1;
     RequestedName& slot = names.slots[n];
-    slot.surname = base::ToCapitals(surname);
+    slot.surname = RequestedSurname(surname);
     slot.next_name = base::ToCapitals(console.SameLinePrompt("   next: "));
     slot.least_name = base::ToCapitals(console.PlainPrompt("   least: "));
     ++n;
@@ -65,29 +60,40 @@ void EmitNotFound(const SearchContext& context, const RequestedName& name, bool 
   context.output.EmitLine(line);
 }
 
-// Looks through the open data file for the requested name. From the top a record is read
-// first; on resume the record in the record storage is tested first.
-void NameScan(const SearchContext& context, const RequestedName& name, bool resume) {
+// Looks through the open data file for the requested name of slot. From the top a record is
+// read first; on resume the record in the record storage is tested first. Returns the number of
+// entries printed.
+int NameScan(const SearchContext& context, const NameList& names, int slot, bool resume,
+             std::vector<FoundEntry>* found_entries) {
+  const RequestedName& name = names.slots[slot];
   database::Record& record = context.record;
-  bool found = false;
+  int printed = 0;
   for (;; resume = false) {
     if (!resume) {
       if (context.data.AtEnd()) {
-        EmitNotFound(context, name, found);
-        return;
+        EmitNotFound(context, name, printed > 0);
+        return printed;
       }
       context.data.Read(&record);
     }
     const int order = SurnameOrder(name.surname, record.surname);
     if (order < 0) continue;
     if (order > 0) {
-      EmitNotFound(context, name, found);
-      return;
+      EmitNotFound(context, name, printed > 0);
+      return printed;
     }
     if (!NamePartMatches(name.next_name, record.next_name)) continue;
     if (!NamePartMatches(name.least_name, record.least_name)) continue;
-    found = true;
-    database::PrintEntry(context.output, context.tables, context.data.channel(), record);
+    ++printed;
+    if (found_entries == nullptr) {
+      database::PrintEntry(context.output, context.tables, context.data.channel(), record);
+      continue;
+    }
+    FoundEntry entry;
+    entry.request = slot;
+    entry.pages = database::PrintEntry(context.output, context.tables, context.data.channel(),
+                                       record, &entry.records);
+    found_entries->push_back(std::move(entry));
   }
 }
 
@@ -112,7 +118,7 @@ bool MayResume(const RequestedName& previous, const RequestedName& current) {
 void SortNames(NameList& names) {
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
-    for (int k = 1; k < names.count; ++k) {
+    for (int k = 1; k < std::min(names.count, kMaxNames); ++k) {
       if (base::CompareBytes(names.slots[k].surname, names.slots[k + 1].surname) > 0) {
         std::swap(names.slots[k], names.slots[k + 1]);
         exchanged = true;
@@ -121,18 +127,19 @@ void SortNames(NameList& names) {
   }
 }
 
-void RunNameSearch(const SearchContext& context, NameList& names) {
-  screen::Console& console = context.console;
+NameList AskNameRequest(screen::Console& console) {
+  NameList names;
   names.count = EnterNames(console, names);
   console.ClearText();
   console.LineEnd();
-  if (names.count == 0) return;
-  SortNames(names);
-  SearchNames(context, names);
+  return names;
 }
 
-void SearchNames(const SearchContext& context, const NameList& names, SearchKind kind) {
+int SearchNames(const SearchContext& context, NameList& names, SearchKind kind,
+                std::vector<FoundEntry>* found) {
+  SortNames(names);
   const int count = std::min(names.count, kMaxNames);
+  int results = 0;
   std::string open_file_code;  // the data file the previous name left open
   for (int i = 1; i <= count; ++i) {
     const RequestedName& name = names.slots[i];
@@ -144,20 +151,21 @@ void SearchNames(const SearchContext& context, const NameList& names, SearchKind
     if (file_code == open_file_code && context.data.is_open() &&
         MayResume(names.slots[i - 1], name)) {
       context.status.ShowMessage(message);
-      NameScan(context, name, /*resume=*/true);
+      results += NameScan(context, names, i, /*resume=*/true, found);
     } else {
       context.data.Open(file_code);
       context.status.ShowMessage(message);
       if (kind == SearchKind::kByLeadingLetters) {
-        LeadingLettersScan(context, name);
+        results += LeadingLettersScan(context, name, found);
       } else {
-        NameScan(context, name, /*resume=*/false);
+        results += NameScan(context, names, i, /*resume=*/false, found);
       }
     }
     open_file_code = file_code;
     context.data.RecordDisk();
   }
   context.status.FinishSearch();
+  return results;
 }
 
 }  // namespace searches

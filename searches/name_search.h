@@ -4,8 +4,15 @@
 #ifndef QUORBIX_SEARCHES_NAME_SEARCH_H_
 #define QUORBIX_SEARCHES_NAME_SEARCH_H_
 
+#include <vector>
+
+#include "searches/found_entry.h"
 #include "searches/name_list.h"
 #include "searches/search_context.h"
+
+namespace screen {
+class Console;
+}  // namespace screen
 
 namespace searches {
 
@@ -13,15 +20,22 @@ namespace searches {
 // names begin with the letters (the leading-letters search).
 enum class SearchKind { kByNames, kByLeadingLetters };
 
-// From the menu: name entry into names, sorting, then the per-name loop. No names: back to the
-// menu.
-void RunNameSearch(const SearchContext& context, NameList& names);
-// The per-name loop over slots 1 to the name count, as the command line and the leading-letters
-// search start it: for each name the file lookup, the status message, the scan of the search
-// kind (from the top, or resumed in the file the previous name left open), then finish search.
-// A surname that sorts before the first file code returns to the menu (platform::ReturnToMenu).
-void SearchNames(const SearchContext& context, const NameList& names,
-                 SearchKind kind = SearchKind::kByNames);
+// The name entry: up to 99 numbered lines of surname, next name and least name, "-1" taking
+// back the name before, an answer too short for a surname ending the list. The names are held
+// in capitals (RequestedSurname). Then the text area is cleared and an empty line written. A
+// count of 0: nothing to search.
+NameList AskNameRequest(screen::Console& console);
+
+// The search proper. Sorts slots 1 to the name count by surname (in place: the list keeps the
+// order searched), then runs the per-name loop: for each name the file lookup, the status
+// message, the scan of the search kind (from the top, or resumed in the file the previous name
+// left open), then finish search. Each entry found is printed through the entry printer (by
+// names), or each person listed on the screen (by leading letters), and appended to *found when
+// found is given. Returns how many were printed or listed. A surname that sorts before the
+// first file code returns to the menu (platform::ReturnToMenu).
+int SearchNames(const SearchContext& context, NameList& names,
+                SearchKind kind = SearchKind::kByNames, std::vector<FoundEntry>* found = nullptr);
+
 // Sorts slots 1 to the count by surname in byte order, by exchange passes: equal surnames keep
 // their order of entry.
 void SortNames(NameList& names);

@@ -137,10 +137,10 @@ TEST(SearchNamesTest, ResumeRereadAndNotFoundLines) {
     f.parts.output.switches().printer = true;  // result lines to the recording printer
     f.dir.files().faults().rules.push_back(
         {platform::FaultPlan::Op::kOpen, "", 70, c.opens, 0});
-    for (std::size_t i = 0; i < c.names.size(); ++i) f.parts.names.slots[i + 1] = c.names[i];
-    f.parts.names.count = static_cast<int>(c.names.size());
+    for (std::size_t i = 0; i < c.names.size(); ++i) f.names.slots[i + 1] = c.names[i];
+    f.names.count = static_cast<int>(c.names.size());
     f.terminal.Type("x");  // the key finish search waits for
-    ASSERT_NO_THROW(SearchNames(f.parts.context(), f.parts.names)) << c.name;
+    ASSERT_NO_THROW(SearchNames(f.parts.context(), f.names)) << c.name;
     std::vector<std::string> lines = f.PrintedLines();
     std::erase_if(lines, [](const std::string& l) {  // keep name lines and not-found lines
       return l.starts_with(' ') && l.find("not found: ") == std::string::npos;
@@ -154,25 +154,51 @@ TEST(SearchNamesTest, ContinuedEntryReadsItsContinuationRecord) {
   SearchFixture f;
   f.WriteRecords(kRecords);
   f.parts.output.switches().printer = true;
-  f.parts.names.slots[1] = {"VARLOWE", "", ""};
-  f.parts.names.slots[2] = {"VARLOWF", "", ""};
-  f.parts.names.count = 2;
+  f.names.slots[1] = {"VARLOWE", "", ""};
+  f.names.slots[2] = {"VARLOWF", "", ""};
+  f.names.count = 2;
   f.terminal.Type("x");
-  SearchNames(f.parts.context(), f.parts.names);
+  SearchNames(f.parts.context(), f.names);
   const std::vector<std::string> lines = f.PrintedLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ("  total pages: 2", lines[lines.size() - 2]);
   EXPECT_EQ(kBlank20 + "not found: VARLOWF    ", lines.back());
 }
 
+// Each entry printed comes back as a value too: all its records, the slot of the name it was
+// found for (the list sorted as searched) and its pages; the count is of entries printed.
+TEST(SearchNamesTest, EntriesPrintedComeBackAsValues) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.names.slots[1] = {"VARLOWE", "", ""};
+  f.names.slots[2] = {"KORVA", "", ""};
+  f.names.slots[3] = {"KORV\0"s, "C", ""};
+  f.names.count = 3;
+  f.terminal.Type("x");
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(2, SearchNames(f.parts.context(), f.names, SearchKind::kByNames, &found));
+  std::vector<std::string> values;
+  for (const FoundEntry& entry : found) {
+    std::string value = std::to_string(entry.request) + " " + std::to_string(entry.pages);
+    for (const database::Record& record : entry.records) {
+      value += " " + record.surname + "," + record.next_name + "," + record.sources;
+    }
+    values.push_back(value);
+  }
+  EXPECT_EQ((std::vector<std::string>{"1 0 KORVEN,C,", "3 2 VARLOWE,J,AB(1)* VARLOWE,J,AB(2)"}),
+            values);
+  EXPECT_EQ("KORV\0"s, f.names.slots[1].surname);
+  EXPECT_EQ("VARLOWE", f.names.slots[3].surname);
+}
+
 TEST(SearchNamesTest, SurnameBeforeTheFirstFileCodeReturnsAtOnce) {
   for (const std::string surname : {"-1", "AA", "1ABC", ""}) {
     SearchFixture f;
     f.WriteRecords(kRecords);
-    f.parts.names.slots[1] = {surname, "", ""};
-    f.parts.names.slots[2] = {"BESKIN", "", ""};
-    f.parts.names.count = 2;
-    EXPECT_THROW(SearchNames(f.parts.context(), f.parts.names), platform::ReturnToMenu) << surname;
+    f.names.slots[1] = {surname, "", ""};
+    f.names.slots[2] = {"BESKIN", "", ""};
+    f.names.count = 2;
+    EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu) << surname;
     EXPECT_TRUE(f.printer.all().empty()) << surname;
     EXPECT_TRUE(f.terminal.waits().empty()) << surname << ": no finish search";
   }
@@ -180,10 +206,10 @@ TEST(SearchNamesTest, SurnameBeforeTheFirstFileCodeReturnsAtOnce) {
 
 TEST(SearchNamesTest, MissingDataFileIsAFailure) {
   SearchFixture f;
-  f.parts.names.slots[1] = {"BESKIN", "", ""};
-  f.parts.names.count = 1;
+  f.names.slots[1] = {"BESKIN", "", ""};
+  f.names.count = 1;
   try {
-    SearchNames(f.parts.context(), f.parts.names);
+    SearchNames(f.parts.context(), f.names);
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(53, failure.code);
@@ -196,10 +222,10 @@ TEST(SearchNamesTest, MoreAfterTwentyLinesAndNReturnsToTheMenu) {
   std::vector<std::string> records;
   for (int i = 0; i < 15; ++i) records.push_back("BESKIN,N" + std::to_string(100 + i) + ",,,");
   f.WriteRecords(records);
-  f.parts.names.slots[1] = {"BESKIN", "", ""};
-  f.parts.names.count = 1;
+  f.names.slots[1] = {"BESKIN", "", ""};
+  f.names.count = 1;
   f.terminal.Type("N");
-  EXPECT_THROW(SearchNames(f.parts.context(), f.parts.names), platform::ReturnToMenu);
+  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
   ASSERT_EQ(1u, f.terminal.waits().size());
   const std::vector<std::string> screen = f.LastWait();
   EXPECT_EQ(" more", screen[24].substr(49));  // columns 50 to 55, its last blank not kept
@@ -214,19 +240,20 @@ TEST(NameEntryTest, NumberedLinesMinusOneAndTheEndRules) {
   // Surnames beginning with a digit sort before the first file code, so the search returns
   // to the menu without opening a file once the names are entered and sorted.
   f.terminal.Type("2b\rtavin\rx\r" "3cd?\rt\r\r" "-1\r" "1a\r\"o, p\"\r\r" "12?\r");
-  EXPECT_THROW(RunNameSearch(f.parts.context(), f.parts.names), platform::ReturnToMenu);
+  f.names = AskNameRequest(f.parts.console);
+  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
   const std::vector<std::string> screen = f.LastWait();
   EXPECT_EQ(" 1) most significant name: 2b   next: tavin   least: x", screen[0]);
   EXPECT_EQ(" 2) most significant name: 3cd?   next: t   least:", screen[1]);
   EXPECT_EQ(" 3) most significant name: -1", screen[2]);
   EXPECT_EQ(" 2) most significant name: 1a   next: \"o, p\"   least:", screen[3]);
   EXPECT_EQ(" 3) most significant name:", screen[4]);  // before its answer 12?
-  ASSERT_EQ(2, f.parts.names.count);
-  EXPECT_EQ("1A", f.parts.names.slots[1].surname);  // sorted before 2B
-  EXPECT_EQ("O, P", f.parts.names.slots[1].next_name);
-  EXPECT_EQ("2B", f.parts.names.slots[2].surname);
-  EXPECT_EQ("TAVIN", f.parts.names.slots[2].next_name);
-  EXPECT_EQ("X", f.parts.names.slots[2].least_name);
+  ASSERT_EQ(2, f.names.count);
+  EXPECT_EQ("1A", f.names.slots[1].surname);  // sorted before 2B
+  EXPECT_EQ("O, P", f.names.slots[1].next_name);
+  EXPECT_EQ("2B", f.names.slots[2].surname);
+  EXPECT_EQ("TAVIN", f.names.slots[2].next_name);
+  EXPECT_EQ("X", f.names.slots[2].least_name);
   // The screen was cleared and one empty line written: the cursor stands on row 2.
   EXPECT_EQ(2, f.parts.screen.row());
 }
@@ -234,18 +261,19 @@ TEST(NameEntryTest, NumberedLinesMinusOneAndTheEndRules) {
 TEST(NameEntryTest, PrefixMarkOnlyAfterMoreThanThreeCharacters) {
   SearchFixture f;
   f.terminal.Type("1bc?\r\r\r" "1b\r\r\r" "1ab\r\r\r" "1?\r");
-  EXPECT_THROW(RunNameSearch(f.parts.context(), f.parts.names), platform::ReturnToMenu);
-  ASSERT_EQ(3, f.parts.names.count);
-  EXPECT_EQ("1AB", f.parts.names.slots[1].surname);
-  EXPECT_EQ("1B", f.parts.names.slots[2].surname);
-  EXPECT_EQ("1BC\0"s, f.parts.names.slots[3].surname);
+  f.names = AskNameRequest(f.parts.console);
+  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
+  ASSERT_EQ(3, f.names.count);
+  EXPECT_EQ("1AB", f.names.slots[1].surname);
+  EXPECT_EQ("1B", f.names.slots[2].surname);
+  EXPECT_EQ("1BC\0"s, f.names.slots[3].surname);
 }
 
 TEST(NameEntryTest, NoNamesReturnsWithoutFinishSearch) {
   SearchFixture f;
   f.terminal.Type("a\r");
-  EXPECT_NO_THROW(RunNameSearch(f.parts.context(), f.parts.names));
-  EXPECT_EQ(0, f.parts.names.count);
+  EXPECT_NO_THROW(f.names = AskNameRequest(f.parts.console));
+  EXPECT_EQ(0, f.names.count);  // the menu searches for nothing
   EXPECT_EQ(1u, f.terminal.waits().size());  // only the prompt waited
 }
 
@@ -254,10 +282,11 @@ TEST(NameEntryTest, NinetyNineNamesEndTheEntryByThemselves) {
   std::string keys;
   for (int i = 0; i < 99; ++i) keys += "9" + std::to_string(i % 10) + "\r\r\r";
   f.terminal.Type(keys);  // a 100th prompt would run out of keys: EndOfInput
-  EXPECT_THROW(RunNameSearch(f.parts.context(), f.parts.names), platform::ReturnToMenu);
-  EXPECT_EQ(99, f.parts.names.count);
-  EXPECT_EQ("90", f.parts.names.slots[1].surname);
-  EXPECT_EQ("99", f.parts.names.slots[99].surname);
+  f.names = AskNameRequest(f.parts.console);
+  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
+  EXPECT_EQ(99, f.names.count);
+  EXPECT_EQ("90", f.names.slots[1].surname);
+  EXPECT_EQ("99", f.names.slots[99].surname);
 }
 
 TEST(NameEntryTest, BadInputIsRefusedOrTakenAsBytes) {
@@ -266,9 +295,10 @@ TEST(NameEntryTest, BadInputIsRefusedOrTakenAsBytes) {
   f.parts.output.switches().printer = true;
   const std::string long_answer(200, 'z');
   f.terminal.Type("a,b\r" "\xC4\x80\xFF\r\xE9\r\r" + long_answer + "\r\r\r" "\r" "x");
-  EXPECT_NO_THROW(RunNameSearch(f.parts.context(), f.parts.names));
-  EXPECT_EQ(2, f.parts.names.count);
-  EXPECT_EQ("\xC4\x80\xFF", f.parts.names.slots[2].surname);  // bytes from 128 sort last
+  EXPECT_NO_THROW(f.names = AskNameRequest(f.parts.console));
+  EXPECT_NO_THROW(SearchNames(f.parts.context(), f.names));
+  EXPECT_EQ(2, f.names.count);
+  EXPECT_EQ("\xC4\x80\xFF", f.names.slots[2].surname);  // bytes from 128 sort last
   const std::vector<std::string> lines = f.PrintedLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with(kBlank20 + "not found: ZZZZ")) << lines[0];

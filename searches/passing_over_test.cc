@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "searches/country_search.h"
-#include "searches/phonetic_search.h"
-#include "searches/source_extraction.h"
+#include "searches/test_commands.h"
 #include "searches/test_search_fixture.h"
 
 namespace searches {
@@ -93,19 +91,21 @@ Outcome RunScan(Scan scan, const std::vector<std::string>& files, std::size_t bl
   Outcome outcome;
   try {
     switch (scan) {
-      case Scan::kCountry:
+      case Scan::kCountry: {
         f.terminal.Type("France\r\rItaly\r75\r80\r\r");
         f.terminal.Type(std::string(50, ' '));
-        RunCountrySearch(f.parts.context(), f.parts.country);
+        CountryCommand command;
+        RunCountryCommand(f.parts, &command);
         break;
+      }
       case Scan::kSource:
         f.terminal.Type(f.parts.tables.SourceTitle(1) + "\ry\r\r");
         f.terminal.Type(std::string(50, ' '));
-        RunSourceExtraction(f.parts.context());
+        RunSourceCommand(f.parts);
         break;
       case Scan::kPhonetic:
         f.terminal.Type("SKARBET\r" + std::string(50, ' '));
-        RunPhoneticSearch(f.parts.context());
+        RunPhoneticCommand(f.parts);
         break;
     }
     outcome.end = "returned";

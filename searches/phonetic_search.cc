@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 #include "platform/byte_scan.h"
@@ -35,17 +36,23 @@ struct Unlisted {
 
 }  // namespace
 
-void RunPhoneticSearch(const SearchContext& context) {
-  screen::Console& console = context.console;
-  const std::string spelling =
+std::optional<PhoneticRequest> AskPhoneticRequest(screen::Console& console) {
+  std::string spelling =
       base::ToCapitals(console.PlainPrompt("probable spelling of most significant name: "));
-  if (spelling.size() < kMinSpelling) return;
+  if (spelling.size() < kMinSpelling) return std::nullopt;
+  return PhoneticRequest{std::move(spelling)};
+}
+
+int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
+                   std::vector<FoundEntry>* found) {
+  const std::string& spelling = request.spelling;
+  if (spelling.empty()) return 0;
   const char first = spelling[0];
   const std::string target = PhoneticCode(spelling, std::nullopt);
 
   // The file before the first code of a letter can already hold its surnames ("RUT" holds SA...).
   const std::optional<int> first_file = context.tables.FileLookup(std::string(1, first) + "AA");
-  if (!first_file) return;
+  if (!first_file) return 0;
   const std::optional<int> last_file = context.tables.FileLookup(std::string(1, first) + "ZZ");
 
   // The last coded surname and its code, carried from record to record and from file to file.
@@ -72,6 +79,8 @@ void RunPhoneticSearch(const SearchContext& context) {
     return code != target || line.Continues();
   };
   // Lists the last record of every entry whose surname has the first character and the code.
+  screen::Console& console = context.console;
+  int listed = 0;
   ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord, runs,
                 cannot_matter, [&](const database::Record& record) {
                   if (record.surname.empty() || record.surname[0] != first) return;
@@ -80,10 +89,13 @@ void RunPhoneticSearch(const SearchContext& context) {
                     console.Write(record.surname + "   " + record.next_name + "  " +
                                   record.least_name);
                     console.LineEnd();
+                    ++listed;
+                    if (found != nullptr) found->push_back(FoundEntry{{record}, 0, 0, {}});
                     context.output.CountLine();
                   }
                 });
   context.status.FinishSearch();
+  return listed;
 }
 
 }  // namespace searches

@@ -4,13 +4,34 @@
 #ifndef QUORBIX_SEARCHES_PHONETIC_SEARCH_H_
 #define QUORBIX_SEARCHES_PHONETIC_SEARCH_H_
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "searches/found_entry.h"
 #include "searches/search_context.h"
+
+namespace screen {
+class Console;
+}  // namespace screen
 
 namespace searches {
 
-// A spelling of fewer than 3 characters, or one whose first character sorts before "A",
-// returns to the menu without a message. A key during the scan brings the abort question.
-void RunPhoneticSearch(const SearchContext& context);
+struct PhoneticRequest {
+  std::string spelling;  // the probable spelling of a surname, in capitals
+};
+
+// The probable spelling; nullopt (back to the menu, without a message) when it has fewer than
+// 3 characters.
+std::optional<PhoneticRequest> AskPhoneticRequest(screen::Console& console);
+
+// The search proper: lists the last record of every entry whose surname has the spelling's
+// first character and phonetic code, then finish search. Returns the number listed; each is
+// appended to *found (its last record), when given. A spelling that is empty or whose first
+// character sorts before "A" searches nothing: 0, without finish search. A key during the scan
+// brings the abort question.
+int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
+                   std::vector<FoundEntry>* found = nullptr);
 
 }  // namespace searches
 

@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "searches/phonetic_code.h"
+#include "searches/test_commands.h"
 #include "searches/test_search_fixture.h"
 
 namespace searches {
@@ -120,7 +121,7 @@ TEST(PhoneticSearchTest, ListsEachPersonOnceByTheLastRecord) {
     SearchFixture f;
     f.WriteRecords(kRecords);
     f.terminal.Type(std::string(c.typed) + "\r" + "x");
-    ASSERT_NO_THROW(RunPhoneticSearch(f.parts.context())) << c.typed;
+    ASSERT_NO_THROW(RunPhoneticCommand(f.parts)) << c.typed;
     ASSERT_EQ(2u, f.terminal.waits().size()) << c.typed;
     const std::vector<std::string> screen = f.LastWait();
     EXPECT_EQ(c.listed, Listed(screen)) << c.typed;
@@ -128,12 +129,29 @@ TEST(PhoneticSearchTest, ListsEachPersonOnceByTheLastRecord) {
   }
 }
 
+TEST(PhoneticSearchTest, PersonsListedComeBackAsTheirLastRecords) {
+  SearchFixture f;
+  f.WriteRecords(kRecords);
+  f.terminal.Type("x");
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(4, SearchPhonetic(f.parts.context(), {"SKARBIT"}, &found));
+  std::vector<std::string> values;
+  for (const FoundEntry& entry : found) {
+    ASSERT_EQ(1u, entry.records.size());
+    values.push_back(entry.records[0].surname + "," + entry.records[0].next_name + "," +
+                     entry.records[0].sources);
+  }
+  EXPECT_EQ((std::vector<std::string>{"SCARBET,B,AB(3)", "SCARBET,C,", "SKARBIT,D,",
+                                      "SROBOT,E,"}),
+            values);
+}
+
 TEST(PhoneticSearchTest, ShortOrEarlySpellingsReturnWithoutSearching) {
   for (const char* typed : {"", "KO", "123", " -AB"}) {
     SearchFixture f;
     f.WriteRecords(kRecords);
     f.terminal.Type(std::string(typed) + "\r");
-    EXPECT_NO_THROW(RunPhoneticSearch(f.parts.context())) << typed;
+    EXPECT_NO_THROW(RunPhoneticCommand(f.parts)) << typed;
     EXPECT_EQ(1u, f.terminal.waits().size()) << typed << ": no finish search";
     EXPECT_FALSE(f.parts.data.is_open()) << typed;
   }
@@ -145,7 +163,7 @@ TEST(PhoneticSearchTest, KeyDuringTheScanAsksWhetherToAbort) {
     f.WriteRecords(kRecords);
     f.terminal.PressDuringScan("k");
     f.terminal.Type("scarbet\ry\r");
-    EXPECT_THROW(RunPhoneticSearch(f.parts.context()), platform::ReturnToMenu);
+    EXPECT_THROW(RunPhoneticCommand(f.parts), platform::ReturnToMenu);
     EXPECT_EQ("abort(Y/N)?", f.LastWait()[1]) << "asked before the first record";
   }
   for (const char* answer : {"n", "", "yes"}) {
@@ -153,7 +171,7 @@ TEST(PhoneticSearchTest, KeyDuringTheScanAsksWhetherToAbort) {
     f.WriteRecords(kRecords);
     f.terminal.PressDuringScan("k");
     f.terminal.Type(std::string("scarbet\r") + answer + "\r" + "x");
-    ASSERT_NO_THROW(RunPhoneticSearch(f.parts.context())) << answer;
+    ASSERT_NO_THROW(RunPhoneticCommand(f.parts)) << answer;
     const std::vector<std::string> screen = f.LastWait();
     std::string question = std::string("abort(Y/N)? ") + answer;
     question.erase(question.find_last_not_of(' ') + 1);

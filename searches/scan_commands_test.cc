@@ -14,9 +14,8 @@
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
-#include "searches/country_search.h"
-#include "searches/source_extraction.h"
-#include "searches/test_search_parts.h"
+#include "searches/search_parts.h"
+#include "searches/test_commands.h"
 
 namespace searches {
 namespace {
@@ -62,6 +61,7 @@ class ScanTest : public testing::Test {
 
   doubles::ScriptedTerminal terminal_;
   doubles::RecordingPrinter printer_;
+  CountryCommand country_;  // the last country search's request and totals
 
  private:
   std::filesystem::path dir_;
@@ -78,7 +78,7 @@ TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
   PrinterOn();
   terminal_.Type("Italy\r80\r85\rfrance\r\r\r");
   terminal_.Type(" ");  // the wait after the chart
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
 
   const std::string all = printer_.all();
   EXPECT_EQ(0u, all.find("\r\nsearch for Italy 1980-85\r\n           France, all years\r\n\r\n"))
@@ -89,11 +89,40 @@ TEST_F(ScanTest, CountrySearchPrintsMatchesOnceAndCountsTheFirstCountry) {
   EXPECT_EQ(1u, Occurrences("\r\n  grand total: 6\r\n"));
   EXPECT_EQ(1u, Occurrences("entry-years = 19    entries = 2    years per entry = 9.50\r\n"));
   EXPECT_EQ(1u, Occurrences(" 1960:   1   1970:   1   1980:   1"));
-  EXPECT_EQ(2, session().country.entry_count);
+  EXPECT_EQ(2, country_.totals.entry_count);
   // The chart is on the screen, the status line gone under its frame.
   EXPECT_EQ(201, session().screen.At(1, 1).ch);
   ASSERT_FALSE(terminal_.waits().empty());
   EXPECT_EQ(" entry-years for Italy", terminal_.waits().back()[1].substr(2, 22));
+}
+
+// The search proper, given its request: each entry printed comes back with the first request it
+// matched and its pages, and the totals with the counts of the first country.
+TEST_F(ScanTest, CountriesFoundComeBackAsValues) {
+  WriteRecords("DUPONT", "DUPONT,JEAN,,FR8080,AB(3)\r\n");
+  WriteRecords("ROSSI",
+               "ROSSI,MARIO,,IT7582FR8080,AB(12-15 20)*\r\nROSSI,MARIO,,,CD(1)\r\n"
+               "ROSSO,ANNA,,IT6070,AB(1)\r\n");
+  CountryRequest request;
+  request.countries = {RequestedCountry("IT", "80", "85"), RequestedCountry("FR", "", "")};
+  terminal_.Type(std::string(10, ' '));  // the " more " prompts and the waits at the end
+  std::vector<FoundEntry> found;
+  const CountryTotals totals = SearchCountries(session().context(), request, &found);
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(2, found[0].request);  // France: DUPONT holds no Italy
+  EXPECT_EQ(1, found[0].pages);
+  ASSERT_EQ(1u, found[0].records.size());
+  EXPECT_EQ("DUPONT", found[0].records[0].surname);
+  EXPECT_EQ(1, found[1].request);
+  EXPECT_EQ(6, found[1].pages);
+  ASSERT_EQ(2u, found[1].records.size());
+  EXPECT_EQ("IT7582FR8080", found[1].records[0].countries);
+  EXPECT_EQ("CD(1)", found[1].records[1].sources);
+  EXPECT_EQ(2, totals.entries);
+  EXPECT_EQ(7, totals.grand_total);
+  EXPECT_EQ(2, totals.entry_count);  // ROSSI and ROSSO carry Italy
+  EXPECT_EQ(1, totals.slots[1960 - 1930]);  // ROSSO
+  EXPECT_EQ(1, totals.slots[1980 - 1930]);  // ROSSI
 }
 
 TEST_F(ScanTest, CountryEntryTakesOddAnswers) {
@@ -107,14 +136,14 @@ TEST_F(ScanTest, CountryEntryTakesOddAnswers) {
   terminal_.Type("-1\r");                     // number 2 again
   terminal_.Type("Ceylon\r\r\r");
   terminal_.Type(" ");  // the wait at the end
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
 
   EXPECT_EQ(0u, printer_.all().find("\r\nsearch for Italy 19x5-95\r\n"
                                     "           Sri Lanka, all years\r\n\r\n\r\ndistribution"))
       << printer_.all();
-  EXPECT_EQ(2, session().country.count);
-  EXPECT_EQ(0, session().country.requests[1].beginning_year);  // "x5"
-  EXPECT_EQ(95, session().country.requests[1].ending_year);
+  EXPECT_EQ(2, static_cast<int>(country_.request.countries.size()));
+  EXPECT_EQ(0, country_.request.countries.at(0).beginning_year);  // "x5"
+  EXPECT_EQ(95, country_.request.countries.at(0).ending_year);
   int more = 0;
   for (const std::vector<std::string>& wait : terminal_.waits()) {
     if (wait[24].size() >= 54 && wait[24].substr(49, 5) == " more") {
@@ -132,18 +161,18 @@ TEST_F(ScanTest, CountryEntryEndsByItselfAfterTheNinetyNinth) {
   PrinterOn();
   for (int k = 1; k <= kMaxRequests; ++k) terminal_.Type("France\r\r");
   terminal_.Type(" ");  // the wait at the end; a 100th prompt would take it and run out
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
   std::string header = "\r\nsearch for France, all years\r\n";
   for (int k = 2; k <= kMaxRequests; ++k) header += "           France, all years\r\n";
   header += "\r\n\r\ndistribution of entry-years for France\r\n";
   EXPECT_EQ(0u, printer_.all().find(header));
-  EXPECT_EQ(kMaxRequests, session().country.count);
+  EXPECT_EQ(kMaxRequests, static_cast<int>(country_.request.countries.size()));
 }
 
 TEST_F(ScanTest, EmptyFirstCountryReturnsWithoutOutput) {
   PrinterOn();
   terminal_.Type("\r");
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
   EXPECT_EQ("", printer_.all());
 }
 
@@ -154,7 +183,7 @@ TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
                "FINA,,,FR0000,AB(-12)\r\nFINB,,,FR0005,AB(-234 5)\r\nFINC,,,FR4545,AB(1-.5)\r\n");
   PrinterOn();
   terminal_.Type("France\r\r\r ");
-  RunCountrySearch(session().context(), session().country);
+  RunCountryCommand(session(), &country_);
   const std::string all = printer_.all();
   EXPECT_NE(std::string::npos, all.find("FINA   \r\n  France 1900\r\n    ")) << all;
   std::vector<std::string> totals;
@@ -180,7 +209,7 @@ TEST_F(ScanTest, PagesAndYearsAreTheDigitsTheyBeginWith) {
   for (const YearsCase& c : cases) {
     const std::size_t from = printer_.all().size();
     terminal_.Type(std::string("France\r") + c.beginning + "\r" + c.ending + "\r\r ");
-    RunCountrySearch(session().context(), session().country);
+    RunCountryCommand(session(), &country_);
     const std::string printed = printer_.all().substr(from);
     std::string surnames;
     for (const char* name : {"FINA", "FINB", "FINC"}) {
@@ -216,7 +245,7 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   }
   terminal_.Type("y\r1980\r");
   terminal_.Type(" ");  // finish search
-  RunSourceExtraction(session().context());
+  RunSourceCommand(session());
 
   EXPECT_EQ("\r\n" + first + " \r\n" + second + " 1980\r\n\r\n" +
                 "SMITH  JOHN A   (1)  2/3/81   1980(2)\r\n",
@@ -233,9 +262,29 @@ TEST_F(ScanTest, SourceExtractionOfTwoSources) {
   EXPECT_TRUE(not_found);
 }
 
+// Each entry extracted comes back with all its records and the citations of each source, whole.
+TEST_F(ScanTest, SourceEntriesComeBackWithTheirCitations) {
+  WriteRecords("JONES", "JONES,,,,AB(5)\r\n");
+  WriteRecords("SMITH",
+               "SMITH,JOHN,A,,AB(1)AC1980(2)XAB(9)*\r\n"
+               "SMITH,JOHN,A,,AB2/3/81()AC1979(4)\r\n");
+  const database::Tables& tables = session().tables;
+  const SourceRequest request{ChooseSource(tables, 1, ""), ChooseSource(tables, 2, "1980")};
+  EXPECT_EQ("AB", request.first.key);
+  EXPECT_EQ("AC1980", request.second->key);
+  EXPECT_EQ(tables.SourceTitle(2) + " 1980", request.second->heading);
+  terminal_.Type(" ");  // finish search
+  std::vector<FoundEntry> found;
+  EXPECT_EQ(1, ExtractSources(session().context(), request, &found));
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ(2u, found[0].records.size());
+  EXPECT_EQ((std::vector<std::string>{"AB(1)", "AB2/3/81()"}), found[0].citations[0]);
+  EXPECT_EQ((std::vector<std::string>{"AC1980(2)"}), found[0].citations[1]);
+}
+
 TEST_F(ScanTest, EmptySourceLettersReturn) {
   terminal_.Type("\r");
-  RunSourceExtraction(session().context());
+  RunSourceCommand(session());
   EXPECT_EQ("", printer_.all());
   EXPECT_TRUE(terminal_.waits().size() == 1u);
 }

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "database/tables.h"
@@ -15,25 +17,13 @@
 namespace searches {
 namespace {
 
-// A chosen source: its code and typed issue (what a citation must begin with) and the line that
-// names it in the heading.
-struct ChosenSource {
-  std::string key;
-  std::string heading;
-};
-
-struct Choice {
-  std::optional<ChosenSource> first;  // the one before a "2", when there are two
-  ChosenSource accepted;
-};
-
 // Offers every title that begins with the typed letters until one is taken. Returns the index
 // and whether it was taken with "2"; nullopt when none was.
-std::optional<std::pair<int, bool>> OfferTitles(const SearchContext& context,
+std::optional<std::pair<int, bool>> OfferTitles(screen::Console& console,
+                                                const database::Tables& tables,
                                                 const std::string& letters) {
-  screen::Console& console = context.console;
   for (int i = 1; i <= database::kSourceCount; ++i) {
-    const std::string& title = context.tables.SourceTitle(i);
+    const std::string& title = tables.SourceTitle(i);
     if (title.size() < letters.size()) continue;
     if (base::ToCapitals(std::string_view(title).substr(0, letters.size())) != letters) {
       continue;
@@ -49,15 +39,20 @@ std::optional<std::pair<int, bool>> OfferTitles(const SearchContext& context,
   return std::nullopt;
 }
 
-// The dialogue; nullopt when an empty line ends the command.
-std::optional<Choice> ChooseSources(const SearchContext& context) {
-  screen::Console& console = context.console;
-  Choice choice;
+}  // namespace
+
+ChosenSource ChooseSource(const database::Tables& tables, int index, const std::string& issue) {
+  return {database::Tables::SourceCode(index) + issue, tables.SourceTitle(index) + " " + issue};
+}
+
+std::optional<SourceRequest> AskSourceRequest(screen::Console& console,
+                                              const database::Tables& tables) {
+  std::optional<ChosenSource> first;  // taken with "2"
   for (;;) {
     const std::string line = console.WholeLine("leading letters of source: ");
     if (line.empty()) return std::nullopt;
     const std::optional<std::pair<int, bool>> taken =
-        OfferTitles(context, base::ToCapitals(line));
+        OfferTitles(console, tables, base::ToCapitals(line));
     if (!taken) {
       console.Write("not found");
       console.LineEnd();
@@ -65,33 +60,29 @@ std::optional<Choice> ChooseSources(const SearchContext& context) {
     }
     const std::string issue = base::ToCapitals(
         console.PlainPrompt("if a date is added to a periodical, only that issue is extracted: "));
-    ChosenSource source{database::Tables::SourceCode(taken->first) + issue,
-                        context.tables.SourceTitle(taken->first) + " " + issue};
+    ChosenSource source = ChooseSource(tables, taken->first, issue);
     if (taken->second) {
-      choice.first = std::move(source);
+      first = std::move(source);
       continue;
     }
-    choice.accepted = std::move(source);
-    return choice;
+    if (!first) return SourceRequest{std::move(source), std::nullopt};
+    return SourceRequest{std::move(*first), std::move(source)};
   }
 }
 
-}  // namespace
-
-void RunSourceExtraction(const SearchContext& context) {
-  const std::optional<Choice> choice = ChooseSources(context);
-  if (!choice) return;
-
+int ExtractSources(const SearchContext& context, const SourceRequest& request,
+                   std::vector<FoundEntry>* found) {
   context.console.ClearAll();
   screen::Output& out = context.output;
   out.EmitLine("");
-  if (choice->first) out.EmitLine(choice->first->heading);
-  out.EmitLine(choice->accepted.heading);
+  out.EmitLine(request.first.heading);
+  if (request.second) out.EmitLine(request.second->heading);
   out.EmitLine("");
 
-  const std::string& first_key = choice->first ? choice->first->key : choice->accepted.key;
-  const std::string* second_key = choice->first ? &choice->accepted.key : nullptr;
-  long entries = 0;
+  const std::string& first_key = request.first.key;
+  const std::string* second_key = request.second ? &request.second->key : nullptr;
+  int entries = 0;
+  FoundEntry entry;  // filled only for found
   std::string first_text;
   std::string second_text;
   std::string line;
@@ -121,10 +112,14 @@ void RunSourceExtraction(const SearchContext& context) {
                 runs, cannot_matter, [&](database::Record& record) {
                   first_text.clear();
                   second_text.clear();
+                  if (found != nullptr) entry = FoundEntry{};
                   for (;;) {
-                    CollectCitations(first_key, record.sources, &first_text);
+                    if (found != nullptr) entry.records.push_back(record);
+                    CollectCitations(first_key, record.sources, &first_text,
+                                     found != nullptr ? &entry.citations[0] : nullptr);
                     if (second_key != nullptr) {
-                      CollectCitations(*second_key, record.sources, &second_text);
+                      CollectCitations(*second_key, record.sources, &second_text,
+                                       found != nullptr ? &entry.citations[1] : nullptr);
                     }
                     if (!record.Continues()) break;
                     context.data.Read(&record);
@@ -143,6 +138,7 @@ void RunSourceExtraction(const SearchContext& context) {
                   line += second_text;
                   out.EmitLine(line);
                   ++entries;
+                  if (found != nullptr) found->push_back(std::move(entry));
                 });
 
   screen::Console& console = context.console;
@@ -151,6 +147,7 @@ void RunSourceExtraction(const SearchContext& context) {
   console.Write(" total entries:" + base::NumberText(entries) + " ");
   console.NormalColours();
   context.status.FinishSearch();
+  return entries;
 }
 
 }  // namespace searches

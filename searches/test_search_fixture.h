@@ -1,5 +1,5 @@
 // For the searches' tests: the parts of a search over a temporary drive T: holding small data
-// files, with scripted keys and a recording printer.
+// files, with scripted keys and a recording printer, and the names a test searches for.
 #ifndef QUORBIX_SEARCHES_TEST_SEARCH_FIXTURE_H_
 #define QUORBIX_SEARCHES_TEST_SEARCH_FIXTURE_H_
 
@@ -10,7 +10,8 @@
 #include "database/test_data_dir.h"
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
-#include "searches/test_search_parts.h"
+#include "searches/name_list.h"
+#include "searches/search_parts.h"
 
 namespace searches {
 
@@ -60,6 +61,7 @@ class SearchFixture {
   doubles::ScriptedTerminal terminal;
   doubles::RecordingPrinter printer;
   SearchParts parts{terminal, printer, dir.files()};
+  NameList names;
 };
 
 }  // namespace searches

@@ -48,7 +48,7 @@ std::string MeanText(float mean) {
   return out;
 }
 
-void WriteTable(screen::Output& out, const std::string& title, const CountryState& state) {
+void WriteTable(screen::Output& out, const std::string& title, const CountryTotals& totals) {
   screen::Console& console = out.console();
   float sum = 0.0f;
   console.ClearText();
@@ -59,7 +59,7 @@ void WriteTable(screen::Output& out, const std::string& title, const CountryStat
   out.EmitLine("");
   for (int r = 0; r < kTableRows; ++r) {
     for (int c = 0; c < kTableColumns * 10; c += 10) {
-      const int count = state.slots[c + r];
+      const int count = totals.slots[c + r];
       out.EmitText(base::NumberText(kFirstYear + c + r) + ":" +
                    NumberInPlaces(count, kCountPlaces) + "  ");
       sum += static_cast<float>(count);
@@ -68,10 +68,10 @@ void WriteTable(screen::Output& out, const std::string& title, const CountryStat
   }
   out.EmitLine("");
   out.EmitText("entry-years =" + base::NumberText(std::lround(sum)) + "    entries =" +
-               base::NumberText(state.entry_count) + "    years per entry =");
-  if (state.entry_count != 0) {
+               base::NumberText(totals.entry_count) + "    years per entry =");
+  if (totals.entry_count != 0) {
     // Ends the totals line on every output without counting it.
-    const std::string mean = MeanText(sum / static_cast<float>(state.entry_count));
+    const std::string mean = MeanText(sum / static_cast<float>(totals.entry_count));
     console.Write(mean);
     console.LineEnd();
     out.CopyToPrinterAndFile(mean + "\r\n");
@@ -90,7 +90,7 @@ std::string NumberInPlaces(long value, int width) {
   return text;
 }
 
-void DrawYearChart(screen::Output& out, const std::string& title, const CountryState& state,
+void DrawYearChart(screen::Output& out, const std::string& title, const CountryTotals& totals,
                    int largest) {
   screen::Console& console = out.console();
   console.ClearAll();
@@ -127,7 +127,7 @@ void DrawYearChart(screen::Output& out, const std::string& title, const CountryS
 
   for (int x = kFirstBarColumn; x <= kLastBarColumn; ++x) {
     const int year = x + kYearOfColumn;
-    const int count = state.slots[x - kFirstBarColumn];
+    const int count = totals.slots[x - kFirstBarColumn];
     console.MoveTo(kBaseRow + 1, x);
     console.Write(std::string(1, static_cast<char>('0' + year / 10)));
     console.MoveTo(kBaseRow + 2, x);
@@ -154,18 +154,19 @@ void DrawYearChart(screen::Output& out, const std::string& title, const CountryS
 }
 
 void ShowYearDistribution(screen::Output& out, screen::StatusLine& status,
-                          const database::Tables& tables, const CountryState& state) {
-  const std::string title = database::GroupText(tables, state.requests[1].code);
-  WriteTable(out, title, state);
+                          const database::Tables& tables, std::string_view country_code,
+                          const CountryTotals& totals) {
+  const std::string title = database::GroupText(tables, country_code);
+  WriteTable(out, title, totals);
   int largest = 0;
-  for (int count : state.slots) {
+  for (int count : totals.slots) {
     if (count > largest) largest = count;
   }
   if (largest == 0) {
     status.ShowMessage(" search completed ");
     return;
   }
-  DrawYearChart(out, title, state, largest);
+  DrawYearChart(out, title, totals, largest);
 }
 
 }  // namespace searches

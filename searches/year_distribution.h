@@ -5,8 +5,9 @@
 #define QUORBIX_SEARCHES_YEAR_DISTRIBUTION_H_
 
 #include <string>
+#include <string_view>
 
-#include "searches/country_state.h"
+#include "searches/country_request.h"
 
 namespace database {
 class Tables;
@@ -18,13 +19,15 @@ class StatusLine;
 
 namespace searches {
 
-// The table, then the chart or " search completed " when every count is 0. "N" at the " more "
-// prompt after the totals throws platform::ReturnToMenu before the chart.
+// The table of the totals counted for the first requested country (country_code), then the
+// chart or " search completed " when every count is 0. "N" at the " more " prompt after the
+// totals throws platform::ReturnToMenu before the chart.
 void ShowYearDistribution(screen::Output& out, screen::StatusLine& status,
-                          const database::Tables& tables, const CountryState& state);
+                          const database::Tables& tables, std::string_view country_code,
+                          const CountryTotals& totals);
 
 // The chart alone, over the whole screen. REQUIRES: largest > 0.
-void DrawYearChart(screen::Output& out, const std::string& title, const CountryState& state,
+void DrawYearChart(screen::Output& out, const std::string& title, const CountryTotals& totals,
                    int largest);
 
 // A whole number right-aligned in width places as the PC's number patterns print it; a number

@@ -28,13 +28,10 @@ struct Distribution {
   screen::Output out{console, printer};
   screen::StatusLine status{out};
   database::Tables tables;
-  CountryState state;
+  std::string code = "FR";  // the first requested country
+  CountryTotals totals;
 
-  Distribution() {
-    state.count = 1;
-    state.requests[1].code = "FR";
-  }
-  void Count(int year, int count) { state.slots[year - 1930] = count; }
+  void Count(int year, int count) { totals.slots[year - 1930] = count; }
 };
 
 // The chart the program should draw for these counts, built cell by cell from the layout:
@@ -68,7 +65,7 @@ void ExpectScreen(const ExpectedChart& expected, const base::ScreenModel& screen
 TEST(YearChartTest, SingleCountOfFiveIn1945) {
   Distribution d;
   d.Count(1945, 5);
-  DrawYearChart(d.out, "France", d.state, 5);
+  DrawYearChart(d.out, "France", d.totals, 5);
 
   ExpectedChart e;
   const char h = static_cast<char>(205);
@@ -113,7 +110,7 @@ TEST(YearChartTest, BarTopsOnTheHalfRowMarks) {
   d.Count(1932, 3);   // h = 1.25: one full block on row 22
   d.Count(1960, 20);  // h = 9.75: 9 full blocks and a half on row 13
   d.Count(1989, 40);  // the largest, in the column the right scale starts in
-  DrawYearChart(d.out, "France", d.state, 40);
+  DrawYearChart(d.out, "France", d.totals, 40);
   const auto cell = [&](int row, int col) { return static_cast<int>(d.screen.At(row, col).ch); };
   for (int row = 3; row <= 22; ++row) {
     EXPECT_EQ(' ', cell(row, 14)) << "1930 row " << row;
@@ -131,8 +128,8 @@ TEST(YearTableTest, TableAndTotalsReachThePrinter) {
   Distribution d;
   d.out.switches().printer = true;
   d.Count(1945, 5);
-  d.state.entry_count = 1;
-  ShowYearDistribution(d.out, d.status, d.tables, d.state);
+  d.totals.entry_count = 1;
+  ShowYearDistribution(d.out, d.status, d.tables, d.code, d.totals);
 
   std::string expected = "\r\ndistribution of entry-years for France\r\n\r\n";
   for (int r = 0; r < 10; ++r) {
@@ -154,7 +151,7 @@ TEST(YearTableTest, TableAndTotalsReachThePrinter) {
 TEST(YearTableTest, NoEntriesLeavesTheTotalsLineOpen) {
   Distribution d;
   d.out.switches().printer = true;
-  ShowYearDistribution(d.out, d.status, d.tables, d.state);
+  ShowYearDistribution(d.out, d.status, d.tables, d.code, d.totals);
   const std::string all = d.printer.all();
   EXPECT_EQ("entry-years = 0    entries = 0    years per entry =\r\n",
             all.substr(all.find("entry-years =")));
@@ -165,9 +162,9 @@ TEST(YearTableTest, NoEntriesLeavesTheTotalsLineOpen) {
 
 TEST(YearTableTest, ZeroCountsWithEntriesShowTheMeanAndNoChart) {
   Distribution d;
-  d.state.entry_count = 3;
+  d.totals.entry_count = 3;
   d.terminal.Type(" ");  // the " more " prompt after the totals
-  ShowYearDistribution(d.out, d.status, d.tables, d.state);
+  ShowYearDistribution(d.out, d.status, d.tables, d.code, d.totals);
   ASSERT_EQ(1u, d.terminal.waits().size());
   const std::vector<std::string>& at_more = d.terminal.waits()[0];
   EXPECT_EQ("entry-years = 0    entries = 3    years per entry = 0.00", at_more[17]);
@@ -195,8 +192,8 @@ TEST(YearTableTest, MeanRoundsAnExactHalfUp) {
     Distribution d;
     d.out.switches().printer = true;
     d.Count(1950, c.years);
-    d.state.entry_count = c.entries;
-    ShowYearDistribution(d.out, d.status, d.tables, d.state);
+    d.totals.entry_count = c.entries;
+    ShowYearDistribution(d.out, d.status, d.tables, d.code, d.totals);
     const std::string all = d.printer.all();
     const std::size_t at = all.find("entry-years =");
     EXPECT_EQ(c.totals, all.substr(at, all.find("\r\n", at) - at));
@@ -206,9 +203,9 @@ TEST(YearTableTest, MeanRoundsAnExactHalfUp) {
 TEST(YearTableTest, NAtMoreDrawsNoChart) {
   Distribution d;
   d.Count(1950, 2);
-  d.state.entry_count = 2;
+  d.totals.entry_count = 2;
   d.terminal.Type("n");
-  EXPECT_THROW(ShowYearDistribution(d.out, d.status, d.tables, d.state), platform::ReturnToMenu);
+  EXPECT_THROW(ShowYearDistribution(d.out, d.status, d.tables, d.code, d.totals), platform::ReturnToMenu);
   EXPECT_NE(201, d.screen.At(1, 1).ch);
 }
 

@@ -41,17 +41,14 @@ void ResetForCommand(Session& session) {
 // The command line's first word starts a name search once, before the menu is ever shown.
 bool RunCommandLineShortcut(Session& session) {
   std::string& first = session.command_line.words[0];
-  if (first.size() > 3 && first.back() == '?') first.back() = searches::kPrefixMark;
   if (first.size() <= 2) return false;
-  searches::RequestedName& slot = session.names.slots[1];
-  slot.surname = first;
-  slot.next_name = session.command_line.words[1];
-  slot.least_name = session.command_line.words[2];
+  searches::NameList names;
+  names.slots[1] = {searches::RequestedSurname(first), session.command_line.words[1],
+                    session.command_line.words[2]};
+  names.count = 1;
   first.clear();
   session.console.LineEnd();
-  session.names.count = 1;
-  const searches::SearchContext context = session.search_context();
-  searches::SearchNames(context, session.names);
+  searches::SearchNames(session.context(), names);
   return true;
 }
 
@@ -81,13 +78,36 @@ bool RunMenuPass(Session& session) {
                              [&session] { return ProtectedFiles(session); });
   }
 
-  const searches::SearchContext context = session.search_context();
+  // Each search asks for its request, then answers it; a dialogue that ends without a request
+  // leads back to the menu.
+  const searches::SearchContext context = session.context();
   switch (CommandOf(selection)) {
-    case Command::kName: searches::RunNameSearch(context, session.names); break;
-    case Command::kLeadingLetters: searches::RunLeadingLettersSearch(context, session.names); break;
-    case Command::kPhonetic: searches::RunPhoneticSearch(context); break;
-    case Command::kCountry: searches::RunCountrySearch(context, session.country); break;
-    case Command::kExtract: searches::RunSourceExtraction(context); break;
+    case Command::kName: {
+      searches::NameList names = searches::AskNameRequest(console);
+      if (names.count > 0) searches::SearchNames(context, names);
+      break;
+    }
+    case Command::kLeadingLetters: {
+      searches::NameList letters = searches::AskLeadingLettersRequest(console);
+      if (letters.count > 0) searches::SearchLeadingLetters(context, letters);
+      break;
+    }
+    case Command::kPhonetic:
+      if (const auto request = searches::AskPhoneticRequest(console)) {
+        searches::SearchPhonetic(context, *request);
+      }
+      break;
+    case Command::kCountry: {
+      const searches::CountryRequest request =
+          searches::AskCountryRequest(session.output, session.tables);
+      if (!request.countries.empty()) searches::SearchCountries(context, request);
+      break;
+    }
+    case Command::kExtract:
+      if (const auto request = searches::AskSourceRequest(console, session.tables)) {
+        searches::ExtractSources(context, *request);
+      }
+      break;
     case Command::kReconfigure: Reconfigure(session); break;
     case Command::kHelp:
       help::RunHelp(session.console, session.files, session.tables, session.help);

@@ -1,5 +1,7 @@
 // The running program's state: one instance for the whole run, made at start-up and passed by
-// reference to every command.
+// reference to every command. Its screen, output, status line, disk prompt, tables, data files
+// and record storage are the parts every search works with (searches::SearchParts); the rest is
+// the shell's own and the help viewer's.
 #ifndef QUORBIX_SHELL_SESSION_H_
 #define QUORBIX_SHELL_SESSION_H_
 
@@ -9,21 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "base/screen_model.h"
-#include "database/data_files.h"
-#include "database/record_reader.h"
-#include "database/tables.h"
 #include "help/help_channel.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
-#include "screen/console.h"
-#include "screen/disk_prompter.h"
-#include "screen/output.h"
-#include "screen/status_line.h"
-#include "searches/country_state.h"
-#include "searches/name_list.h"
-#include "searches/search_context.h"
+#include "searches/search_parts.h"
 #include "shell/config.h"
 
 namespace shell {
@@ -33,16 +25,9 @@ struct CommandLine {
   std::array<std::string, 3> words;
 };
 
-struct Session {
+struct Session : searches::SearchParts {
   Session(platform::Terminal& terminal, platform::Printer& printer, platform::Files& files)
-      : terminal(terminal),
-        printer(printer),
-        files(files),
-        console(screen, terminal),
-        output(console, printer),
-        status(output),
-        disk_prompter(output),
-        data(files, disk_prompter) {}
+      : SearchParts(terminal, printer, files), terminal(terminal), printer(printer), files(files) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -50,13 +35,6 @@ struct Session {
   platform::Terminal& terminal;
   platform::Printer& printer;
   platform::Files& files;
-
-  // Screen and output.
-  base::ScreenModel screen;
-  screen::Console console;
-  screen::Output output;  // switches, paging, the output file
-  screen::StatusLine status;
-  screen::ConsoleDiskPrompter disk_prompter;
 
   // Shell.
   Config config;
@@ -69,22 +47,8 @@ struct Session {
     return std::optional<std::string>();
   };
 
-  // Database.
-  database::Tables tables;
-  database::DataFiles data;  // the data channel and the disks behind it
-  database::Record record;   // the record storage: the five fields of the record last read
-
-  // Searches.
-  searches::NameList names;
-  searches::CountryState country;  // the country search's requests and yearly counts
-
   // Help.
   help::HelpChannel help;
-
-  // What the searches work with.
-  searches::SearchContext search_context() {
-    return {tables, data, record, output, status, console};
-  }
 };
 
 }  // namespace shell

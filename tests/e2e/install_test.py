@@ -22,6 +22,8 @@ SHARE = "usr/share/quorbix"
 # Everything installed but the demo database's 155 data files.
 INSTALLED = ["usr/bin/quorbix", "usr/bin/quorbix-db", "usr/lib/quorbix/Quorbix.EXE",
              "usr/lib/quorbix/quorbix-settings",
+             "usr/share/bash-completion/completions/quorbix",
+             "usr/share/bash-completion/completions/quorbix-db",
              "usr/share/doc/quorbix/changelog.Debian.gz", "usr/share/doc/quorbix/copyright",
              "usr/share/lintian/overrides/quorbix",
              "usr/share/man/man1/quorbix-db.1.gz", "usr/share/man/man1/quorbix.1.gz",

@@ -4,7 +4,9 @@ broken databases, the figures of a database, the floppy disk layout, a built dat
 by the program itself, and a database 100 times the demo's checked in flat memory."""
 import os
 import pty
+import re
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -173,8 +175,42 @@ class UsageTest(unittest.TestCase):
         self.assertTrue(usage[1].startswith("Usage: quorbix-db COMMAND "), usage[1])
         self.assertIn("See quorbix-db(1).", usage[1])
         self.assertTrue(all(len(line) <= 80 for line in usage[1].splitlines()))
-        for args in (["help"], ["build", "--help"], ["find", "--cp437", "db", "--help"]):
-            self.assertEqual(usage, run_tool(*args), args)
+        self.assertEqual(usage, run_tool("help"))
+        # After a command's name, that command's help, wherever the option stands.
+        for command, line in command_lines(usage[1]).items():
+            status, out, err = run_tool(command, "--help")
+            self.assertEqual((0, ""), (status, err), command)
+            self.assertTrue(out.startswith("Usage: quorbix-db %s " % command), out)
+            # Every option of the usage's line is told, as in the synopsis.
+            self.assertEqual(re.findall(r"--[a-z0-9-]+", line),
+                             re.findall(r"--[a-z0-9-]+", out.split("\n\n")[0]), command)
+            for option in re.findall(r"--[a-z0-9-]+", line):
+                self.assertIn("\n  " + option + " ", out, command)
+            self.assertTrue(out.endswith("\nSee quorbix-db(1).\n"), out)
+            self.assertTrue(all(len(line) <= 80 for line in out.splitlines()), command)
+        self.assertEqual(run_tool("find", "--help"), run_tool("find", "--cp437", "db", "--help"))
+        # After "--" it is an operand like any other.
+        status, out, err = run_tool("find", headless.db_dir(), "--", "--help")
+        self.assertEqual((2, ""), (status, out))
+        self.assertIn('"--help"', err)
+
+    def test_options_anywhere_and_operands_that_begin_with_a_dash(self):
+        with headless.temp_dir() as tmp:
+            write(os.path.join(tmp, "people.csv"), HEADER + "SMITH,JOHN,,,\r\n")
+            # One "-" begins an operand; after "--" even "--" words are operands.
+            self.assertEqual(0, run_tool("build", "people.csv", "-db", cwd=tmp)[0])
+            self.assertEqual(0, run_tool("check", "-db", "--disks", "360", cwd=tmp)[0])
+            os.rename(os.path.join(tmp, "-db"), os.path.join(tmp, "--db"))
+            status, out, err = run_tool("find", "--", "--db", "SMITH", cwd=tmp)
+            self.assertEqual((0, ""), (status, err))
+            self.assertIn("SMITH  JOHN", out)
+            for args in (["find", "--db", "SMITH"], ["build", "--program", "--", "a", "b"],
+                         ["check", "--disks", "360", "--disks", "720", "--db"],
+                         ["find", "--cp437=x", "--", "--db", "SMITH"]):
+                status, out, err = run_tool(*args, cwd=tmp)
+                self.assertEqual((2, ""), (status, out), args)
+                self.assertTrue(err.endswith("Try 'quorbix-db %s --help' for more information.\n"
+                                             % args[0]), err)
 
     def test_version(self):
         from command_line_test import project_version
@@ -196,8 +232,9 @@ class UsageTest(unittest.TestCase):
             in_manual[line.split()[0]] = line.strip()
         in_help = command_lines(run_tool("--help")[1])
         self.assertEqual(["build", "check", "export", "disks", "stats", "find", "country",
-                          "source"], list(in_help))
+                          "source", "countries", "sources"], list(in_help))
         self.assertEqual("--help | --version", in_manual.pop("--help"))
+        self.assertEqual("COMMAND --help", in_manual.pop("COMMAND"))
         self.assertEqual(in_help, in_manual)
 
 
@@ -404,7 +441,10 @@ class ScriptSearchTest(unittest.TestCase):
         for args in (["find", db, "A"], ["find", db, "AB?"], ["find", db, "1ABC"],
                      ["find", db, "A,B,C,D"], ["find", db] + ["SMITH"] * 100,
                      ["country", db, "Narnia"], ["country", db, "France", "45"],
-                     ["source", db, "AA"], ["source", db, "MH"], ["source", db, "AB", "A", "B"],
+                     ["country", db, "nige"], ["country", db, "45", "50"],
+                     ["country", db, "France", "1899", "1950"], ["country", db, "FR", "450", "50"],
+                     ["source", db, "QQ"], ["source", db, "MH"], ["source", db, "AB", "A", "B"],
+                     ["source", db, "maritime"], ["countries", "extra"],
                      ["find", "/nonexistent/db", "SMITH"]):
             status, out, err = run_tool(*args)
             self.assertEqual(2, status, args)
@@ -416,9 +456,210 @@ class ScriptSearchTest(unittest.TestCase):
             db = os.path.join(tmp, "db")
             shutil.copytree(headless.db_dir(), db, ignore=shutil.ignore_patterns("disks"))
             os.remove(os.path.join(db, "VAN"))
+            # A database that cannot be read whole: status 1 and the file named, as stats,
+            # export and disks give it.
             status, out, err = run_tool("find", db, "VARLOW")
-            self.assertEqual(2, status)
-            self.assertIn("File not found", err)
+            self.assertEqual(1, status)
+            self.assertEqual("quorbix-db: File not found: VAN in %s (quorbix-db check %s tells "
+                             "more)\n" % (db, db), err)
+            for args in (["stats", db], ["export", db, os.path.join(tmp, "people.csv")],
+                         ["disks", db, os.path.join(tmp, "disks")]):
+                status, out, err = run_tool(*args)
+                self.assertEqual((1, ""), (status, out), args)
+                self.assertEqual("quorbix-db: %s: VAN data file missing, 1 breach (quorbix-db "
+                                 "check %s lists them)\n" % (db, db), err)
+            self.assertEqual(["db"], os.listdir(tmp))
+
+
+class ReferenceTablesTest(unittest.TestCase):
+    """The codes a table of people needs, printed and taken by code or by name."""
+    maxDiff = None
+
+    def test_the_listings_give_every_code_with_its_name(self):
+        status, out, err = run_tool("countries")
+        self.assertEqual((0, ""), (status, err))
+        rows = [line.split("\t") for line in out.splitlines()]
+        self.assertTrue(all(len(row) == 2 and len(row[0]) == 2 for row in rows), rows)
+        self.assertIn(["FR", "France"], rows)
+        self.assertEqual(["SL", "Sri Lanka"], rows[rows.index(["SL", "Ceylon"]) - 1])
+        status, out, err = run_tool("sources")
+        rows = [line.split("\t") for line in out.splitlines()]
+        self.assertEqual(titles()[1:], [title for code, title in rows])
+        self.assertEqual(("AB", "MG"), (rows[0][0], rows[-1][0]))
+        # --cp437: the same rows as the program's own bytes, CR LF.
+        for listing in ("countries", "sources"):
+            text = run_tool(listing)[1]
+            raw = subprocess.run([tool(), listing, "--cp437"], capture_output=True).stdout
+            self.assertEqual(text.replace("\n", "\r\n").encode("cp437"), raw)
+
+    def test_every_listed_code_is_taken_by_the_searches(self):
+        db = headless.db_dir()
+        for code, name in [line.split("\t") for line in run_tool("countries")[1].splitlines()]:
+            if name != "Ceylon":
+                continue
+            self.assertEqual(run_tool("country", db, name), run_tool("country", db, code))
+        heading = run_tool("country", db, "ge", "1960", "1970")[1].splitlines()[1]
+        self.assertEqual("search for Germany 1960-70", heading)
+
+    def test_a_country_or_source_by_code_name_or_letters_gives_the_same_search(self):
+        db = headless.db_dir()
+        same = [
+            (["country", db, "FR", "45", "99"], ["country", db, "france", "1945", "1999"]),
+            (["country", db, "sl"], ["country", db, "SRI LANKA"]),
+            (["country", db, "GE"], ["country", db, "germ"]),
+            (["source", db, "AC"], ["source", db, "maritime gazette (leith)"]),
+            (["source", db, "gu"], ["source", db, "Aalto"]),
+        ]
+        for by_code, by_name in same:
+            expected = run_tool(*by_code)
+            self.assertEqual(0, expected[0], by_code)
+            self.assertEqual(expected, run_tool(*by_name), by_name)
+
+    def test_a_word_that_names_several_lists_them(self):
+        db = headless.db_dir()
+        status, out, err = run_tool("country", db, "nige")
+        self.assertEqual((2, ""), (status, out))
+        self.assertEqual('quorbix-db: "nige" names 2 countries; give one of their codes or more '
+                         "of the name:\n  NG\tNigeria\n  NR\tNiger\n", err)
+        status, out, err = run_tool("source", db, "maritime")
+        self.assertEqual((2, ""), (status, out))
+        listed = err.splitlines()[1:]
+        self.assertGreater(len(listed), 1)
+        self.assertEqual("  AC\tMaritime Gazette (Leith)", listed[0])
+        status, out, err = run_tool("country", db, "Narnia")
+        self.assertEqual('quorbix-db: "Narnia": no country has this code or name (quorbix-db '
+                         "countries lists them)\n", err)
+
+
+class BuildTablesTest(unittest.TestCase):
+    """Tables as users bring them: four-digit years, semicolons, Latin-1, characters that code
+    page 437 lacks."""
+
+    def build(self, tmp, data: bytes, *options):
+        csv = os.path.join(tmp, "people.csv")
+        with open(csv, "wb") as f:
+            f.write(data)
+        out_dir = os.path.join(tmp, "db")
+        return (csv, out_dir) + run_tool("build", *options, csv, out_dir)
+
+    def test_four_digit_years_are_written_as_two(self):
+        with headless.temp_dir() as tmp:
+            csv, db, status, out, err = self.build(
+                tmp, (HEADER + "SMITH,,,SW19441950FR8080,\r\n").encode())
+            self.assertEqual(0, status, err)
+            self.assertEqual(b"SMITH,,,SW4450FR8080,\r\n", read(os.path.join(db, "SKM")))
+            shutil.rmtree(db)
+            csv, db, status, out, err = self.build(
+                tmp, (HEADER + "SMITH,,,SW18991950,\r\nJONES,,,SW194,\r\n").encode())
+            self.assertEqual(1, status)
+            self.assertEqual(
+                csv + ': row 2, column 4 (countries): country group "SW18991950": a year of four '
+                "digits is from 1900 to 1999 (the years two digits each, SW4450, or four each "
+                "from 1900 to 1999, SW19441950)\n"
+                + csv + ": row 3, column 4 (countries): countries field is not whole groups of "
+                "six characters (the years two digits each, SW4450, or four each from 1900 to "
+                "1999, SW19441950)\n"
+                "quorbix-db: 2 faults, nothing written\n", err)
+            self.assertFalse(os.path.exists(db))
+
+    def test_a_table_in_latin1_or_with_semicolons_gets_one_line(self):
+        rows = "".join("M\u00fcller%d,J\u00f6rg,,,\r\n" % i for i in range(50))
+        with headless.temp_dir() as tmp:
+            csv, db, status, out, err = self.build(tmp, (HEADER + rows).encode("latin-1"))
+            self.assertEqual((1, ""), (status, out))
+            self.assertEqual(csv + ": not UTF-8 text (line 2 first); a table in Latin-1 converts "
+                             "with: iconv -f LATIN1 -t UTF-8 %s > %s\n"
+                             "quorbix-db: nothing written\n"
+                             % (csv, os.path.join(tmp, "people-utf8.csv")), err)
+            # The command it gives makes a table that builds.
+            subprocess.run(err.split("converts with: ")[1].splitlines()[0], shell=True,
+                           check=True, cwd=tmp)
+            self.assertEqual(0, run_tool("build", os.path.join(tmp, "people-utf8.csv"), db)[0])
+            shutil.rmtree(db)
+            csv, db, status, out, err = self.build(
+                tmp, (HEADER.replace(",", ";") + "SMITH;JOHN;;;\r\n").encode())
+            self.assertEqual(1, status)
+            self.assertEqual(csv + ": the fields are separated by semicolons; build reads a table "
+                             "separated by commas, with the header row "
+                             "surname,next,least,countries,sources\n"
+                             "quorbix-db: nothing written\n", err)
+            self.assertFalse(os.path.exists(db))
+
+    def test_characters_code_page_437_lacks_are_named_or_transliterated(self):
+        row = (HEADER + "S\u00f8rensen,\u0141ukasz,,,\r\n").encode()
+        with headless.temp_dir() as tmp:
+            csv, db, status, out, err = self.build(tmp, row)
+            self.assertEqual(1, status)
+            self.assertEqual(
+                csv + ": row 2, column 1 (surname): character 2, U+00F8, has no code page 437 "
+                "character (--translit writes \"o\" for \"\u00f8\")\n"
+                + csv + ": row 2, column 2 (next): character 1, U+0141, has no code page 437 "
+                "character (--translit writes \"L\" for \"\u0141\")\n"
+                "quorbix-db: 2 faults, nothing written\n", err)
+            csv, db, status, out, err = self.build(tmp, row, "--translit")
+            self.assertEqual(0, status, err)
+            self.assertEqual(
+                csv + ': row 2, column 1 (surname): character 2, U+00F8 "\u00f8", written as "o"\n'
+                + csv + ': row 2, column 2 (next): character 1, U+0141 "\u0141", written as "L"\n',
+                err)
+            written = [read(os.path.join(db, code)) for code in sorted(os.listdir(db))]
+            self.assertEqual([b"SORENSEN,LUKASZ,,,\r\n"], [data for data in written if data])
+
+
+def make_full_device(directory):
+    """A character device of our own like /dev/full (every write fails with ENOSPC), or None
+    where none can be made or opened."""
+    path = os.path.join(directory, "full")
+    try:
+        os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 7))
+        os.close(os.open(path, os.O_WRONLY))
+    except OSError:
+        return None
+    return path
+
+
+class WriteFailureTest(unittest.TestCase):
+    """Standard output that cannot be written: the cause reported and status 2; a reader that
+    went away: quietly 141."""
+
+    def commands(self, tmp):
+        db = headless.db_dir()
+        return [["find", db, "VARLOW"], ["country", db, "FR"], ["source", db, "AB"],
+                ["stats", db], ["check", db], ["disks", db, os.path.join(tmp, "disks")],
+                ["countries"], ["sources"], ["build", "--help"], ["--help"], ["--version"]]
+
+    def test_a_full_device_is_reported(self):
+        with headless.temp_dir() as tmp:
+            full = make_full_device(tmp)
+            if full is None:
+                self.skipTest("no device node can be made in the temporary directory")
+            for args in self.commands(tmp):
+                with open(full, "wb") as out:
+                    proc = subprocess.run([tool()] + args, stdout=out, stderr=subprocess.PIPE,
+                                          timeout=300)
+                self.assertEqual(2, proc.returncode, args)
+                self.assertEqual(b"quorbix-db: standard output: No space left on device\n",
+                                 proc.stderr, args)
+
+    def test_a_closed_pipe_ends_quietly_with_141(self):
+        with headless.temp_dir() as tmp:
+            for args in self.commands(tmp):
+                reader, writer = os.pipe()
+                os.close(reader)
+                try:
+                    proc = subprocess.run([tool()] + args, stdout=writer, stderr=subprocess.PIPE,
+                                          timeout=300)
+                finally:
+                    os.close(writer)
+                self.assertEqual((141, b""), (proc.returncode, proc.stderr), args)
+
+    def test_stats_of_a_directory_that_is_no_database(self):
+        with headless.temp_dir() as tmp:
+            write(os.path.join(tmp, "notes.txt"), "mine")
+            status, out, err = run_tool("stats", tmp)
+            self.assertEqual((1, ""), (status, out))
+            self.assertEqual("quorbix-db: %s: AAA and 154 more data files missing, 155 breaches: "
+                             "not a database (quorbix-db check %s lists them)\n" % (tmp, tmp), err)
 
 
 GNU_TIME = "/usr/bin/time"

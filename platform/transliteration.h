@@ -1,0 +1,18 @@
+// The nearest letters in code page 437 for a character it lacks, as the C library's
+// transliteration gives them (iconv's //TRANSLIT under a UTF-8 locale): "ø" becomes "o",
+// "Ł" "L", "Œ" "OE", "ß" stays itself, being in the code page.
+#ifndef QUORBIX_PLATFORM_TRANSLITERATION_H_
+#define QUORBIX_PLATFORM_TRANSLITERATION_H_
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The code page 437 bytes standing for the character; nullopt when the library knows none
+// (a Chinese character) or gives a control byte.
+std::optional<std::string> TransliterateToCp437(char32_t code_point);
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_TRANSLITERATION_H_

@@ -1,0 +1,50 @@
+// The parts a search works with, wired together once over a terminal, a printer and a file
+// layer: the screen and its console, the result output, the status line, the disk prompt of the
+// floppy configurations, the reference tables, the data files and the record storage. The
+// running program's Session is made of them (and the shell's own pieces); the searches' tests
+// and the database tool make them over a terminal, printer and files of their own.
+#ifndef QUORBIX_SEARCHES_SEARCH_PARTS_H_
+#define QUORBIX_SEARCHES_SEARCH_PARTS_H_
+
+#include "base/screen_model.h"
+#include "database/data_files.h"
+#include "database/record_reader.h"
+#include "database/tables.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/terminal.h"
+#include "screen/console.h"
+#include "screen/disk_prompter.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
+#include "searches/search_context.h"
+
+namespace searches {
+
+struct SearchParts {
+  // terminal, printer and files must outlive the parts.
+  SearchParts(platform::Terminal& terminal, platform::Printer& printer, platform::Files& files)
+      : console(screen, terminal),
+        output(console, printer),
+        status(output),
+        disk_prompter(output),
+        data(files, disk_prompter) {}
+  SearchParts(const SearchParts&) = delete;
+  SearchParts& operator=(const SearchParts&) = delete;
+
+  // What a search is called with; valid while the parts live.
+  SearchContext context() { return {tables, data, record, output, status, console}; }
+
+  base::ScreenModel screen;
+  screen::Console console;
+  screen::Output output;  // switches, paging, the output file
+  screen::StatusLine status;
+  screen::ConsoleDiskPrompter disk_prompter;
+  database::Tables tables;
+  database::DataFiles data;  // the data channel and the disks behind it
+  database::Record record;   // the record storage: the five fields of the record last read
+};
+
+}  // namespace searches
+
+#endif  // QUORBIX_SEARCHES_SEARCH_PARTS_H_
