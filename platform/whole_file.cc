@@ -217,6 +217,19 @@ void ReplaceFile(const std::string& host_path, std::string_view bytes,
   ReplaceFileAs(host_path, "", bytes, ownership, mark, faults);
 }
 
+void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes) {
+  FileOwnership ownership{geteuid(), getegid(), 0666};
+  struct stat st;
+  if (stat(host_path.c_str(), &st) == 0) {
+    ownership = {st.st_uid, st.st_gid, st.st_mode};
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    ownership.mode &= ~mask;
+  }
+  ReplaceFile(host_path, bytes, ownership);
+}
+
 void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
                    std::string_view bytes, const FileOwnership& ownership,
                    const NewFileMark& mark, FaultPlan* faults) {
@@ -280,6 +293,25 @@ void RemoveUnfinishedReplacements() {
     if (lstat(file.path, &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
       unlink(file.path);
     }
+  }
+}
+
+namespace {
+
+void EndAtSignal(int signal_number) {
+  RemoveUnfinishedReplacements();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
+
+void RemoveUnfinishedReplacementsAtSignals() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = EndAtSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
   }
 }
 

@@ -74,6 +74,10 @@ void ReplaceFile(const std::string& host_path, std::string_view bytes,
                  const FileOwnership& ownership, FaultPlan* faults = nullptr,
                  const NewFileMark& mark = NewFileMark());
 
+// ReplaceFile for a file that may not exist yet: an existing file keeps its mode bits, owner and
+// group; a new one gets the mode 0666 less the umask, and the process's owner and group.
+void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes);
+
 // ReplaceFile that also gives the file another name in its directory: the new file is renamed
 // to new_name, never over a file that has that name (58 "File already exists", with the old
 // file as it was), and the old name is removed last. A kill between the two steps leaves both
@@ -102,6 +106,10 @@ class RemovedAtSignal {
 // signal handler that is about to end the process: async-signal-safe. The files they were to
 // replace stay as they were.
 void RemoveUnfinishedReplacements();
+
+// For a command-line tool without signal handling of its own: SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT remove the unfinished replacements, then end the process by the signal as before.
+void RemoveUnfinishedReplacementsAtSignals();
 
 // Removes, from the directory of host_path, the new files that a replacement killed halfway
 // left behind: plain files whose names ours accepts, whose bytes carry accepts, and that no

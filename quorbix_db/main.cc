@@ -1,5 +1,4 @@
 // quorbix-db: builds, checks, exports, lays out and searches a database from the command line.
-#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -11,25 +10,9 @@
 #include "platform/whole_file.h"
 #include "quorbix_db/commands.h"
 
-namespace {
-
-// An interrupted command leaves no new file of its own behind; the files it was to replace
-// stay as they were.
-void EndAtSignal(int signal_number) {
-  platform::RemoveUnfinishedReplacements();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction action {};
-    action.sa_handler = EndAtSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-  }
+  // An interrupted command leaves no new file of its own behind.
+  platform::RemoveUnfinishedReplacementsAtSignals();
   std::ios::sync_with_stdio(false);
   // Standard output keeps the cause of a failed write: a reader that went away ends the tool
   // quietly as SIGPIPE ends a filter; any other failure is reported, whatever the command.
