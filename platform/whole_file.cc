@@ -47,6 +47,8 @@ volatile sig_atomic_t pending_used[kPendingSlots];
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& pattern) {
+    // Made and registered for removal at a signal in one step.
+    const SignalsHeld held;
     for (;;) {
       path_ = pattern;
       fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
@@ -272,6 +274,10 @@ RemovedAtSignal::RemovedAtSignal(const std::string& path) {
   // More at once than a command makes: this one is not removed at a signal.
 }
 
+RemovedAtSignal::RemovedAtSignal(RemovedAtSignal&& other) noexcept : slot_(other.slot_) {
+  other.slot_ = -1;
+}
+
 RemovedAtSignal::~RemovedAtSignal() {
   if (slot_ >= 0) pending_used[slot_] = 0;
 }
@@ -284,6 +290,24 @@ RemovedAtSignal& RemovedAtSignal::operator=(RemovedAtSignal&& other) noexcept {
   }
   return *this;
 }
+
+namespace {
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+  const sigset_t ending = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 void RemoveUnfinishedReplacements() {
   for (int slot = 0; slot < kPendingSlots; ++slot) {

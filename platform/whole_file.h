@@ -4,6 +4,7 @@
 #ifndef QUORBIX_PLATFORM_WHOLE_FILE_H_
 #define QUORBIX_PLATFORM_WHOLE_FILE_H_
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -96,10 +97,24 @@ class RemovedAtSignal {
   ~RemovedAtSignal();
   RemovedAtSignal(const RemovedAtSignal&) = delete;
   RemovedAtSignal& operator=(const RemovedAtSignal&) = delete;
+  RemovedAtSignal(RemovedAtSignal&& other) noexcept;
   RemovedAtSignal& operator=(RemovedAtSignal&& other) noexcept;
 
  private:
   int slot_ = -1;
+};
+
+// While it lives, the signals of RemoveUnfinishedReplacementsAtSignals wait: a file made and
+// given to a RemovedAtSignal under it is never left behind by one of them.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
 };
 
 // Removes the files of every RemovedAtSignal alive that are still the files they were, for a

@@ -66,7 +66,6 @@ void RemoveCreated(int dir_fd, const std::string& name, const struct stat& made)
 
 TargetWriter::TargetWriter(WriteTarget target) : target_(std::move(target)) {
   if (!target_.stream) replacement_ = std::make_unique<Replacement>(target_.path);
-  if (target_.created) made_ = RemovedAtSignal(target_.path);
 }
 
 TargetWriter::~TargetWriter() {
@@ -95,7 +94,7 @@ void TargetWriter::Commit() {
   } else {
     target_.fd.Close();
   }
-  made_ = RemovedAtSignal();
+  target_.made = RemovedAtSignal();
   committed_ = true;
 }
 
@@ -207,6 +206,7 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     const UniqueFd seen_fd(OpenAt(dir_fd.get(), name, O_PATH | O_NOFOLLOW));
     struct stat seen;
     bool created = false;
+    RemovedAtSignal made;
     int fd;
     if (!seen_fd.valid()) {
       if (errno != ENOENT) throw OpenFailure(errno);
@@ -214,9 +214,16 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
       // no name stands, a symbolic link included, so it is made in the directory checked.
       const WriteGuard::Refusal place = guard.CheckPlace(dir_status, name);
       if (place != WriteGuard::Refusal::kNone) throw WriteRefused{place};
-      fd = OpenAt(dir_fd.get(), name, access | O_CREAT | O_EXCL);
-      if (fd < 0 && errno == EEXIST) continue;  // made by another since: looked at again
-      if (fd < 0) throw OpenFailure(errno);
+      int open_errno = 0;
+      {
+        // Made and registered for removal at a signal in one step.
+        const SignalsHeld held;
+        fd = OpenAt(dir_fd.get(), name, access | O_CREAT | O_EXCL);
+        open_errno = errno;
+        if (fd >= 0) made = RemovedAtSignal(path);
+      }
+      if (fd < 0 && open_errno == EEXIST) continue;  // made by another since: looked at again
+      if (fd < 0) throw OpenFailure(open_errno);
       created = true;
     } else {
       if (fstat(seen_fd.get(), &seen) != 0) throw FailureFromErrno(errno);
@@ -242,6 +249,7 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     WriteTarget target;
     target.fd = UniqueFd(fd);
     target.created = created;
+    target.made = std::move(made);
     target.path = path;
     if (fstat(fd, &target.status) != 0) throw FailureFromErrno(errno);
     if (created) {

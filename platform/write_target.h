@@ -79,6 +79,7 @@ struct WriteTarget {
   struct stat status {};  // as opened (a file that the open made: empty, 0666 less the umask)
   bool created = false;  // made by the open
   bool stream = false;   // a FIFO or character device
+  RemovedAtSignal made;  // a file that the open made, removed at a signal until it is taken
 };
 
 // Opens the file at host_path for writing (and reading, with readable), never truncating it:
@@ -115,7 +116,6 @@ class TargetWriter {
  private:
   WriteTarget target_;
   std::unique_ptr<Replacement> replacement_;  // null for a stream
-  RemovedAtSignal made_;  // the file that the open made, until Commit
   bool committed_ = false;
 };
 
