@@ -1,10 +1,40 @@
 #include "base/screen_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace base {
+namespace {
 
-ScreenModel::ScreenModel() { cells_.fill(Cell{}); }
+bool EndsRun(uint8_t b) { return b == 13 || b == 10 || b == 0; }
+
+// The number of bytes at the start of bytes[0, size) before the first one that ends a run.
+// Eight at a time while none of the eight is below 14 (every byte that ends a run is): result
+// text holds such bytes seldom, so most of it is passed over by words.
+std::size_t OrdinaryRun(const uint8_t* bytes, std::size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  while (i < size) {
+    if (size - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      // A high bit for every byte below 14 (and none when there is none).
+      if (((word - 14 * kOnes) & ~word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+      if (EndsRun(bytes[i])) return i;
+    }
+  }
+  return size;
+}
+
+}  // namespace
+
+ScreenModel::ScreenModel() { blank_attr_.fill(kAttrNormal); }
 
 void ScreenModel::MoveTo(int row, int col) {
   row_ = std::clamp(row, 1, kRows);
@@ -26,27 +56,42 @@ void ScreenModel::SetColours(int foreground, int background) {
   attr_ = attr;
 }
 
+void ScreenModel::Fill(const uint8_t* bytes, int n) {
+  const int stored = StoredRow(row_);
+  const int from = col_ - 1;
+  uint8_t* chars = &chars_[static_cast<std::size_t>(stored * kCols)];
+  uint8_t* attrs = &attrs_[static_cast<std::size_t>(stored * kCols)];
+  const int drawn = drawn_[stored];
+  if (from > drawn) {  // the blanks before the text are drawn now
+    std::memset(chars + drawn, ' ', static_cast<std::size_t>(from - drawn));
+    std::memset(attrs + drawn, blank_attr_[stored], static_cast<std::size_t>(from - drawn));
+  }
+  std::memcpy(chars + from, bytes, static_cast<std::size_t>(n));
+  std::memset(attrs + from, attr_, static_cast<std::size_t>(n));
+  drawn_[stored] = static_cast<uint8_t>(std::max(drawn, from + n));
+  col_ += n;
+  ++version_;
+}
+
 void ScreenModel::Put(uint8_t ch) {
   if (col_ > kCols) {
     if (row_ == kStatusRow) return;  // the status line never wraps: the rest is cut off
     LineEnd();                       // the deferred wrap of a full row
   }
-  cells_[Index(row_, col_)] = Cell{ch, attr_};
-  ++col_;
-  ++version_;
+  Fill(&ch, 1);
 }
 
 void ScreenModel::Write(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t b = static_cast<uint8_t>(bytes[i]);
-    if (b == 13 || b == 10) {
+  const uint8_t* next = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint8_t* const end = next + bytes.size();
+  while (next < end) {
+    if (*next == 13 || *next == 10) {
       LineEnd();
-      ++i;
+      ++next;
       continue;
     }
-    if (b == 0) {
-      ++i;
+    if (*next == 0) {
+      ++next;
       continue;
     }
     if (col_ > kCols) {
@@ -54,17 +99,10 @@ void ScreenModel::Write(std::string_view bytes) {
       LineEnd();                       // the deferred wrap of a full row
     }
     // As many ordinary bytes as the row still has room for, in one go.
-    Cell* cell = &cells_[Index(row_, col_)];
-    const int room = kCols - col_ + 1;
-    int n = 0;
-    while (n < room && i < bytes.size()) {
-      const uint8_t c = static_cast<uint8_t>(bytes[i]);
-      if (c == 13 || c == 10 || c == 0) break;
-      cell[n++] = Cell{c, attr_};
-      ++i;
-    }
-    col_ += n;
-    ++version_;
+    const std::size_t room = static_cast<std::size_t>(kCols - col_ + 1);
+    const std::size_t n = OrdinaryRun(next, std::min(room, static_cast<std::size_t>(end - next)));
+    Fill(next, static_cast<int>(n));
+    next += n;
   }
 }
 
@@ -81,8 +119,9 @@ void ScreenModel::LineEnd() {
 }
 
 void ScreenModel::BlankRow(int row) {
-  Cell* first = &cells_[Index(row, 1)];
-  std::fill(first, first + kCols, Cell{' ', attr_});
+  const int stored = StoredRow(row);
+  drawn_[stored] = 0;
+  blank_attr_[stored] = attr_;
 }
 
 void ScreenModel::ScrollText() {
@@ -92,8 +131,8 @@ void ScreenModel::ScrollText() {
 }
 
 void ScreenModel::ClearText() {
-  std::fill(cells_.begin(), cells_.begin() + kLastTextRow * kCols, Cell{' ', attr_});
   top_ = 0;
+  for (int row = 1; row <= kLastTextRow; ++row) BlankRow(row);
   row_ = 1;
   col_ = 1;
   ++version_;
@@ -106,8 +145,9 @@ void ScreenModel::ClearAll() {
 
 std::string ScreenModel::RowText(int row) const {
   row = std::clamp(row, 1, kRows);
+  const int stored = StoredRow(row);
   std::string text(kCols, ' ');
-  for (int c = 1; c <= kCols; ++c) text[c - 1] = static_cast<char>(At(row, c).ch);
+  std::memcpy(text.data(), &chars_[static_cast<std::size_t>(stored * kCols)], drawn_[stored]);
   return text;
 }
 

@@ -57,7 +57,13 @@ class ScreenModel {
   void ClearAll();   // and row 25 as well
 
   // REQUIRES: 1 <= row <= 25, 1 <= col <= 80
-  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  Cell At(int row, int col) const {
+    const int stored = StoredRow(row);
+    const int i = col - 1;
+    if (i >= drawn_[stored]) return Cell{' ', blank_attr_[stored]};
+    const std::size_t at = static_cast<std::size_t>(stored * kCols + i);
+    return Cell{chars_[at], attrs_[at]};
+  }
   std::string RowText(int row) const;  // the 80 bytes of a row
 
   // Grows on every change; backends compare it to skip redundant renders.
@@ -68,13 +74,21 @@ class ScreenModel {
  private:
   // Rows 1 to 24 are a ring: top_ is the stored row that shows as row 1, so a scroll moves
   // top_ and blanks one row instead of copying 23. Row 25 is always the last stored row.
-  std::size_t Index(int row, int col) const {
-    const int stored = row == kStatusRow ? kStatusRow - 1 : (row - 1 + top_) % kLastTextRow;
-    return static_cast<std::size_t>(stored * kCols + (col - 1));
+  int StoredRow(int row) const {
+    return row == kStatusRow ? kStatusRow - 1 : (row - 1 + top_) % kLastTextRow;
   }
+  // Writes n ordinary bytes at the cursor, all on the cursor's row (n fits the row).
+  void Fill(const uint8_t* bytes, int n);
   void ScrollText();
   void BlankRow(int row);
-  std::array<Cell, kRows * kCols> cells_;
+
+  // Characters and attributes apart, so that a run of text is two block copies. A stored row
+  // holds drawn_ cells; the rest of it are blanks in blank_attr_, drawn only when the row is
+  // read or written beyond them: blanking a row (a scroll, a clear) touches no cell.
+  std::array<uint8_t, kRows * kCols> chars_{};
+  std::array<uint8_t, kRows * kCols> attrs_{};
+  std::array<uint8_t, kRows> drawn_{};
+  std::array<uint8_t, kRows> blank_attr_{};
   int top_ = 0;
   int row_ = 1;
   int col_ = 1;

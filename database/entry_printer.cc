@@ -7,13 +7,13 @@
 #include "base/rounding.h"
 #include "base/screen_model.h"
 #include "base/text.h"
+#include "database/record_grammar.h"
 #include "database/tables.h"
 #include "screen/output.h"
 
 namespace database {
 namespace {
 
-constexpr std::size_t kGroupLength = 6;     // code, first year, last year
 constexpr int kCountryBreakColumn = 55;     // a group starts a new line past this column
 constexpr std::size_t kSplitLength = 80;    // a citation line this long is split once...
 constexpr std::size_t kSplitFrom = 70;      // ...at the first blank from this position on
@@ -62,22 +62,16 @@ void EmitCitationLine(screen::Output& out, const std::string& line) {
 // without "(" is all issue text and counts as "()".
 int PrintCitations(screen::Output& out, const Tables& tables, std::string_view sources,
                    int page_count) {
-  const long length = static_cast<long>(sources.size());
-  long start = 1;  // where the next citation begins
-  long close = 0;  // the ")" that closed the last one
-  while (length - 1 > close) {
-    const std::string_view code = base::Slice(sources, start - 1, 2);
-    start += 2;
-    const std::size_t found = sources.find(')', static_cast<std::size_t>(close));
-    close = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
-    const std::string_view citation = base::Slice(sources, start - 1, close - start + 1);
-    start = close + 1;
-
-    const std::size_t open = citation.find('(');
-    const std::string_view issue = citation.substr(0, std::min(open, citation.size()));
-    const std::string_view paren = open == std::string_view::npos ? "()" : citation.substr(open);
+  // A last byte alone (the continuation mark) begins no citation.
+  for (std::size_t start = 0; sources.size() - start > 1;) {
+    const Citation citation = CitationAt(sources, start);
+    start = citation.end;
+    const std::string_view body = citation.body();
+    const std::size_t open = body.find('(');
+    const std::string_view issue = body.substr(0, std::min(open, body.size()));
+    const std::string_view paren = open == std::string_view::npos ? "()" : body.substr(open);
     std::string line(kCitationIndent);
-    line += tables.SourceTitle(Tables::SourceIndex(code));
+    line += tables.SourceTitle(Tables::SourceIndex(citation.code()));
     if (!issue.empty()) {
       line += ' ';
       line += issue;

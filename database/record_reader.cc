@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/byte_scan.h"
+#include "database/line_scan.h"
+#include "database/record_grammar.h"
+#include "platform/byte_masks.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -14,10 +16,19 @@ namespace {
 
 constexpr int kEnd = -1;
 
+// The bytes that stop an unquoted field, or need a look: the separators, the line feed, the
+// dropped byte and the end mark.
+constexpr std::array<char, 5> kStops = {kFieldSeparator, kLineEnd, kLineFeed, kDroppedByte,
+                                        kEndMark};
+
+unsigned StopMask(const char* data, std::size_t size, std::size_t block) {
+  return platform::MatchMask16(data, size, block, kStops);
+}
+
 // The longest run at the start of buf that holds no unquoted stop.
 std::size_t UnquotedRun(std::string_view buf) {
   for (std::size_t block = 0; block < buf.size(); block += 16) {
-    const unsigned mask = platform::StopMask(buf.data(), buf.size(), block);
+    const unsigned mask = StopMask(buf.data(), buf.size(), block);
     if (mask != 0) return block + static_cast<std::size_t>(__builtin_ctz(mask));
   }
   return buf.size();
@@ -34,13 +45,13 @@ int Peek(platform::SequentialFile& file) {
 // with a carriage return that directly follows it.
 void DropLineFeed(platform::SequentialFile& file) {
   file.Get();
-  if (Peek(file) == '\r') file.Get();
+  if (Peek(file) == kLineEnd) file.Get();
 }
 
 // Takes a carriage return and the line feed that may follow it: one line end.
 void TakeLineEnd(platform::SequentialFile& file) {
   file.Get();
-  if (Peek(file) == '\n') file.Get();
+  if (Peek(file) == kLineFeed) file.Get();
 }
 
 // After a closing quote: blanks up to the comma or line end that closes the field. Anything
@@ -49,15 +60,15 @@ void FinishQuotedField(platform::SequentialFile& file) {
   for (;;) {
     const int c = Peek(file);
     if (c == kEnd) return;
-    if (c == ',') {
+    if (c == kFieldSeparator) {
       file.Get();
       return;
     }
-    if (c == '\r') {
+    if (c == kLineEnd) {
       TakeLineEnd(file);
       return;
     }
-    if (c == '\n') {
+    if (c == kLineFeed) {
       DropLineFeed(file);
     } else {
       file.Get();
@@ -85,7 +96,7 @@ class StopFinder {
   static constexpr std::size_t kBlock = 16;
   void Load(std::size_t block) {
     block_ = block;
-    mask_ = platform::StopMask(data_, size_, block);
+    mask_ = StopMask(data_, size_, block);
   }
   const char* data_;
   std::size_t size_;
@@ -107,15 +118,15 @@ bool ReadPlainRecord(platform::SequentialFile& file, Record* out) {
   for (std::string* field : fields) {
     if (pos >= size) return false;
     const char first = data[pos];
-    if (first == ' ' || first == '\t' || first == '\n' || first == '"') return false;
+    if (first == kBlank || first == kTab || first == kLineFeed || first == kQuote) return false;
     const std::size_t end = stops.Next();  // every stop before pos has been taken already
     if (end >= size) return false;
     std::size_t next;
-    if (data[end] == ',') {
+    if (data[end] == kFieldSeparator) {
       next = end + 1;
-    } else if (data[end] == '\r' && end + 1 < size) {
+    } else if (data[end] == kLineEnd && end + 1 < size) {
       next = end + 1;
-      if (data[next] == '\n') {
+      if (data[next] == kLineFeed) {
         stops.Next();  // the line feed of the line end
         ++next;
       }
@@ -123,7 +134,7 @@ bool ReadPlainRecord(platform::SequentialFile& file, Record* out) {
       return false;  // a lone line feed, byte 0 or the end mark
     }
     std::size_t length = end - pos;
-    while (length > 0 && data[pos + length - 1] == ' ') --length;  // blanks only; tabs stay
+    while (length > 0 && data[pos + length - 1] == kBlank) --length;  // blanks only; tabs stay
     // clear and append: the strings keep their capacity from record to record, so this is a
     // plain copy, without assign's general case or resize's zero fill
     field->clear();
@@ -139,9 +150,9 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
   // Blanks, tabs and stray line feeds before the field.
   for (;;) {
     const int c = Peek(file);
-    if (c == ' ' || c == '\t') {
+    if (c == kBlank || c == kTab) {
       file.Get();
-    } else if (c == '\n') {
+    } else if (c == kLineFeed) {
       DropLineFeed(file);
     } else {
       break;
@@ -149,28 +160,28 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
   }
   const int first = Peek(file);
   if (first == kEnd) throw platform::Failure(platform::kInputPastEnd);
-  if (first == ',') {  // an empty field
+  if (first == kFieldSeparator) {  // an empty field
     file.Get();
     return;
   }
-  if (first == '\r') {
+  if (first == kLineEnd) {
     TakeLineEnd(file);
     return;
   }
-  if (first == '"') {  // everything up to the next quote, commas and line ends included
+  if (first == kQuote) {  // everything up to the next quote, commas and line ends included
     file.Get();
     for (;;) {
       const std::string_view buf = file.Buffered();
       const std::size_t run = static_cast<std::size_t>(
           std::find_if(buf.begin(), buf.end(),
-                       [](char b) { return b == '"' || b == platform::SequentialFile::kEndMark; }) -
+                       [](char b) { return b == kQuote || b == kEndMark; }) -
           buf.begin());
       out->append(buf.data(), run);
       file.Skip(run);
       const int c = Peek(file);
       if (c == kEnd) return;  // an unclosed quote runs to the end of the file
       file.Get();
-      if (c == '"') break;
+      if (c == kQuote) break;
       out->push_back(static_cast<char>(c));
     }
     FinishQuotedField(file);
@@ -183,23 +194,23 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
     file.Skip(run);
     const int c = Peek(file);
     if (c == kEnd) break;
-    if (c == ',') {
+    if (c == kFieldSeparator) {
       file.Get();
       break;
     }
-    if (c == '\r') {
+    if (c == kLineEnd) {
       TakeLineEnd(file);
       break;
     }
-    if (c == '\n') {
+    if (c == kLineFeed) {
       DropLineFeed(file);
       continue;
     }
     file.Get();
-    if (c != 0) out->push_back(static_cast<char>(c));
+    if (c != kDroppedByte) out->push_back(static_cast<char>(c));
   }
   std::size_t length = out->size();
-  while (length > 0 && (*out)[length - 1] == ' ') --length;  // blanks only; tabs stay
+  while (length > 0 && (*out)[length - 1] == kBlank) --length;  // blanks only; tabs stay
   out->resize(length);
 }
 
@@ -229,28 +240,28 @@ void DataChannel::Read(Record* out) {
   ReadField(*file_, &out->sources);
 }
 
-bool DataChannel::PeekLine(const platform::BytePairs& pairs, LineRecord* out,
+bool DataChannel::PeekLine(const BytePairs& pairs, LineRecord* out,
                            std::size_t offset) {
   if (file_ == nullptr) return false;
   std::string_view buf = file_->Buffered();
   if (offset >= buf.size()) return false;
   buf.remove_prefix(offset);
-  if (!platform::ScanLine(buf, pairs, &out->facts)) return false;
+  if (!ScanLine(buf, pairs, &out->facts)) return false;
   const std::size_t end = out->facts.end;
   if (end + 1 >= buf.size()) return false;  // a line feed may follow in the next block
   out->bytes = buf.data();
-  out->length = end + (buf[end + 1] == '\n' ? 2 : 1);
+  out->length = end + (buf[end + 1] == kLineFeed ? 2 : 1);
   return true;
 }
 
 
-std::size_t DataChannel::PeekLines(const platform::BytePairs& pairs, LineRecord* out,
+std::size_t DataChannel::PeekLines(const BytePairs& pairs, LineRecord* out,
                                    std::size_t most) {
   if (file_ == nullptr) return 0;
   constexpr std::size_t kAtOnce = 64;
-  std::array<platform::LineSpan, kAtOnce> spans;
+  std::array<LineSpan, kAtOnce> spans;
   const std::string_view buf = file_->Buffered();
-  const std::size_t n = platform::ScanLines(buf, pairs, std::min(most, kAtOnce), spans.data());
+  const std::size_t n = ScanLines(buf, pairs, std::min(most, kAtOnce), spans.data());
   for (std::size_t i = 0; i < n; ++i) {
     out[i].bytes = buf.data() + spans[i].start;
     out[i].facts = spans[i].facts;
@@ -259,13 +270,11 @@ std::size_t DataChannel::PeekLines(const platform::BytePairs& pairs, LineRecord*
   return n;
 }
 
-std::size_t DataChannel::PassLines(const platform::BytePairs& pairs, std::string_view start,
-                                   std::size_t most, bool entries,
-                                   const platform::FieldTest* test) {
-  if (file_ == nullptr) return 0;
-  std::size_t lines = 0;
-  file_->Skip(platform::PassLines(file_->Buffered(), pairs, start, most, entries, &lines, test));
-  return lines;
+Passed DataChannel::PassLines(const LinePass& pass) {
+  if (file_ == nullptr) return Passed{};
+  const Passed passed = database::PassLines(file_->Buffered(), pass);
+  file_->Skip(passed.bytes);
+  return passed;
 }
 
 void DataChannel::Close() { file_.reset(); }

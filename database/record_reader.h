@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_scan.h"
+#include "database/line_scan.h"
+#include "database/record_grammar.h"
 #include "platform/files.h"
 
 namespace database {
@@ -23,7 +24,7 @@ struct Record {
   std::string countries;   // six-character groups: code, first year, last year
   std::string sources;     // citations, then nothing or the continuation mark "*"
   // The entry goes on in the next record: the sources field ends with "*".
-  bool Continues() const { return !sources.empty() && sources.back() == '*'; }
+  bool Continues() const { return EndsWithContinuationMark(sources); }
 };
 
 // A record that is one plain line: five fields between four commas, then the line end, with no
@@ -31,9 +32,9 @@ struct Record {
 // by the rules Read applies (blanks and tabs before a field skipped, blanks after it removed),
 // valid until the channel is used again; each is cut out only when asked for.
 struct LineRecord {
-  static constexpr int kFields = 5;
+  static constexpr int kFields = kFieldsPerRecord;
   const char* bytes = nullptr;  // the line's first byte
-  platform::LineFacts facts;    // where its commas and its carriage return lie
+  LineFacts facts;              // where its commas and its carriage return lie
   std::size_t length = 0;       // bytes, the line end included
 
   // One of the pairs asked for occurs in the line (in any field, or across fields' blanks).
@@ -43,18 +44,18 @@ struct LineRecord {
   std::string_view field(int i) const {
     const char* begin = i == 0 ? bytes : bytes + facts.commas[i - 1] + 1;
     const char* end = bytes + (i < kFields - 1 ? facts.commas[i] : facts.end);
-    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-    while (end > begin && end[-1] == ' ') --end;
+    while (begin < end && (*begin == kBlank || *begin == kTab)) ++begin;
+    while (end > begin && end[-1] == kBlank) --end;
     return std::string_view(begin, static_cast<std::size_t>(end - begin));
   }
-  std::string_view surname() const { return field(0); }
-  std::string_view countries() const { return field(3); }
+  std::string_view surname() const { return field(kSurname); }
+  std::string_view countries() const { return field(kCountries); }
   // The sources field ends with the continuation mark "*".
   bool Continues() const {
     const char* end = bytes + facts.end;
     const char* const start = bytes + facts.commas[kFields - 2] + 1;
-    while (end > start && end[-1] == ' ') --end;
-    return end > start && end[-1] == '*';
+    while (end > start && end[-1] == kBlank) --end;
+    return end > start && end[-1] == kContinuationMark;
   }
 };
 
@@ -80,20 +81,17 @@ class DataChannel {
   // whole in the bytes read ahead; false, with nothing taken, for any other record (Read then
   // reads it). A caller that has seen enough of the line takes it with Skip. With an offset,
   // the record that begins that many bytes on (after lines peeked before it) is looked at.
-  bool PeekLine(const platform::BytePairs& pairs, LineRecord* out, std::size_t offset = 0);
+  bool PeekLine(const BytePairs& pairs, LineRecord* out, std::size_t offset = 0);
   // PeekLine for up to most records in a row (as many as are plain lines lying whole in the
   // bytes read ahead), in one pass; returns how many, out[0] being the next record.
-  std::size_t PeekLines(const platform::BytePairs& pairs, LineRecord* out, std::size_t most);
+  std::size_t PeekLines(const BytePairs& pairs, LineRecord* out, std::size_t most);
   // The record just peeked is read and passed over, with the lines after it that line.length
   // was made to cover.
   void Skip(const LineRecord& line) { file_->Skip(line.length); }
-  // Passes over up to most records that are plain one-line records lying whole in the bytes
-  // read ahead, hold none of the pairs, begin with start and have a first field that test (when
-  // given) finds passable (platform::PassLines; with entries, whole entries of them, counted as
-  // one each); returns how many. A record it stops at is left to PeekLine and Read.
-  std::size_t PassLines(const platform::BytePairs& pairs, std::string_view start,
-                        std::size_t most, bool entries,
-                        const platform::FieldTest* test = nullptr);
+  // Passes over records that are plain one-line records lying whole in the bytes read ahead,
+  // as pass allows (database::PassLines); returns what it passed over. A record it stops at is
+  // left to PeekLine and Read.
+  Passed PassLines(const LinePass& pass);
   void Close();  // closing a closed channel does nothing
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "database/line_scan.h"
 #include "database/test_data_dir.h"
-#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -32,7 +32,7 @@ constexpr std::size_t kBlockSizes[] = {kBlock, 1, 2, 3, 7};
 // peeking, every record that can be is taken as a peeked line (its views, then Skip), the rest
 // through Read; *peeked counts the lines taken so, *pairs_seen those that reported a pair.
 // *failure gets the number of a Failure that stopped the reading, or 0.
-std::vector<Fields> ReadRecords(const std::string& bytes, const platform::BytePairs* peeking,
+std::vector<Fields> ReadRecords(const std::string& bytes, const BytePairs* peeking,
                                 std::size_t block, int* failure, int* peeked, int* pairs_seen) {
   DataDir dir;
   dir.Write("DATA", bytes);
@@ -69,7 +69,7 @@ std::vector<Fields> ReadAll(const std::string& bytes, int* failure, std::size_t 
   return ReadRecords(bytes, nullptr, block, failure, &peeked, &pairs_seen);
 }
 
-std::vector<Fields> ReadAllPeeking(const std::string& bytes, const platform::BytePairs& pairs,
+std::vector<Fields> ReadAllPeeking(const std::string& bytes, const BytePairs& pairs,
                                    int* failure, int* peeked, int* pairs_seen,
                                    std::size_t block = kBlock) {
   return ReadRecords(bytes, &pairs, block, failure, peeked, pairs_seen);
@@ -143,7 +143,7 @@ TEST(RecordReaderTest, FieldSyntaxAndEndOfFile) {
 }
 
 TEST(RecordReaderTest, PeekedLinesReadAsReadReadsThem) {
-  platform::BytePairs none;
+  BytePairs none;
   for (std::size_t block : kBlockSizes) {
     for (const ReadCase& c : kReadCases) {
       int failure = -1, peeked = 0, pairs_seen = 0;
@@ -155,7 +155,7 @@ TEST(RecordReaderTest, PeekedLinesReadAsReadReadsThem) {
 }
 
 TEST(RecordReaderTest, WhichLinesArePeeked) {
-  platform::BytePairs pairs;
+  BytePairs pairs;
   ASSERT_TRUE(pairs.Add('F', 'R'));
   struct Case {
     const char* name;
@@ -197,7 +197,7 @@ TEST(RecordReaderTest, WhichLinesArePeeked) {
 TEST(RecordReaderTest, PeekingMatchesReadingOnRandomFiles) {
   const std::string alphabet = "FRFRAB ,,,,\r\n\r\n\t\"*\x1A"s + '\0';
   std::mt19937 random(13);
-  platform::BytePairs pairs;
+  BytePairs pairs;
   ASSERT_TRUE(pairs.Add('F', 'R'));
   ASSERT_TRUE(pairs.Add('A', 'B'));
   int peeked_total = 0;

@@ -31,6 +31,10 @@ class FaultyAppendFile : public AppendFile {
     if (!closed_) plan_.Check(Op::kWrite, host_path());
     inner_->Write(bytes);
   }
+  void WriteLine(std::string_view text) override {
+    if (!closed_) plan_.Check(Op::kWrite, host_path());
+    inner_->WriteLine(text);
+  }
   void Flush() override { inner_->Flush(); }
   void FlushIfDue() override { inner_->FlushIfDue(); }
   // The end mark is a write like any other; the close fails only after the flush, as a host

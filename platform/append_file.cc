@@ -16,11 +16,21 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kEndMarkWindow = 128;  // an append looks for the end mark this far back
-constexpr unsigned kDueCheckStride = 16;     // Write looks at the clock once in this many calls
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kLineRoom = 4096;  // the buffer holds a full buffer and one more line
 
+// The due check looks at the clock once in a stride of calls (writes and key tests alike). The
+// stride doubles, up to kMaxClockStride, while the clock has not moved by kClockLookNs between
+// two looks, and is back at 1 once it has: while lines pour out the clock is looked at seldom,
+// while they trickle at every call.
+constexpr int64_t kClockLookNs = 1'000'000;  // 1 ms
+constexpr unsigned kMaxClockStride = 64;
+
+// The coarse clock (a few milliseconds' resolution) is a fifth of the fine one's cost, and
+// fine enough for a delay of 100 ms.
 int64_t MonotonicNs() {
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -45,6 +55,7 @@ class HostFile : public AppendFile {
       if (start < st.st_size && ftruncate(fd_.get(), start) != 0) throw FailureFromErrno(errno);
     }
     if (lseek(fd_.get(), start, SEEK_SET) < 0) throw FailureFromErrno(errno);
+    pending_.reserve(kWriteBuffer + kLineRoom);
   }
 
   ~HostFile() override {
@@ -56,26 +67,30 @@ class HostFile : public AppendFile {
     }
   }
 
-  void Write(std::string_view bytes) override {
-    if (!fd_.valid()) throw Failure(kPathFileAccessError);  // closed already
-    if (pending_.empty()) pending_since_ns_ = MonotonicNs();
-    pending_ += bytes;
-    if (pending_.size() >= kWriteBuffer) {
-      Flush();
-    } else if (++due_checks_ % kDueCheckStride == 0) {
-      FlushIfDue();  // lines that trickle out without a key test between them
-    }
-  }
+  void Write(std::string_view bytes) override { Append(bytes, {}); }
+  void WriteLine(std::string_view text) override { Append(text, kLineEnd); }
 
   void FlushIfDue() override {
-    if (!pending_.empty() && MonotonicNs() - pending_since_ns_ >= kWriteDelayNs) Flush();
+    if (pending_.empty() || --calls_to_clock_ > 0) return;
+    const int64_t now = MonotonicNs();
+    clock_stride_ =
+        now - last_look_ns_ < kClockLookNs ? std::min(clock_stride_ * 2, kMaxClockStride) : 1;
+    calls_to_clock_ = clock_stride_;
+    last_look_ns_ = now;
+    if (now - pending_since_ns_ >= kWriteDelayNs) Flush();
   }
 
   void Flush() override {
     if (!fd_.valid() || pending_.empty()) return;
-    std::string bytes;
-    bytes.swap(pending_);
-    WriteAll(fd_.get(), bytes);
+    // The bytes are given up whether or not they could be written: a failed write is reported
+    // once, and the destructor's flush does not try them again.
+    try {
+      WriteAll(fd_.get(), pending_);
+    } catch (...) {
+      pending_.clear();
+      throw;
+    }
+    pending_.clear();
   }
 
   void Close(bool end_mark) override {
@@ -88,9 +103,24 @@ class HostFile : public AppendFile {
   }
 
  private:
+  // The bytes and their line end go straight into the buffer, which keeps its capacity.
+  void Append(std::string_view bytes, std::string_view end) {
+    if (!fd_.valid()) throw Failure(kPathFileAccessError);  // closed already
+    if (pending_.empty()) pending_since_ns_ = MonotonicNs();
+    pending_.append(bytes);
+    pending_.append(end);
+    if (pending_.size() >= kWriteBuffer) {
+      Flush();
+    } else {
+      FlushIfDue();  // lines that trickle out without a key test between them
+    }
+  }
+
   std::string pending_;
   int64_t pending_since_ns_ = 0;  // monotonic time of the oldest pending byte
-  unsigned due_checks_ = 0;
+  int64_t last_look_ns_ = 0;      // the due check's last look at the clock
+  unsigned clock_stride_ = 1;
+  unsigned calls_to_clock_ = 1;   // due checks left until the next look
   UniqueFd fd_;
 };
 

@@ -12,19 +12,23 @@ namespace platform {
 
 // Writing starts over the first byte 26 among the file's last 128 bytes (the end mark of its
 // last close), else at its end. Written bytes collect in memory up to kWriteBuffer bytes and
-// reach the file then, at Flush and at Close, and at FlushIfDue once they have waited
-// kWriteDelayNs.
+// reach the file then, at Flush and at Close, and once they have waited kWriteDelayNs at a
+// later Write or FlushIfDue.
 class AppendFile {
  public:
-  static constexpr std::size_t kWriteBuffer = 8192;
+  // The lines of a long scan reach the file in few system calls.
+  static constexpr std::size_t kWriteBuffer = 64 * 1024;
   static constexpr int64_t kWriteDelayNs = 100'000'000;  // 100 ms
   // The host file flushes what it can and closes, without an end mark, if Close was not called.
   virtual ~AppendFile() = default;
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
   virtual void Write(std::string_view bytes) = 0;
+  // text and CR LF, as one write.
+  virtual void WriteLine(std::string_view text) = 0;
   virtual void Flush() = 0;
-  // Flushes when the oldest byte not yet written has waited kWriteDelay (one look at the clock).
+  // Flushes when the oldest byte not yet written has waited kWriteDelayNs. The clock is looked
+  // at on every call while calls come slowly, and once in up to 64 calls while they pour in.
   virtual void FlushIfDue() = 0;
   // Writes one byte 26 when end_mark is set, flushes and closes.
   virtual void Close(bool end_mark) = 0;

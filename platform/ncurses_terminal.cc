@@ -6,9 +6,13 @@
 #define NCURSES_NOMACROS  // clear(), erase(), move() ... would clash with member calls
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -118,10 +122,20 @@ chtype NarrowGlyph(uint8_t byte) {
   }
 }
 
+// The terminal's susp key as the shell set it (Ctrl-Z as a rule), before raw mode turns it
+// into a byte like any other.
+int SuspendKey() {
+  struct termios modes {};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return kNoSuspendKey;
+  const cc_t key = modes.c_cc[VSUSP];
+  if (key == _POSIX_VDISABLE) return kNoSuspendKey;
+  return key;
+}
+
 class NcursesTerminal : public Terminal {
  public:
-  NcursesTerminal(SCREEN* screen, bool utf8, bool colours)
-      : screen_(screen), utf8_(utf8), colours_(colours) {}
+  NcursesTerminal(SCREEN* screen, bool utf8, bool colours, int suspend_key)
+      : screen_(screen), utf8_(utf8), colours_(colours), suspend_key_(suspend_key) {}
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
@@ -130,19 +144,35 @@ class NcursesTerminal : public Terminal {
     endwin();
     delscreen(screen_);
     DisarmTerminalRestore();
+    if (asked_size_ && CurrentSize() == asked_size_) WriteToTerminal(window_restore_);
     // The alternate screen is gone with endwin: a fatal failure's last screen stays readable.
     for (const std::string& row : final_rows_) std::printf("%s\n", row.c_str());
     std::fflush(stdout);
   }
 
-  void WaitBegins(const base::ScreenModel& screen) override { Render(screen, false); }
+  // Asks a window smaller than 80x25 once to grow, and remembers to put it back at the end.
+  void AskForFullSize() {
+    const WindowSize now = {LINES, COLS};
+    asked_size_ = SizeToAskFor(now);
+    if (!asked_size_) return;
+    window_restore_ = WindowSizeRequest(now.lines, now.columns);
+    ArmWindowRestore(window_restore_.c_str());
+    WriteToTerminal(WindowSizeRequest(asked_size_->lines, asked_size_->columns));
+  }
+
+  void WaitBegins(const base::ScreenModel& screen) override {
+    Render(screen, false);
+    ThrowIfGone();
+  }
 
   Key ReadKey(const base::ScreenModel& screen) override {
     for (;;) {
       ThrowIfInterrupted();
+      FollowJobControl(screen);
       Render(screen, false);
+      ThrowIfGone();
       const std::optional<CursesInput> input = NextInput(kWaitSliceMs);
-      if (!input) continue;  // a slice without a key, or a signal: the flag decides
+      if (!input) continue;  // a slice without a key, or a signal: the flags decide
       if (const std::optional<Key> key = Take(*input, screen)) return *key;
     }
   }
@@ -151,10 +181,12 @@ class NcursesTerminal : public Terminal {
 
   std::optional<Key> PollKey(const base::ScreenModel& screen) override {
     ThrowIfInterrupted();
+    FollowJobControl(screen);
     const auto now = std::chrono::steady_clock::now();
     if (now - last_poll_render_ >= kPollRenderEvery) {
       last_poll_render_ = now;
       Render(screen, false);
+      ThrowIfGone();
     }
     if (now - last_poll_input_ < kPollInputEvery) return std::nullopt;
     last_poll_input_ = now;
@@ -166,15 +198,20 @@ class NcursesTerminal : public Terminal {
     }
   }
 
-  // What one input means for a wait: a key to deliver, or nothing (a resize repaints, and a
-  // key behind the small-screen notice is dropped rather than typed blind).
+  // What one input means for a wait: a key to deliver, or nothing (a resize repaints, the susp
+  // key stops the program until it is continued, and a key behind the small-screen notice is
+  // dropped rather than typed blind).
   std::optional<Key> Take(const CursesInput& input, const base::ScreenModel& screen) {
     switch (input.kind) {
       case CursesInput::Kind::kResize:
+        NoteResize();
         Render(screen, true);
         return std::nullopt;
       case CursesInput::Kind::kInterrupt:
         throw Interrupted{SIGINT};
+      case CursesInput::Kind::kSuspend:
+        Suspend(screen, true);
+        return std::nullopt;
       case CursesInput::Kind::kIgnored:
         return std::nullopt;
       case CursesInput::Kind::kKey:
@@ -209,43 +246,133 @@ class NcursesTerminal : public Terminal {
  private:
   static bool TooSmall() { return LINES < base::kRows || COLS < base::kCols; }
 
-  std::optional<CursesInput> NextInput(int delay_ms) {
-    wtimeout(stdscr, delay_ms);
-    if (!utf8_) return NextByteInput();
-    wint_t code = 0;
-    const int rc = wget_wch(stdscr, &code);
-    if (rc == ERR) return std::nullopt;
-    return MapCursesInput(rc == KEY_CODE_YES, static_cast<uint32_t>(code));
+  // The terminal went away (hung up, or its writes fail): the program ends as on SIGHUP, which
+  // a terminal that hangs up sends to the processes it controls.
+  void ThrowIfGone() const {
+    if (gone_) throw Interrupted{SIGHUP};
   }
 
-  // In a locale that is not UTF-8 curses cannot decode what the terminal sends, so the bytes
-  // are read one by one and decoded here as the terminal sends them: a UTF-8 sequence is its
-  // character, any other byte from 0x80 up is the code page 437 byte itself. Nothing is lost:
-  // the bytes after a lead byte that begins no valid sequence are read again.
-  std::optional<CursesInput> NextByteInput() {
-    const int lead = wgetch(stdscr);
-    if (lead == ERR) return std::nullopt;
-    if (lead > 0xFF) return MapCursesInput(true, static_cast<uint32_t>(lead));
-    if (lead < 0x80) return MapCursesInput(false, static_cast<uint32_t>(lead));
-    std::string sequence(1, static_cast<char>(lead));
+  // A stop asked from outside is carried out here, between keys or records, never in the middle
+  // of drawing; a continue after a stop the program did not see (SIGSTOP) finds the terminal in
+  // whatever modes the shell left: they are set again and everything is repainted.
+  void FollowJobControl(const base::ScreenModel& screen) {
+    if (TakeStopRequest()) Suspend(screen, false);
+    if (TakeContinued()) {
+      reset_prog_mode();
+      Resume(screen);
+    }
+  }
+
+  // The terminal is given back as it was before the program started (the shell's prompt
+  // returns), the process stops, and once continued it takes the terminal again and repaints
+  // the screen from the model. Keys typed meanwhile wait in the terminal for the next read.
+  void Suspend(const base::ScreenModel& screen, bool whole_group) {
+    endwin();
+    StopUntilContinued(whole_group);
+    TakeContinued();
+    Resume(screen);  // the refresh after endwin restores the program's terminal modes
+  }
+
+  void Resume(const base::ScreenModel& screen) {
+    // A window resized while the program was stopped sent its signal to the shell alone.
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+      resize_term(size.ws_row, size.ws_col);
+      NoteResize();
+    }
+    Render(screen, true);
+  }
+
+  // A window that took another size than the one asked for was resized by its user, or the
+  // terminal does its own: either way its size is no longer the program's to put back.
+  void NoteResize() {
+    if (!asked_size_ || (WindowSize{LINES, COLS} == *asked_size_)) return;
+    asked_size_.reset();
+    ArmWindowRestore("");
+  }
+
+  static std::optional<WindowSize> CurrentSize() {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;
+    return WindowSize{size.ws_row, size.ws_col};
+  }
+
+  // The next code from curses: one byte the terminal sent, or a KEY_* value for an escape
+  // sequence it decoded. nullopt when nothing came within delay_ms or a signal came first.
+  // The wait is a poll of the program's own, so that a terminal that hung up (poll reports
+  // POLLHUP or POLLERR, or a readable terminal gives nothing: end of file or EIO) is noticed
+  // instead of being asked again and again.
+  std::optional<int> NextCode(int delay_ms) {
+    wtimeout(stdscr, 0);
+    int code = wgetch(stdscr);  // what curses holds already (pushed back), or what is waiting
+    if (code != ERR) return code;
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, delay_ms);
+    if (ready <= 0) return std::nullopt;  // nothing yet, or EINTR
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw Interrupted{SIGHUP};
+    errno = 0;
+    code = wgetch(stdscr);
+    if (code != ERR) return code;
+    if (errno == EINTR || errno == EAGAIN) return std::nullopt;
+    throw Interrupted{SIGHUP};
+  }
+
+  // The bytes are read one by one and decoded here, in every locale, as the terminal sends
+  // them (DecodeTypedBytes): curses' own decoding throws away the bytes that arrived with one
+  // that begins no valid sequence. A lead byte waits a moment for the rest of its character;
+  // whatever was read beyond the character is pushed back and read again.
+  std::optional<CursesInput> NextInput(int delay_ms) {
+    const std::optional<int> lead = NextCode(delay_ms);
+    if (!lead) return std::nullopt;
+    if (*lead > 0xFF) return MapCursesInput(true, static_cast<uint32_t>(*lead), suspend_key_);
+    if (*lead < 0x80) return MapCursesInput(false, static_cast<uint32_t>(*lead), suspend_key_);
+    std::string sequence(1, static_cast<char>(*lead));
     std::vector<int> taken;  // everything read after the lead byte
-    wtimeout(stdscr, kSequenceWaitMs);
-    while (sequence.size() < base::Utf8Length(static_cast<uint8_t>(lead))) {
-      const int next = wgetch(stdscr);
-      if (next == ERR) break;
-      taken.push_back(next);
-      if (next > 0xFF || (next & 0xC0) != 0x80) break;
-      sequence += static_cast<char>(next);
+    TypedChar typed = DecodeTypedBytes(sequence);
+    while (typed.kind == TypedChar::Kind::kNeedMore) {
+      const std::optional<int> next = NextCode(kSequenceWaitMs);
+      if (!next) break;
+      taken.push_back(*next);
+      if (*next > 0xFF) break;
+      sequence += static_cast<char>(*next);
+      typed = DecodeTypedBytes(sequence);
     }
-    std::size_t length = 0;
-    if (const std::optional<char32_t> code_point = base::DecodeUtf8(sequence, &length)) {
-      return MapCursesInput(false, *code_point);
+    if (typed.kind == TypedChar::Kind::kNeedMore) {  // the rest did not come: a byte alone
+      typed = {TypedChar::Kind::kByte, static_cast<char32_t>(*lead), 1};
     }
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) ungetch(*it);
+    for (std::size_t i = taken.size(); i > typed.length - 1; --i) ungetch(taken[i - 1]);
+    if (typed.kind == TypedChar::Kind::kCodePoint) {
+      return MapCursesInput(false, static_cast<uint32_t>(typed.code), suspend_key_);
+    }
     CursesInput input;
     input.kind = CursesInput::Kind::kKey;
-    input.key.ch = static_cast<uint8_t>(lead);
+    input.key.ch = static_cast<uint8_t>(typed.code);
     return input;
+  }
+
+  void WriteToTerminal(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        return;
+      }
+    }
+  }
+
+  // curses reports no failed write; a terminal that hung up shows in the poll of its output,
+  // and a write that failed with EIO in errno.
+  void Refresh() {
+    errno = 0;
+    wrefresh(stdscr);
+    if (errno == EIO) gone_ = true;
+    struct pollfd output = {STDOUT_FILENO, 0, 0};
+    if (poll(&output, 1, 0) > 0 && (output.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      gone_ = true;
+    }
   }
 
   void Render(const base::ScreenModel& screen, bool force) {
@@ -256,7 +383,7 @@ class NcursesTerminal : public Terminal {
         mvwaddstr(stdscr, 0, 0, SmallScreenNotice(COLS, LINES).c_str());
         waddstr(stdscr, "\n");
         waddstr(stdscr, kSmallScreenAdvice);
-        wrefresh(stdscr);
+        Refresh();
         notice_shown_ = true;
       }
       return;
@@ -272,7 +399,7 @@ class NcursesTerminal : public Terminal {
     }
     wmove(stdscr, screen.row() - 1, std::min(screen.col(), base::kCols) - 1);
     curs_set(1);
-    wrefresh(stdscr);
+    Refresh();
     drawn_ = true;
     drawn_version_ = screen.version();
   }
@@ -295,9 +422,13 @@ class NcursesTerminal : public Terminal {
   SCREEN* screen_;
   bool utf8_;
   bool colours_;
+  int suspend_key_;
   bool drawn_ = false;
   uint64_t drawn_version_ = 0;
   bool notice_shown_ = false;
+  bool gone_ = false;          // the terminal cannot be written to any more
+  std::optional<WindowSize> asked_size_;  // the size the window was asked to take, if any
+  std::string window_restore_;            // the request that puts its old size back
   std::chrono::steady_clock::time_point last_poll_render_{};
   std::chrono::steady_clock::time_point last_poll_input_{};
   std::vector<std::string> final_rows_;
@@ -305,7 +436,7 @@ class NcursesTerminal : public Terminal {
 
 }  // namespace
 
-CursesInput MapCursesInput(bool function_key, uint32_t code) {
+CursesInput MapCursesInput(bool function_key, uint32_t code, int suspend_key) {
   CursesInput input;
   if (function_key) {
     input.kind = CursesInput::Kind::kKey;
@@ -316,6 +447,10 @@ CursesInput MapCursesInput(bool function_key, uint32_t code) {
         input.key.kind = e.key;
       }
     }
+    return input;
+  }
+  if (suspend_key != kNoSuspendKey && code == static_cast<uint32_t>(suspend_key)) {
+    input.kind = CursesInput::Kind::kSuspend;
     return input;
   }
   for (const CharEntry& e : kChars) {
@@ -359,16 +494,44 @@ std::string SmallScreenNotice(int columns, int lines) {
          std::to_string(lines);
 }
 
+std::optional<WindowSize> SizeToAskFor(WindowSize now) {
+  if (now.lines >= base::kRows && now.columns >= base::kCols) return std::nullopt;
+  return WindowSize{std::max(now.lines, base::kRows), std::max(now.columns, base::kCols)};
+}
+
+std::string WindowSizeRequest(int lines, int columns) {
+  return "\033[8;" + std::to_string(lines) + ";" + std::to_string(columns) + "t";
+}
+
+TypedChar DecodeTypedBytes(std::string_view bytes) {
+  const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+  const TypedChar alone = {TypedChar::Kind::kByte, lead, 1};
+  if (lead < 0x80) return {TypedChar::Kind::kCodePoint, lead, 1};
+  const std::size_t length = base::Utf8Length(lead);
+  if (length == 1) return alone;  // a continuation byte, or one that begins nothing
+  for (std::size_t i = 1; i < length && i < bytes.size(); ++i) {
+    if ((static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80) return alone;
+  }
+  if (bytes.size() < length) return {TypedChar::Kind::kNeedMore, 0, 0};
+  std::size_t decoded = 0;
+  if (const std::optional<char32_t> code_point = base::DecodeUtf8(bytes.substr(0, length), &decoded)) {
+    return {TypedChar::Kind::kCodePoint, *code_point, decoded};
+  }
+  return alone;  // an overlong form, a surrogate or beyond Unicode
+}
+
 std::unique_ptr<Terminal> OpenNcursesTerminal() {
   // Before newterm: ncurses puts its own handler (which ends the process at once) only on
   // signals it finds at their default action.
   InstallTerminationHandlers();
+  InstallJobControlHandlers();
   // The character type only: the program's numbers and comparisons never follow the locale.
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* term = std::getenv("TERM");
   const char* refusal = "cannot be used";
   SCREEN* screen = nullptr;
+  int suspend_key = kNoSuspendKey;
   switch (TerminalTypeOfTerm()) {
     case TerminalType::kUnknown:
       break;
@@ -376,6 +539,7 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
       refusal = "cannot move the cursor";
       break;
     case TerminalType::kUsable:
+      suspend_key = SuspendKey();
       ArmTerminalRestore(STDOUT_FILENO);
       screen = newterm(nullptr, stdout, stdin);
       if (screen == nullptr) DisarmTerminalRestore();
@@ -393,14 +557,16 @@ std::unique_ptr<Terminal> OpenNcursesTerminal() {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   set_escdelay(25);  // a lone Esc is the key, not the start of a sequence, after 25 ms
-  if (!utf8) meta(stdscr, TRUE);  // all eight bits of every byte typed
+  meta(stdscr, TRUE);  // all eight bits of every byte typed: the program decodes them
   bool colours = false;
   if (!NoColourAsked(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
     init_pair(kPairNormal, COLOR_WHITE, COLOR_BLACK);
     init_pair(kPairInverse, COLOR_BLACK, COLOR_WHITE);
     colours = true;
   }
-  return std::make_unique<NcursesTerminal>(screen, utf8, colours);
+  auto terminal = std::make_unique<NcursesTerminal>(screen, utf8, colours, suspend_key);
+  terminal->AskForFullSize();
+  return terminal;
 }
 
 }  // namespace platform

@@ -5,28 +5,34 @@
 #ifndef QUORBIX_PLATFORM_NCURSES_TERMINAL_H_
 #define QUORBIX_PLATFORM_NCURSES_TERMINAL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal.h"
 
 namespace platform {
 
-// What one result of get_wch means to the program.
+constexpr int kNoSuspendKey = -1;
+
+// What one key code from curses means to the program.
 struct CursesInput {
   enum class Kind {
     kKey,        // key holds it
     kIgnored,    // a character code page 437 cannot show, a mouse event, ...
     kResize,     // the terminal changed size: repaint
     kInterrupt,  // Ctrl-C, which raw mode delivers as byte 3: leave as after SIGINT
+    kSuspend,    // the terminal's susp key (Ctrl-Z), which raw mode delivers as its byte
   };
   Kind kind = Kind::kIgnored;
   Key key;
 };
-// function_key: get_wch returned KEY_CODE_YES and code is a KEY_* value; else code is a
-// character.
-CursesInput MapCursesInput(bool function_key, uint32_t code);
+// function_key: code is a KEY_* value curses decoded; else code is a character.
+// suspend_key: the byte of the terminal's susp key, -1 when it has none.
+CursesInput MapCursesInput(bool function_key, uint32_t code, int suspend_key = kNoSuspendKey);
 
 // The curses attributes and colour pair of a PC attribute byte. With colours: background black
 // is pair 1 (white on black), any other background pair 2 (black on white); a bright
@@ -47,7 +53,44 @@ bool NoColourAsked(const char* no_color);
 // the terminal is big enough.
 std::string SmallScreenNotice(int columns, int lines);
 constexpr char kSmallScreenAdvice[] =
-    "Make the window at least 80x25 to go on,\nor press Ctrl-C to leave.";
+    "Make the window at least 80x25 to go on,\n"
+    "or press Ctrl-C to leave.\n"
+    "\n"
+    "To open a terminal of that size:\n"
+    "  xterm -geometry 80x25\n"
+    "  tmux new-session -x 80 -y 25\n"
+    "or set 80 columns and 25 rows in the\n"
+    "terminal's profile.";
+
+// The window-manipulation request (CSI 8;rows;columns t) that asks an xterm-compatible terminal
+// to resize its text area. Sent once at start when the window is smaller than 80x25, and with
+// the old size again at the end while the window still has the size asked for.
+std::string WindowSizeRequest(int lines, int columns);
+struct WindowSize {
+  int lines = 0;
+  int columns = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+// The size to ask a window of size now for: 80x25 at least, never smaller than it is in either
+// direction (a wide window of 24 rows keeps its width); nullopt when it is large enough.
+std::optional<WindowSize> SizeToAskFor(WindowSize now);
+
+// What the bytes a terminal sent begin with, decoded byte by byte as in a UTF-8 locale: a
+// lead byte with the continuation bytes it needs is one character; a byte that starts or
+// continues no valid sequence is that code page 437 byte on its own, and the bytes after it
+// are decoded afresh (a stray byte in a paste loses nothing after it).
+struct TypedChar {
+  enum class Kind {
+    kNeedMore,   // a lead byte whose sequence is valid so far but not whole yet
+    kCodePoint,  // code is a Unicode character
+    kByte,       // code is a code page 437 byte
+  };
+  Kind kind = Kind::kNeedMore;
+  char32_t code = 0;
+  std::size_t length = 0;  // the bytes it takes
+};
+// REQUIRES: !bytes.empty()
+TypedChar DecodeTypedBytes(std::string_view bytes);
 
 // What the terminal type in TERM is, from its description, before curses takes the terminal.
 enum class TerminalType {

@@ -55,18 +55,99 @@ const KeyMapCase kKeyMapCases[] = {
     {"euro sign has no glyph", false, 0x20AC, In::kIgnored, K::kChar, 0},
     {"C1 control", false, 0x85, In::kIgnored, K::kChar, 0},
     {"emoji", false, 0x1F600, In::kIgnored, K::kChar, 0},
+    {"Ctrl-Z, the susp key, suspends", false, 26, In::kSuspend, K::kChar, 0},
     // A character code equal to a KEY_* value is still a character.
     {"character 0x104", false, 0x104, In::kIgnored, K::kChar, 0},
 };
 
 TEST(NcursesTerminalTest, KeyMap) {
   for (const KeyMapCase& c : kKeyMapCases) {
-    const CursesInput input = MapCursesInput(c.function_key, c.code);
+    const CursesInput input = MapCursesInput(c.function_key, c.code, 26);
     EXPECT_EQ(c.kind, input.kind) << c.name;
     if (c.kind == In::kKey) {
       EXPECT_EQ(c.key, input.key.kind) << c.name;
       EXPECT_EQ(c.ch, input.key.ch) << c.name;
     }
+  }
+}
+
+TEST(NcursesTerminalTest, TheSuspendKeyIsTheTerminalsOwn) {
+  // (susp key, byte typed, what it is)
+  const struct {
+    int suspend_key;
+    uint32_t code;
+    CursesInput::Kind kind;
+  } kCases[] = {
+      {26, 26, In::kSuspend},
+      {25, 25, In::kSuspend},            // stty susp ^Y
+      {25, 26, In::kKey},                // Ctrl-Z is then a byte like others
+      {kNoSuspendKey, 26, In::kKey},     // stty susp undef
+      {26, 3, In::kInterrupt},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.kind, MapCursesInput(false, c.code, c.suspend_key).kind)
+        << "susp " << c.suspend_key << " byte " << c.code;
+  }
+  // A function key whose code equals the susp byte is still a function key.
+  EXPECT_EQ(In::kKey, MapCursesInput(true, 26, 26).kind);
+}
+
+struct TypedCase {
+  const char* name;
+  std::string bytes;
+  TypedChar::Kind kind;
+  char32_t code;
+  std::size_t length;
+};
+
+TEST(NcursesTerminalTest, TypedBytesAreDecodedByteByByte) {
+  using T = TypedChar::Kind;
+  const TypedCase kCases[] = {
+      {"ASCII", "A\x81", T::kCodePoint, 'A', 1},
+      {"a stray continuation byte is its code page byte", "\x81" "BC", T::kByte, 0x81, 1},
+      {"and so before Ctrl-C", "\x81\x03", T::kByte, 0x81, 1},
+      {"u umlaut", "\xC3\xBC" "A", T::kCodePoint, 0xFC, 2},
+      {"full block", "\xE2\x96\x88", T::kCodePoint, 0x2588, 3},
+      {"emoji", "\xF0\x9F\x98\x80", T::kCodePoint, 0x1F600, 4},
+      {"a lead byte waits for the rest", "\xC3", T::kNeedMore, 0, 0},
+      {"three-byte lead, one continuation", "\xE2\x96", T::kNeedMore, 0, 0},
+      {"a lead byte before ASCII", "\xC3" "A", T::kByte, 0xC3, 1},
+      {"a lead byte before another lead", "\xE2\xC3\xBC", T::kByte, 0xE2, 1},
+      {"broken in the third byte", "\xE2\x96" "A", T::kByte, 0xE2, 1},
+      {"overlong", "\xC0\x80", T::kByte, 0xC0, 1},
+      {"surrogate", "\xED\xA0\x80", T::kByte, 0xED, 1},
+      {"beyond Unicode", "\xF5\x80\x80\x80", T::kByte, 0xF5, 1},
+      {"a byte that begins nothing", "\xFF\xFE", T::kByte, 0xFF, 1},
+  };
+  for (const TypedCase& c : kCases) {
+    const TypedChar typed = DecodeTypedBytes(c.bytes);
+    EXPECT_EQ(c.kind, typed.kind) << c.name;
+    EXPECT_EQ(c.code, typed.code) << c.name;
+    EXPECT_EQ(c.length, typed.length) << c.name;
+  }
+}
+
+TEST(NcursesTerminalTest, WindowSizeRequest) {
+  EXPECT_EQ("\033[8;25;80t", WindowSizeRequest(25, 80));
+  EXPECT_EQ("\033[8;24;132t", WindowSizeRequest(24, 132));
+}
+
+TEST(NcursesTerminalTest, AWindowIsAskedToGrowNeverToShrink) {
+  // (size at start, size asked for; {0, 0}: nothing asked)
+  const struct {
+    WindowSize now;
+    WindowSize asked;
+  } kCases[] = {
+      {{24, 80}, {25, 80}},    // the usual terminal
+      {{20, 60}, {25, 80}},
+      {{24, 132}, {25, 132}},  // a wide window keeps its width
+      {{40, 70}, {40, 80}},    // a tall one its height
+      {{25, 80}, {0, 0}},
+      {{60, 200}, {0, 0}},
+  };
+  for (const auto& c : kCases) {
+    const std::optional<WindowSize> asked = SizeToAskFor(c.now);
+    EXPECT_EQ(c.asked, asked.value_or(WindowSize{})) << c.now.columns << "x" << c.now.lines;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sequential_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +14,11 @@ namespace {
 class HostFile : public SequentialFile {
  public:
   HostFile(int fd, std::string host_path, std::size_t block)
-      : SequentialFile(std::move(host_path), block), fd_(fd) {}
+      : SequentialFile(std::move(host_path), block), fd_(fd) {
+    // The file is read front to back: the kernel may read further ahead of us. Only a hint,
+    // so its result does not matter (a pipe or a device refuses it).
+    (void)posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
 
   std::size_t ReadBlock(uint8_t* into, std::size_t capacity) override {
     ssize_t n;

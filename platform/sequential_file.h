@@ -11,6 +11,9 @@
 namespace platform {
 
 // Each read from the disk fetches up to kBufferSize bytes, so a scan costs few system calls.
+// The bytes are copied by read() into the buffer, not mapped: a mapped file that shrinks or
+// fails under the reader ends the process with SIGBUS instead of a failure, and a map as large
+// as the file would make the memory grow with the database.
 // The size of the buffer is never visible: every result and prompt is the same whatever it is.
 // The buffer is kept here; where the blocks come from is ReadBlock's business.
 class SequentialFile {

@@ -16,14 +16,20 @@ namespace {
 
 // Signal handlers receive nothing but the signal number, so what they share with the program
 // has to sit in static storage. These two objects are the only such state of the program:
-// the terminating signal that arrived, and the terminal modes a crash must put back.
-volatile std::sig_atomic_t pending_signal = 0;
+// the signals that arrived, and the terminal modes a crash must put back.
+struct SignalFlags {
+  volatile std::sig_atomic_t pending = 0;  // the first terminating signal
+  volatile std::sig_atomic_t stop = 0;     // a SIGTSTP not yet acted on
+  volatile std::sig_atomic_t continued = 0;
+};
+SignalFlags signal_flags;
 
 struct TerminalRestore {
   volatile std::sig_atomic_t armed = 0;
   int fd = -1;
   struct termios saved {};
   bool hooks_installed = false;
+  char window_request[32] = {};  // written after the reset when not empty
 };
 TerminalRestore terminal_restore;
 
@@ -32,7 +38,12 @@ extern "C" void OnTerminationSignal(int signal, siginfo_t* info, void*) {
   // standard output) raises SIGPIPE from this very process; that write fails with EPIPE and
   // is handled where it happened. Only a SIGPIPE sent by another process ends the program.
   if (signal == SIGPIPE && info != nullptr && info->si_pid == getpid()) return;
-  if (pending_signal == 0) pending_signal = signal;
+  if (signal_flags.pending == 0) signal_flags.pending = signal;
+}
+
+extern "C" void OnJobControlSignal(int signal) {
+  if (signal == SIGTSTP) signal_flags.stop = 1;
+  if (signal == SIGCONT) signal_flags.continued = 1;
 }
 
 // Every signal whose default action ends the process, but for the crashes (a fault of the
@@ -52,7 +63,13 @@ void RestoreTerminalModes() {
   tcsetattr(terminal_restore.fd, TCSANOW, &terminal_restore.saved);
   // Normal colours, cursor visible, back from the alternate screen.
   static constexpr char kReset[] = "\033[0m\033[?25h\033[?1049l";
-  const ssize_t written = write(terminal_restore.fd, kReset, sizeof kReset - 1);
+  ssize_t written = write(terminal_restore.fd, kReset, sizeof kReset - 1);
+  std::size_t length = 0;
+  while (length < sizeof terminal_restore.window_request &&
+         terminal_restore.window_request[length] != '\0') {
+    ++length;
+  }
+  if (length > 0) written = write(terminal_restore.fd, terminal_restore.window_request, length);
   (void)written;  // nothing more can be done while the process ends
 }
 
@@ -81,9 +98,50 @@ void InstallTerminationHandlers() {
   for (int signal : EndingSignals()) sigaction(signal, &action, nullptr);
 }
 
+void InstallJobControlHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnJobControlSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+  sigaction(SIGCONT, &action, nullptr);
+}
+
+bool TakeStopRequest() {
+  if (signal_flags.stop == 0) return false;
+  signal_flags.stop = 0;
+  return true;
+}
+
+bool TakeContinued() {
+  if (signal_flags.continued == 0) return false;
+  signal_flags.continued = 0;
+  return true;
+}
+
+void StopUntilContinued(bool whole_group) {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction own {};
+  sigaction(SIGTSTP, &stop, &own);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  // A signal the process sends to itself is delivered before kill returns: the process stops
+  // here and goes on from here.
+  if (whole_group) {
+    kill(0, SIGTSTP);
+  } else {
+    kill(getpid(), SIGTSTP);
+  }
+  sigaction(SIGTSTP, &own, nullptr);
+  signal_flags.stop = 0;
+}
 
 void ThrowIfInterrupted() {
-  const int signal = pending_signal;
+  const int signal = signal_flags.pending;
   if (signal != 0) throw Interrupted{signal};
 }
 
@@ -102,6 +160,14 @@ void ArmTerminalRestore(int fd) {
   }
   std::set_terminate(OnTerminate);
   std::atexit(OnExit);
+}
+
+void ArmWindowRestore(const char* request) {
+  std::size_t i = 0;
+  for (; request[i] != '\0' && i + 1 < sizeof terminal_restore.window_request; ++i) {
+    terminal_restore.window_request[i] = request[i];
+  }
+  terminal_restore.window_request[i] = '\0';
 }
 
 void DisarmTerminalRestore() { terminal_restore.armed = 0; }

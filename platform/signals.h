@@ -4,6 +4,10 @@
 // out (output file closed with its end mark, terminal restored, status 128 + signal). A crash
 // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) or an uncaught exception puts the
 // terminal back into the modes saved before the screen was taken over.
+//
+// Job control in a real terminal: a stop asked from outside (SIGTSTP) and a continue (SIGCONT)
+// only set flags too; the terminal backend gives the terminal back, stops the process itself
+// and, once continued, takes the terminal again and repaints.
 #ifndef QUORBIX_PLATFORM_SIGNALS_H_
 #define QUORBIX_PLATFORM_SIGNALS_H_
 
@@ -17,10 +21,24 @@ void InstallTerminationHandlers();
 // Throws Interrupted{signal} when a terminating signal arrived.
 void ThrowIfInterrupted();
 
+// Installs the flag-setting handlers for SIGTSTP and SIGCONT (with SA_RESTART: a read or write
+// in progress goes on). Before ncurses starts, so that it leaves SIGTSTP to the program.
+void InstallJobControlHandlers();
+// Whether a SIGTSTP (or a SIGCONT) arrived since the last call; the flag is cleared.
+bool TakeStopRequest();
+bool TakeContinued();
+// Stops the process with the default action of SIGTSTP until it is continued. whole_group:
+// the signal goes to the whole process group, as the terminal sends it for its susp key
+// (a process group without a shell to continue it is not stopped at all: the kernel drops
+// the signal).
+void StopUntilContinued(bool whole_group);
+
 // Saves the modes of the terminal on fd and arms the crash handlers, std::set_terminate and
 // an exit hook: each of them puts those modes back and resets colours, cursor and the
 // alternate screen on fd before the process ends.
 void ArmTerminalRestore(int fd);
+// The crash hooks also write this request (the window's size put back) after the reset.
+void ArmWindowRestore(const char* request);
 // The terminal was restored the orderly way (endwin): the hooks do nothing any more.
 void DisarmTerminalRestore();
 

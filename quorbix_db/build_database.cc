@@ -9,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "database/record_grammar.h"
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "platform/transliteration.h"
@@ -50,7 +51,7 @@ void CheckRow(const database::Tables& tables, const CountryRules& country_rules,
               const std::array<std::string, kColumns>& fields, const auto& fault) {
   std::vector<std::string> breaches;
   for (int c = 0; c < kColumns; ++c) {
-    if (fields[c].find('"') != std::string::npos) {
+    if (fields[c].find(database::kQuote) != std::string::npos) {
       fault(c, "a double quote cannot stand in a data file");
     }
   }

@@ -12,7 +12,7 @@
 namespace dbtools {
 namespace {
 
-constexpr std::size_t kGroupLength = 6;
+using database::kGroupLength;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -11,24 +11,25 @@ namespace dbtools {
 namespace {
 
 constexpr char kDrive = 'Q';  // the database directory, as a drive of the file layer
-constexpr std::string_view kLineEnd = "\r\n";
-
+// A field holding the separator goes in quotes (the tool writes no value holding a quote).
 std::string Field(std::string_view value) {
-  if (value.find(',') == std::string_view::npos) return std::string(value);
-  return "\"" + std::string(value) + "\"";
+  if (value.find(database::kFieldSeparator) == std::string_view::npos) return std::string(value);
+  return database::kQuote + std::string(value) + database::kQuote;
 }
 
+// One record as one line: its fields between the separators, then the line end.
 std::string RecordLine(const Entry& entry, std::string_view countries, std::string_view sources) {
   std::string line = Field(entry.surname);
-  line += ',';
+  line += database::kFieldSeparator;
   line += Field(entry.next_name);
-  line += ',';
+  line += database::kFieldSeparator;
   line += Field(entry.least_name);
-  line += ',';
+  line += database::kFieldSeparator;
   line += Field(countries);
-  line += ',';
+  line += database::kFieldSeparator;
   line += Field(sources);
-  line += kLineEnd;
+  line += database::kLineEnd;
+  line += database::kLineFeed;
   return line;
 }
 

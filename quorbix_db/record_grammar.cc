@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "database/record_grammar.h"
 #include "database/tables.h"
 
 namespace dbtools {
 namespace {
 
-constexpr std::size_t kGroupLength = 6;  // code, first year, last year
+using database::kGroupLength;
 constexpr int kLetters = 26;
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
@@ -84,7 +85,7 @@ void CountryRules::Check(std::string_view countries, std::vector<std::string>* b
 
 ParsedSources ParseSources(std::string_view sources, bool allow_mark) {
   ParsedSources parsed;
-  if (!sources.empty() && sources.back() == kContinuationMark) {
+  if (database::EndsWithContinuationMark(sources)) {
     parsed.continues = true;
     sources.remove_suffix(1);
     if (!allow_mark) parsed.breaches.push_back("sources end with the continuation mark \"*\"");
@@ -92,26 +93,27 @@ ParsedSources ParseSources(std::string_view sources, bool allow_mark) {
   std::size_t at = 0;
   for (int number = 1; at < sources.size(); ++number) {
     const auto where = [number] { return "citation " + std::to_string(number); };
-    const std::string_view rest = sources.substr(at);
-    const std::size_t open = rest.find('(');
-    const std::size_t close = rest.find(')');
-    if (open == std::string_view::npos || (close != std::string_view::npos && close < open)) {
+    const database::Citation citation = database::CitationAt(sources, at);
+    const std::string_view text = citation.text();
+    const std::size_t open = text.find('(');
+    if (open == std::string_view::npos) {
       parsed.breaches.push_back(where() + ": no \"(\" before its pages");
       return parsed;
     }
-    if (close == std::string_view::npos) {
+    if (!citation.closed()) {
       parsed.breaches.push_back(where() + ": no \")\" after its pages");
       return parsed;
     }
-    if (rest.find('(', open + 1) < close) {
+    const std::size_t close = text.size() - 1;
+    if (text.find('(', open + 1) != std::string_view::npos) {
       parsed.breaches.push_back(where() + ": a second \"(\" before its \")\"");
       return parsed;
     }
     Citation c;
-    c.text = rest.substr(0, close + 1);
-    c.code = rest.substr(0, std::min<std::size_t>(2, open));
-    c.issue = open >= 2 ? rest.substr(2, open - 2) : std::string_view();
-    c.pages = rest.substr(open + 1, close - open - 1);
+    c.text = text;
+    c.code = text.substr(0, std::min<std::size_t>(2, open));
+    c.issue = open >= 2 ? text.substr(2, open - 2) : std::string_view();
+    c.pages = text.substr(open + 1, close - open - 1);
     if (c.code.size() < 2 || !IsCapital(c.code[0]) || !IsCapital(c.code[1])) {
       parsed.breaches.push_back(where() + ": source code " + Quoted(c.code) +
                                 " is not two capitals");
@@ -127,7 +129,7 @@ ParsedSources ParseSources(std::string_view sources, bool allow_mark) {
     }
     CheckPages(c.pages, number, &parsed.breaches);
     parsed.citations.push_back(c);
-    at += close + 1;
+    at = citation.end;
   }
   return parsed;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/record_grammar.h"
+
 namespace database {
 class Tables;
 }
@@ -18,9 +20,10 @@ namespace dbtools {
 
 // The longest field the PC's string reader took.
 constexpr std::size_t kLongestField = 255;
-constexpr char kContinuationMark = '*';
+using database::kContinuationMark;
 
-// One citation of a sources field: code, issue text, page list (without its parentheses).
+// One citation of a sources field (split by database::CitationAt) as the rules judge it: code,
+// issue text, page list (without its parentheses).
 struct Citation {
   std::string_view code;
   std::string_view issue;

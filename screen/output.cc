@@ -11,7 +11,7 @@ namespace {
 constexpr int kPageLines = 20;
 constexpr int kMoreColumn = 50;
 constexpr std::string_view kMore = " more ";
-constexpr std::string_view kLineEnd = "\r\n";  // printer and file
+constexpr std::string_view kLineEnd = "\r\n";  // printer (the file adds its own)
 }  // namespace
 
 Output::Output(Console& console, platform::Printer& printer)
@@ -63,11 +63,12 @@ void Output::EmitLine(std::string_view text) {
   console_.Write(text);
   console_.LineEnd();
   CountLine();
-  if (switches_.printer || switches_.file) {
+  if (switches_.printer) {
     std::string line(text);
     line += kLineEnd;
-    CopyToPrinterAndFile(line);
+    printer_.Write(line);
   }
+  if (switches_.file && file_ != nullptr) file_->WriteLine(text);
 }
 
 void Output::CountLine() {

@@ -8,8 +8,8 @@
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "database/entry_printer.h"
+#include "database/line_scan.h"
 #include "database/tables.h"
-#include "platform/byte_scan.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -77,12 +77,12 @@ std::string Heading(const database::Tables& tables, const CountryYears& country,
 
 // The requested codes as the line scan's pairs; none when they do not all fit (every line is
 // then tested with HoldsNoCode).
-platform::BytePairs CodePairs(const CountryRequest& request) {
-  platform::BytePairs pairs;
+database::BytePairs CodePairs(const CountryRequest& request) {
+  database::BytePairs pairs;
   for (const CountryYears& country : request.countries) {
     const std::string& code = country.code;
     if (code.empty()) continue;  // never tested
-    if (code.size() < 2 || !pairs.Add(code[0], code[1])) return platform::BytePairs();
+    if (code.size() < 2 || !pairs.Add(code[0], code[1])) return database::BytePairs();
   }
   return pairs;
 }
@@ -161,9 +161,12 @@ CountryTotals SearchCountries(const SearchContext& context, const CountryRequest
   }
   out.EmitLine("");
 
-  // A line whose countries field holds none of the codes is passed over unsplit; most lines
-  // hold none of their first two bytes anywhere.
-  const PassableRuns runs{CodePairs(request), "", {}};
+  // A record whose countries field holds none of the codes' first two bytes (most records) is
+  // passed over unsplit, quoted fields and all.
+  PassableRuns runs;
+  runs.pairs = CodePairs(request);
+  runs.pair_field = database::kCountries;
+  runs.quoted = true;
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(request, line.countries());
   };

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "database/data_files.h"
+#include "database/line_scan.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
-#include "platform/byte_scan.h"
 #include "screen/status_line.h"
 #include "searches/search_context.h"
 
@@ -28,17 +28,29 @@ enum class ScanDisplay {
 void ShowScannedFile(const SearchContext& context, ScanDisplay display, int file_index);
 
 // What lets a scan pass over runs of plain lines in one pass without asking about each: a line
-// that holds none of the pairs (when there are any), begins with start (when it is not empty)
-// and has a first field that field_test finds passable (when it is set) cannot matter. The
+// that holds none of the pairs (when there are any; anywhere, or in pair_field), begins with
+// start (when it is not empty) and has a first field that field_test finds passable (when it
+// is set) cannot matter; with quoted, lines with quoted fields too (database::LinePass). The
 // search may change start as it goes.
 struct PassableRuns {
-  platform::BytePairs pairs;
+  database::BytePairs pairs;
   std::string start;
-  platform::FieldTest field_test;
+  database::FieldTest field_test;
+  int pair_field = database::kWholeLine;
+  bool quoted = false;
   bool any() const {
     return pairs.count() > 0 || !start.empty() || field_test.passable != nullptr;
   }
 };
+
+// The abort check a pass makes before the unit that follows the ones it was allowed: the
+// quiet checks of the units passed are taken, and the check that asks the terminal is made.
+inline std::size_t AbortCheckInPass(void* context) {
+  screen::StatusLine& status = *static_cast<screen::StatusLine*>(context);
+  status.TakeQuietChecks(status.QuietChecks());
+  status.AbortCheck();
+  return static_cast<std::size_t>(1 + status.QuietChecks());
+}
 
 // What on_record takes: every record on its own, or every entry (a record whose sources field
 // ends with "*" goes on in the next, which on_record reads itself).
@@ -54,8 +66,8 @@ enum class ScanUnit { kRecord, kEntry };
 // passed over (with the lines after it that cannot_matter made line.length cover: the rest of
 // an entry that on_record would have read). Every line that runs lets pass must be such a
 // record (for ScanUnit::kEntry, an entry of such lines): runs of them are passed over in one
-// pass without asking cannot_matter. Every record (entry, for ScanUnit::kEntry) passed over has
-// had its abort check, as every one read has.
+// pass without asking cannot_matter, the pass making the abort checks itself. Every record
+// (entry, for ScanUnit::kEntry) passed over has had its abort check, as every one read has.
 template <typename CannotMatter, typename OnRecord>
 void ForEachRecord(const SearchContext& context, int first, int last, ScanDisplay display,
                    ScanUnit unit, const PassableRuns& runs, CannotMatter&& cannot_matter,
@@ -69,14 +81,21 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
     while (!context.data.AtEnd()) {
       context.status.AbortCheck();
       if (runs.any()) {
-        const std::size_t quiet = static_cast<std::size_t>(context.status.QuietChecks());
-        const std::size_t passed =
-            channel.PassLines(runs.pairs, runs.start, 1 + quiet, unit == ScanUnit::kEntry,
-                              runs.field_test.passable != nullptr ? &runs.field_test : nullptr);
-        if (passed > 0) {
-          context.status.TakeQuietChecks(static_cast<int>(passed - 1));
+        database::LinePass pass;
+        pass.pairs = runs.pairs;
+        pass.pair_field = runs.pair_field;
+        pass.start = runs.start;
+        pass.most = static_cast<std::size_t>(1 + context.status.QuietChecks());
+        pass.entries = unit == ScanUnit::kEntry;
+        pass.test = runs.field_test.passable != nullptr ? &runs.field_test : nullptr;
+        pass.quoted = runs.quoted;
+        pass.check = {AbortCheckInPass, &context.status};
+        const database::Passed passed = channel.PassLines(pass);
+        if (passed.units > 0) {
+          context.status.TakeQuietChecks(static_cast<int>(passed.units - 1));
           continue;
         }
+        // Otherwise the record (entry) the pass stopped at has had its check, here or in it.
       }
       // The next lines, as many as the coming quiet checks allow, tested one by one; each
       // passed over brings the channel to the next (or to the one after the entry it ended).

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "platform/byte_scan.h"
+#include "database/line_scan.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "searches/file_scan.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "database/line_scan.h"
 #include "database/tables.h"
-#include "platform/byte_scan.h"
 #include "screen/console.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -86,19 +86,22 @@ int ExtractSources(const SearchContext& context, const SourceRequest& request,
   std::string first_text;
   std::string second_text;
   std::string line;
-  // An entry whose sources fields lack a key it needs is not listed; a line that holds neither
-  // key's first two bytes anywhere (most lines) lacks them. An entry of plain lines lying whole
-  // in the bytes read ahead is tested on all of them and passed over whole.
+  // An entry whose sources fields lack a key it needs is not listed; a record whose sources
+  // field holds neither key's first two bytes (most records) lacks them, and an entry of such
+  // records is passed over whole, quoted fields and all. An entry of plain lines lying whole in
+  // the bytes read ahead is tested on all of them and passed over whole.
   PassableRuns runs;
   runs.pairs.Add(first_key[0], first_key[1]);
   if (second_key != nullptr) runs.pairs.Add((*second_key)[0], (*second_key)[1]);
+  runs.pair_field = database::kSources;
+  runs.quoted = true;
   database::DataChannel& channel = context.data.channel();
   const auto cannot_matter = [&](database::LineRecord& line) {
     bool first_found = false;
     bool second_found = second_key == nullptr;
     database::LineRecord record = line;
     for (;;) {
-      const std::string_view sources = record.field(4);
+      const std::string_view sources = record.field(database::kSources);
       first_found = first_found || sources.find(first_key) != std::string_view::npos;
       second_found = second_found || sources.find(*second_key) != std::string_view::npos;
       if (first_found && second_found) return false;

@@ -16,7 +16,10 @@ generator and kept:
   99 names     name search of 99 names spread over the     grep -c -F -f NAMES over the files
                database, output to file                    that hold them
   tmux scan    a country search that prints nothing, in a  the same keys headless (column
-               real terminal under tmux                    "grep ms"; /grep is what tmux adds)
+               real terminal under tmux, until the pane    "grep ms"; /grep is what the
+               shows its end                               terminal adds)
+  tmux cpu     the program's own processor time in that    the same
+               scan
 rg runs the same pattern as grep with -j1; the floor reads the same files. Each figure is the
 median wall time of several runs, the commands of one row taking turns run by run so that a busy
 machine slows them alike; the ratios are ours over grep, over rg and over the floor. Peak memory is the
@@ -113,10 +116,18 @@ def ensure_big_db(build, source_dir, scale):
     return big
 
 
+def cpu_ns(pid):
+    """The processor time a process has had, in nanoseconds (the scheduler's own count)."""
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0])
+
+
 def tmux_scan_seconds(exe, db, timeout=120.0):
-    """Wall seconds of a country search that prints nothing (Tibet, 1910 to 1911), in a real
-    terminal under tmux: from the last Enter of the request entry to the distribution table.
-    The same keys headless give the figure beside it, so the ratio is what the terminal adds."""
+    """Wall and processor seconds of a country search that prints nothing (Tibet, 1910 to 1911),
+    in a real terminal under tmux: from the last Enter of the request entry to the distribution
+    table on the pane, looked for every 2 ms; the processor time is the program's own over the
+    same stretch. The same keys headless give the figure beside it, so the ratio is what the
+    terminal adds."""
     sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
     from tmux_screen import TmuxSession
     with TmuxSession([exe], cwd=db, timeout=timeout) as s:
@@ -127,10 +138,17 @@ def tmux_scan_seconds(exe, db, timeout=120.0):
         s.send("10", enter=True)
         s.send("11", enter=True)
         s.wait_for("ending year: 11")
+        pid = s.program_pid()
+        cpu_before = cpu_ns(pid)
         start = time.perf_counter()
         s.send("", enter=True)
-        s.wait_for("entry-years =", timeout)
-        return time.perf_counter() - start
+        deadline = start + timeout
+        while not any("entry-years =" in r for r in s.capture().rows):
+            if time.perf_counter() > deadline:
+                sys.exit("the scan under tmux did not finish")
+            time.sleep(0.002)
+        wall = time.perf_counter() - start
+        return wall, (cpu_ns(pid) - cpu_before) / 1e9
 
 
 def main():
@@ -260,14 +278,15 @@ def main():
         # The scan in a real terminal beside the same scan headless.
         if shutil.which("tmux"):
             tmux_runs, base_runs = [], []
-            for _ in range(3):
+            for _ in range(runs):
                 tmux_runs.append(tmux_scan_seconds(exe, db))
                 if base_exe:
                     base_runs.append(tmux_scan_seconds(base_exe, db))
             headless = measure([exe], db, b"C\rTibet\r10\r11\r\r X\r", runs)
-            row("tmux scan", (statistics.median(tmux_runs), 0),
-                (statistics.median(base_runs), 0) if base_exe else None, headless, None, None,
-                size(files))
+            for i, work in ((0, "tmux scan"), (1, "tmux cpu")):
+                row(work, (statistics.median(r[i] for r in tmux_runs), 0),
+                    (statistics.median(r[i] for r in base_runs), 0) if base_exe else None,
+                    headless, None, None, size(files))
         shutil.rmtree(tmp)
     return rows
 

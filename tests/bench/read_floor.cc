@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +16,18 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
+// A plain loop the compiler turns into wide compares: the count must cost far less than the
+// read, or the floor would measure the count.
+std::size_t CountLineFeeds(const unsigned char* bytes, std::size_t size) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < size; ++i) count += bytes[i] == '\n';
+  return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char> block(kBlock);
+  std::vector<unsigned char> block(kBlock);
   unsigned long long line_feeds = 0;
   for (int i = 1; i < argc; ++i) {
     const int fd = open(argv[i], O_RDONLY | O_CLOEXEC);
@@ -36,8 +43,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       if (got == 0) break;
-      line_feeds += static_cast<unsigned long long>(
-          std::count(block.data(), block.data() + got, '\n'));
+      line_feeds += CountLineFeeds(block.data(), static_cast<std::size_t>(got));
     }
     close(fd);
   }

@@ -188,7 +188,7 @@ class RobustnessTest(unittest.TestCase):
     def test_cursor_and_function_keys_at_the_more_wait(self):
         # Each of these keys is one key at a single-key wait: the next page follows, and nothing
         # of its escape sequence is left over to be typed at the next prompt.
-        keys = ["Up", "F1", "F12", "Escape", "Home", "PPage", "DC", "IC", "C-z", "Left"]
+        keys = ["Up", "F1", "F12", "Escape", "Home", "PPage", "DC", "IC", "C-y", "Left"]
         with self.session() as s:
             s.wait_for(PROMPT)
             s.send("L", enter=True)

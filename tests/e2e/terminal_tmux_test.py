@@ -107,6 +107,29 @@ class TerminalTest(unittest.TestCase):
             grid = s.wait_until(lambda g: g.rows[row - 1].rstrip() + " " == PROMPT, what="cleared")
             self.assertEqual((row, col), grid.cursor)
 
+    def test_a_stray_byte_loses_no_keys(self):
+        # In a UTF-8 locale: a byte that starts or continues no valid UTF-8 sequence is its
+        # code page 437 byte, and the bytes that arrived with it are read on their own.
+        cases = [
+            ("41 81 42 43", "A\u00fcBC"),      # a stray continuation byte: 0x81 is u umlaut
+            ("c3 41 42", "\u251cAB"),          # a lead byte before ASCII: 0xC3
+            ("e2 96 41", "\u0393\u00fbA"),     # a sequence broken in its third byte
+            ("c3 bc e2 96 88", "\u00fc\u2588"),  # whole sequences stay characters
+        ]
+        with self.session() as s:
+            grid = s.wait_for(PROMPT)
+            row = grid.cursor[0]
+            for hex_bytes, shown in cases:
+                with self.subTest(hex_bytes):
+                    s.key("-H", *hex_bytes.split())
+                    s.wait_for(PROMPT + shown)
+                    s.key("Escape")
+                    s.wait_until(lambda g: g.rows[row - 1].rstrip() + " " == PROMPT,
+                                 what="the line cleared")
+            s.key("-H", "81", "03")  # the stray byte, then Ctrl-C
+            self.assertEqual(128 + signal.SIGINT, s.wait_exit())
+            self.assertTrue(s.terminal_restored(), s.pane_modes())
+
     def test_command_line_name_is_converted_like_typed_text(self):
         with TmuxSession(["./Quorbix.EXE", "m\u00fcller"], cwd=db_dir()) as s:
             s.wait_for(" search completed")

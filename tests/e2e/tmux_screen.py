@@ -12,6 +12,7 @@
         s.key("Escape")                        # tmux key names: Escape BSpace Left Home F1 C-c
         s.resize(60, 20)                       # resize-window -x 60 -y 20
         s.kill(signal.SIGTERM)                 # signals the program itself (not its shell)
+        s.kill_pane()                          # closes the pane's terminal, as a closed window
         status = s.wait_exit()                 # the program's exit status (timeout: error)
         s.exited()                             # the status, or None while it still runs
         s.terminal_restored()                  # after the exit: stty modes as before, no
@@ -293,6 +294,11 @@ class TmuxSession:
         if pid is None:
             raise AssertionError("no program running to signal")
         os.kill(pid, sig)
+
+    def kill_pane(self):
+        """Closes the pane and its terminal, as closing a terminal window does; the server ends
+        with its last pane."""
+        self._tmux("kill-pane", "-t", self.target)
 
     def pane_modes(self) -> dict:
         out = self._tmux("display", "-p", "-t", self.target,

@@ -1,34 +1,45 @@
-// Fuzzes the data channel and the entry printer with one data file of arbitrary bytes.
+// Fuzzes the data channel, the line scans and the entry printer with one data file of
+// arbitrary bytes.
 //
-// Pass 1 reads every record through the program's DataChannel (a real file, its buffer) and, side by side, through a plain byte-at-a-time reader of the record grammar kept
-// here; both must give the same five fields for every record and fail at the same record.
+// Pass 1 reads every record through the program's DataChannel (a real file, its buffer) and,
+// side by side, through a plain byte-at-a-time reader of the record grammar kept here; both
+// must give the same five fields for every record and fail at the same record.
 // Pass 2 reads the same records again, taking every one it can as a peeked line (the fast path
 // of the scans, which pass over lines that cannot match): its views, its length and whether it
 // holds one of a few byte pairs must agree with the plain reader and with the line's own bytes,
 // and the first of the lines peeked in one pass with the line peeked alone; now and then lines
-// are passed over with a test of their first field, and the reading goes on after them.
-// Pass 3 prints every entry of the file through an Output over a ScriptedTerminal and a
-// RecordingPrinter, as the scans do. A file that ends inside a record may only end either pass
-// with Failure(62) "Input past end of file"; anything else, and any sanitizer report, is a
-// finding.
+// are passed over in one of the pass's modes, and the reading goes on after them.
+// Pass 3 runs a pass over lines in every mode (the pairs anywhere or in each field, quoted
+// records, entries, a start, a first-field test, checks) with every processor form on a copy
+// of the bytes that ends at a page no one may read: every form must pass over the same bytes
+// with the same checks, and every record passed over must be one the plain reader reads there
+// and that cannot matter by the mode's rules.
+// Pass 4 prints every entry of the file through an Output over a ScriptedTerminal and a
+// RecordingPrinter, as the scans do.
+// Passes 1 and 2 run with full 64 KB reads (on the input repeated past one block, too) and with
+// reads of a few bytes. A file that ends inside a record may only end a pass with Failure(62)
+// "Input past end of file"; anything else, and any sanitizer report, is a finding.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/screen_model.h"
 #include "database/entry_printer.h"
+#include "database/line_scan.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
-#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "screen/console.h"
@@ -195,7 +206,7 @@ bool WithoutByte(const void* context, std::string_view field) {
 
 void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block) {
   // Pairs from the input's own first bytes, so that the fuzzer can steer them, and two fixed.
-  platform::BytePairs pairs;
+  database::BytePairs pairs;
   pairs.Add('F', 'R');
   pairs.Add('A', 'B');
   if (bytes.size() >= 2) pairs.Add(bytes[0], bytes[1]);
@@ -206,19 +217,31 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
   database::Record record;
   database::LineRecord line;
   const char refused = bytes.size() >= 3 ? bytes[2] : '9';
-  const platform::FieldTest test{WithoutByte, &refused};
+  const database::FieldTest test{WithoutByte, &refused};
   for (long n = 0; !data.AtEnd(); ++n) {
     if (n % 3 == 2) {
       // Now and then a pass over lines with the first-field test: never more lines than the
       // plain form passes over in the whole rest of the file, and the channel then stands
       // where the plain reader stands after as many records (what follows is compared as
       // before).
-      std::size_t most = 0;
-      platform::PassLinesPlain(bytes.substr(plain.pos()), pairs, "", 8, false, &most, &test);
-      const std::size_t passed = data.PassLines(pairs, "", 8, false, &test);
-      if (passed > most) Finding("a pass with a first-field test passed over too many lines", n);
+      database::LinePass pass;
+      pass.pairs = pairs;
+      pass.most = 8;
+      const int mode = static_cast<int>(n / 3);
+      if (mode % 2 == 0) pass.test = &test;
+      pass.quoted = mode % 3 != 0;
+      pass.entries = mode % 4 >= 2;
+      pass.pair_field = mode % 6 - 1;
+      const std::size_t most =
+          database::LineScanForms().front().pass_lines(bytes.substr(plain.pos()), pass).units;
+      const std::size_t passed = data.PassLines(pass).units;
+      if (passed > most) Finding("a pass over the channel passed over too many units", n);
       for (std::size_t i = 0; i < passed; ++i) {
-        if (!plain.Read()) Finding("a pass with a first-field test passed over no record", n);
+        for (;;) {
+          const std::optional<database::Record> unit = plain.Read();
+          if (!unit) Finding("a pass over the channel passed over no record", n);
+          if (!pass.entries || !unit->Continues()) break;
+        }
       }
       if (passed > 0) continue;
     }
@@ -261,6 +284,121 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
     }
     if (pair != line.pair()) Finding("a peeked line is wrong about its pairs", n);
     data.Skip(line);
+  }
+}
+
+// A copy of some bytes that ends where a page begins that may not be read: a scan that reads
+// past the end of what it was given stops the fuzzer there.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(std::string_view bytes) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    size_ = (bytes.size() + page - 1) / page * page + page;
+    void* base = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) Finding("no memory for the guarded bytes", 0);
+    base_ = static_cast<char*>(base);
+    if (mprotect(base_ + size_ - page, page, PROT_NONE) != 0) Finding("no guard page", 0);
+    data_ = base_ + size_ - page - bytes.size();
+    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+    length_ = bytes.size();
+  }
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+  ~GuardedBytes() { munmap(base_, size_); }
+  std::string_view view() const { return std::string_view(data_, length_); }
+
+ private:
+  char* base_;
+  std::size_t size_;
+  char* data_;
+  std::size_t length_;
+};
+
+// A check that allows one, two or three units in turn, and keeps what it allowed.
+struct CountingCheck {
+  std::vector<std::size_t> allowed;
+  static std::size_t Before(void* context) {
+    CountingCheck& check = *static_cast<CountingCheck*>(context);
+    check.allowed.push_back(1 + check.allowed.size() % 3);
+    return check.allowed.back();
+  }
+};
+
+bool HoldsPair(std::string_view text, const database::BytePairs& pairs) {
+  for (int k = 0; k < pairs.count(); ++k) {
+    if (text.find(std::string{pairs.first(k), pairs.second(k)}) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The units a pass passed over, read again by the plain reader: each record must be there and
+// be one that cannot matter by the pass's rules; the last must end where the pass ended.
+void CheckPassedUnits(std::string_view bytes, const database::LinePass& pass, std::size_t units,
+                      std::size_t end, long mode) {
+  PlainReader plain(bytes);
+  for (std::size_t u = 0; u < units; ++u) {
+    for (;;) {
+      const std::size_t start = plain.pos();
+      const std::optional<database::Record> record = plain.Read();
+      if (!record) Finding("a pass passed over bytes that hold no record", mode);
+      const std::string_view raw = bytes.substr(start, plain.pos() - start);
+      if (!raw.starts_with(pass.start)) Finding("a pass passed over a record without the start", mode);
+      if (pass.test != nullptr && !pass.test->passable(pass.test->context, raw.substr(0, raw.find(',')))) {
+        Finding("a pass passed over a first field its test refuses", mode);
+      }
+      const std::string* fields[] = {&record->surname, &record->next_name, &record->least_name,
+                                     &record->countries, &record->sources};
+      const std::string_view where = pass.pair_field == database::kWholeLine
+                                         ? raw.substr(0, raw.rfind('\r'))
+                                         : std::string_view(*fields[pass.pair_field]);
+      if (HoldsPair(where, pass.pairs)) Finding("a pass passed over a record with a pair", mode);
+      if (!pass.entries || !record->Continues()) break;
+    }
+  }
+  if (plain.pos() != end) Finding("a pass ended elsewhere than its last record", mode);
+}
+
+// Every mode of the pass, every form, on the bytes ending at a guard page.
+void ComparePasses(std::string_view input) {
+  const GuardedBytes guarded(input);
+  const std::string_view bytes = guarded.view();
+  const char refused = bytes.size() >= 3 ? bytes[2] : '9';
+  const database::FieldTest test{WithoutByte, &refused};
+  const std::vector<database::LineScanForm> forms = database::LineScanForms();
+  for (long mode = 0; mode < 6 * 2 * 2 * 2 * 2 * 2; ++mode) {
+    database::LinePass pass;
+    pass.pairs.Add('F', 'R');
+    if (bytes.size() >= 2) pass.pairs.Add(bytes[0], bytes[1]);
+    pass.pair_field = static_cast<int>(mode % 6) - 1;
+    pass.quoted = (mode / 6) % 2 != 0;
+    pass.entries = (mode / 12) % 2 != 0;
+    if ((mode / 24) % 2 != 0) pass.test = &test;
+    if ((mode / 48) % 2 != 0) pass.start = bytes.substr(0, std::min<std::size_t>(2, bytes.size()));
+    const bool checked = (mode / 96) % 2 != 0;
+    pass.most = 2;
+    database::Passed first{};
+    std::vector<std::size_t> first_allowed;
+    for (std::size_t f = 0; f < forms.size(); ++f) {
+      CountingCheck check;
+      if (checked) pass.check = {CountingCheck::Before, &check};
+      const database::Passed passed = forms[f].pass_lines(bytes, pass);
+      if (f == 0) {
+        first = passed;
+        first_allowed = check.allowed;
+        std::size_t units = passed.units;  // all of them, over the checks
+        if (!check.allowed.empty()) {
+          units += pass.most;
+          for (std::size_t i = 0; i + 1 < check.allowed.size(); ++i) units += check.allowed[i];
+        }
+        CheckPassedUnits(bytes, pass, units, passed.bytes, mode);
+      } else if (passed.bytes != first.bytes || passed.units != first.units ||
+                 check.allowed != first_allowed) {
+        std::fprintf(stderr, "form %s, mode %ld\n", forms[f].name, mode);
+        Finding("the processor forms pass over different lines", mode);
+      }
+    }
   }
 }
 
@@ -310,6 +448,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t block : {platform::SequentialFile::kBufferSize, small}) {
     ComparePlainReader(bench, bytes, block);
     ComparePeekedLines(bench, bytes, block);
+  }
+  ComparePasses(bytes);
+  // Now and then the input again and again, past the end of one full read, so that records
+  // lie across the boundary of two 64 KB blocks.
+  if (!bytes.empty() && bytes.size() < 4096 && bytes[0] % 8 == 0) {
+    std::string repeated;
+    while (repeated.size() <= platform::SequentialFile::kBufferSize) repeated += bytes;
+    bench.dir.Write("DATA", repeated);
+    ComparePlainReader(bench, repeated, platform::SequentialFile::kBufferSize);
+    ComparePeekedLines(bench, repeated, platform::SequentialFile::kBufferSize);
+    bench.dir.Write("DATA", bytes);
   }
   PrintEveryEntry(bench);
   return 0;

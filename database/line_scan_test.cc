@@ -1,15 +1,35 @@
-#include "platform/byte_scan.h"
+#include "database/line_scan.h"
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace database {
 namespace {
 
 using namespace std::string_literals;
+
+using LineScanner = bool (*)(std::string_view, const BytePairs&, LineFacts*);
+using LinesScanner = std::size_t (*)(std::string_view, const BytePairs&, std::size_t, LineSpan*);
+using LinePasser = Passed (*)(std::string_view, const LinePass&);
+
+// A pass over lines as most tests here ask for it: the bytes passed over, *lines the units.
+std::size_t Pass(LinePasser passer, std::string_view bytes, const BytePairs& pairs,
+                 std::string_view start, std::size_t most, bool entries, std::size_t* lines,
+                 const FieldTest* test = nullptr) {
+  LinePass pass;
+  pass.pairs = pairs;
+  pass.start = start;
+  pass.most = most;
+  pass.entries = entries;
+  pass.test = test;
+  const Passed passed = passer(bytes, pass);
+  *lines = passed.units;
+  return passed.bytes;
+}
 
 // What ScanLine promises, said the slow way: the first carriage return, the commas before it,
 // the refused bytes, the pairs wholly before it.
@@ -39,7 +59,7 @@ void ExpectSame(std::string_view bytes, const BytePairs& pairs, const std::strin
   LineFacts want;
   const bool decided = Reference(bytes, pairs, &want);
   std::vector<LineScanner> scanners{ScanLine};
-  for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_line);
+  for (const LineScanForm& form : LineScanForms()) scanners.push_back(form.scan_line);
   for (std::size_t s = 0; s < scanners.size(); ++s) {
     LineFacts got;
     ASSERT_EQ(decided, scanners[s](bytes, pairs, &got)) << label << " form " << s;
@@ -50,7 +70,7 @@ void ExpectSame(std::string_view bytes, const BytePairs& pairs, const std::strin
   }
 }
 
-TEST(ByteScanTest, LineShapes) {
+TEST(LineScanTest, LineShapes) {
   BytePairs pairs;
   ASSERT_TRUE(pairs.Add('F', 'R'));
   ASSERT_TRUE(pairs.Add('A', 'B'));
@@ -85,7 +105,7 @@ TEST(ByteScanTest, LineShapes) {
   for (const std::string& c : cases) ExpectSame(c, pairs, c);
 }
 
-TEST(ByteScanTest, PairsRefusedAndWithout) {
+TEST(LineScanTest, PairsRefusedAndWithout) {
   BytePairs full;
   for (char c : {'A', 'B', 'C', 'D'}) EXPECT_TRUE(full.Add(c, c));
   EXPECT_FALSE(full.Add('E', 'E'));
@@ -100,7 +120,7 @@ TEST(ByteScanTest, PairsRefusedAndWithout) {
 
 // Random lines over the bytes that matter, every length up to a few blocks, one to four pairs:
 // every form agrees with the reference.
-TEST(ByteScanTest, EveryFormAgreesOnRandomBytes) {
+TEST(LineScanTest, EveryFormAgreesOnRandomBytes) {
   const std::string alphabet = "FRAB,,,,,xyz \r\r\n\"\x1A"s + '\0';
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
@@ -147,16 +167,16 @@ void ExpectSamePassed(std::string_view bytes, const BytePairs& pairs, std::strin
   std::size_t want_lines = 0;
   const std::size_t want = PassedReference(bytes, pairs, start, most, entries, &want_lines, test);
   std::vector<LinePasser> passers{PassLines};
-  for (const ByteScanForm& form : ByteScanForms()) passers.push_back(form.pass_lines);
+  for (const LineScanForm& form : LineScanForms()) passers.push_back(form.pass_lines);
   for (std::size_t s = 0; s < passers.size(); ++s) {
     std::size_t lines = 0;
-    EXPECT_EQ(want, passers[s](bytes, pairs, start, most, entries, &lines, test))
+    EXPECT_EQ(want, Pass(passers[s], bytes, pairs, start, most, entries, &lines, test))
         << label << " form " << s;
     EXPECT_EQ(want_lines, lines) << label << " form " << s;
   }
 }
 
-TEST(ByteScanTest, PassesLinesWithoutPairs) {
+TEST(LineScanTest, PassesLinesWithoutPairs) {
   BytePairs pairs;
   ASSERT_TRUE(pairs.Add('F', 'R'));
   const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";  // 27 bytes
@@ -190,16 +210,16 @@ TEST(ByteScanTest, PassesLinesWithoutPairs) {
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, pairs, "", c.most, false, &lines);
+    Pass(PassLines, c.bytes, pairs, "", c.most, false, &lines);
     EXPECT_EQ(c.lines, lines) << c.name;
-    PassLines(c.bytes, pairs, "", c.most, true, &lines);
+    Pass(PassLines, c.bytes, pairs, "", c.most, true, &lines);
     EXPECT_EQ(c.entries, lines) << c.name << " by entries";
     ExpectSamePassed(c.bytes, pairs, "", c.most, false, c.name);
     ExpectSamePassed(c.bytes, pairs, "", c.most, true, c.name);
   }
 }
 
-TEST(ByteScanTest, PassesLinesThatBeginWithAStart) {
+TEST(LineScanTest, PassesLinesThatBeginWithAStart) {
   const BytePairs none;
   const std::string smith = "SMITH,JOHN,,IT7582,AB(1)\r\n";
   const std::pair<std::string, std::size_t> cases[] = {
@@ -211,7 +231,7 @@ TEST(ByteScanTest, PassesLinesThatBeginWithAStart) {
   };
   for (const auto& [bytes, passed] : cases) {
     std::size_t lines = 0;
-    PassLines(bytes, none, "SMITH,", 100, false, &lines);
+    Pass(PassLines, bytes, none, "SMITH,", 100, false, &lines);
     EXPECT_EQ(passed, lines) << bytes;
     ExpectSamePassed(bytes, none, "SMITH,", 100, false, bytes);
   }
@@ -222,7 +242,7 @@ bool WithoutNine(const void*, std::string_view field) {
   return field.find('9') == std::string_view::npos;
 }
 
-TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
+TEST(LineScanTest, PassesLinesWhoseFirstFieldIsPassable) {
   const FieldTest test{WithoutNine, nullptr};
   const BytePairs none;
   BytePairs fr;
@@ -257,7 +277,7 @@ TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
   };
   for (const Case& c : cases) {
     std::size_t lines = 0;
-    PassLines(c.bytes, c.pairs, "", 100, false, &lines, &test);
+    Pass(PassLines, c.bytes, c.pairs, "", 100, false, &lines, &test);
     EXPECT_EQ(c.lines, lines) << c.name;
     ExpectSamePassed(c.bytes, c.pairs, "", 100, false, c.name, &test);
     ExpectSamePassed(c.bytes, c.pairs, "", 100, true, c.name, &test);
@@ -267,7 +287,7 @@ TEST(ByteScanTest, PassesLinesWhoseFirstFieldIsPassable) {
 
 // Random runs of lines whose first fields repeat, now and then change, and may be long: every
 // form passes over what the reference passes over with the first-field test.
-TEST(ByteScanTest, EveryFormPassesTheSameFirstFields) {
+TEST(LineScanTest, EveryFormPassesTheSameFirstFields) {
   const FieldTest test{WithoutNine, nullptr};
   const std::string names[] = {"S", "SA", "SAB", "", " S", "S ", "S9", std::string(61, 'S'),
                                std::string(70, 'S'), std::string(60, 'S') + "9"};
@@ -317,7 +337,7 @@ std::string RandomLines(std::mt19937& random, BytePairs* pairs, bool without_pai
 
 // Random runs of lines over every window boundary: every form passes over what the reference
 // passes over.
-TEST(ByteScanTest, EveryFormPassesTheSameLines) {
+TEST(LineScanTest, EveryFormPassesTheSameLines) {
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
@@ -325,6 +345,292 @@ TEST(ByteScanTest, EveryFormPassesTheSameLines) {
     // Now and then the start of the first line as the start every line must have.
     const std::string start = round % 3 == 0 ? bytes.substr(0, random() % 4) : "";
     ExpectSamePassed(bytes, pairs, start, 1 + random() % 16, round % 2 == 0, bytes);
+  }
+}
+
+// What a pass over lines promises in every mode (LinePass), said the slow way: each line read
+// field by field by the reader's rules, then held to the pass's conditions. The check, when
+// given, is called as the pass must call it.
+struct ReferenceLine {
+  std::size_t end;        // its closing carriage return
+  std::size_t first_end;  // the comma that closes its first field
+  bool first_quoted;
+  bool pair;       // in the pass's field (or anywhere before end)
+  bool continues;  // the sources value ends with the continuation mark
+};
+
+std::optional<ReferenceLine> ReadReferenceLine(std::string_view bytes, std::size_t pos,
+                                               const LinePass& pass) {
+  const auto pair_at = [&](std::size_t i, std::size_t limit) {
+    for (int k = 0; k < pass.pairs.count(); ++k) {
+      if (i + 1 < limit && bytes[i] == pass.pairs.first(k) && bytes[i + 1] == pass.pairs.second(k)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ReferenceLine out{};
+  std::size_t i = pos;
+  for (int f = 0; f < kFieldsPerRecord; ++f) {
+    const std::size_t opening = i;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+    if (i >= bytes.size()) return std::nullopt;
+    std::size_t from, to;  // where a pair of the field may begin
+    std::string_view value;
+    const bool quoted = bytes[i] == '"';
+    if (quoted) {
+      if (!pass.quoted) return std::nullopt;
+      const std::size_t close = bytes.find('"', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      from = i + 1;
+      to = close;
+      value = bytes.substr(from, to - from);
+      if (value.find('\x1A') != std::string_view::npos) return std::nullopt;
+      i = close + 1;
+      while (i < bytes.size() && bytes[i] == ' ') ++i;
+    } else {
+      const std::size_t j = bytes.find_first_of(",\r", i);
+      if (j == std::string_view::npos) return std::nullopt;
+      const std::string_view raw = bytes.substr(i, j - i);
+      if (raw.find_first_of(std::string("\n\x1A", 2) + '\0') != std::string_view::npos) {
+        return std::nullopt;
+      }
+      if (!pass.quoted && raw.find('"') != std::string_view::npos) return std::nullopt;
+      from = opening;
+      to = j;
+      value = raw.substr(0, raw.find_last_not_of(' ') + 1);
+      if (raw.find_first_not_of(' ') == std::string_view::npos) value = {};
+      i = j;
+    }
+    if (i >= bytes.size() || bytes[i] != (f < kCommasPerLine ? ',' : '\r')) return std::nullopt;
+    if (f == 0) {
+      out.first_end = i;
+      out.first_quoted = quoted;
+    }
+    if (f == pass.pair_field) {
+      for (std::size_t k = from; k < to; ++k) out.pair = out.pair || pair_at(k, bytes.size());
+    }
+    if (f == kSources) out.continues = !value.empty() && value.back() == '*';
+    if (f < kCommasPerLine) ++i;
+  }
+  out.end = i;
+  if (pass.pair_field == kWholeLine) {
+    for (std::size_t k = pos; k < out.end; ++k) out.pair = out.pair || pair_at(k, out.end);
+  }
+  return out;
+}
+
+Passed PassedReference(std::string_view bytes, const LinePass& pass) {
+  std::size_t pos = 0;
+  Passed passed;
+  std::size_t most = pass.most;
+  for (;;) {
+    const std::optional<ReferenceLine> line = ReadReferenceLine(bytes, pos, pass);
+    if (!line || line->pair || line->end + 1 >= bytes.size()) return passed;
+    if (!bytes.substr(pos, line->end - pos).starts_with(pass.start)) return passed;
+    if (pass.test != nullptr &&
+        (line->first_quoted ||
+         !pass.test->passable(pass.test->context, bytes.substr(pos, line->first_end - pos)))) {
+      return passed;
+    }
+    pos = line->end + 1 + (bytes[line->end + 1] == '\n' ? 1 : 0);
+    if (pass.entries && line->continues) continue;
+    if (passed.units == most) {
+      if (pass.check.before == nullptr) return passed;
+      most = pass.check.before(pass.check.context);
+      passed.units = 0;
+    }
+    ++passed.units;
+    passed.bytes = pos;
+    if (passed.units == most && pass.check.before == nullptr) return passed;
+  }
+}
+
+// A check that allows the counts of a script in turn (then one at a time), counting its calls.
+struct ScriptedCheck {
+  std::vector<std::size_t> allowed;
+  std::size_t calls = 0;
+  static std::size_t Before(void* context) {
+    ScriptedCheck& check = *static_cast<ScriptedCheck*>(context);
+    const std::size_t n = check.calls < check.allowed.size() ? check.allowed[check.calls] : 1;
+    ++check.calls;
+    return n;
+  }
+};
+
+// Every form (and the chosen one) passes over what the reference passes over, with the same
+// calls of the check.
+void ExpectSamePass(std::string_view bytes, const LinePass& pass, const std::string& label,
+                    const std::vector<std::size_t>& allowed = {}) {
+  ScriptedCheck want_check{allowed};
+  LinePass reference = pass;
+  if (pass.check.before != nullptr) reference.check = {ScriptedCheck::Before, &want_check};
+  const Passed want = PassedReference(bytes, reference);
+  std::vector<std::pair<std::string, LinePasser>> passers{{"chosen", PassLines}};
+  for (const LineScanForm& form : LineScanForms()) passers.emplace_back(form.name, form.pass_lines);
+  for (const auto& [name, passer] : passers) {
+    ScriptedCheck check{allowed};
+    LinePass mine = pass;
+    if (pass.check.before != nullptr) mine.check = {ScriptedCheck::Before, &check};
+    const Passed got = passer(bytes, mine);
+    EXPECT_EQ(want.bytes, got.bytes) << label << " form " << name;
+    EXPECT_EQ(want.units, got.units) << label << " form " << name;
+    EXPECT_EQ(want_check.calls, check.calls) << label << " form " << name;
+  }
+}
+
+TEST(LineScanTest, PassesQuotedRecordsByTheReadersRules) {
+  BytePairs fr;
+  ASSERT_TRUE(fr.Add('F', 'R'));
+  const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";
+  struct Case {
+    const char* name;
+    std::string line;  // between plain lines
+    int pair_field;
+    bool passed;       // with quoted
+  };
+  const Case cases[] = {
+      {"a quoted name", "\"SMITH, JR\",JOHN,,IT7582,AB(1)\r\n", kCountries, true},
+      {"quotes with blanks around them", "  \"A\"  ,B,C,IT7582,AB(1)\r\n", kCountries, true},
+      {"a quoted field holding a line end", "A,\"B\r\nC\",,IT7582,AB(1)\r\n", kCountries, true},
+      {"a quoted field holding a line feed and byte 0", "A,\"B\n\0C\",,IT7582,AB(1)\r\n"s,
+       kCountries, true},
+      {"the pair inside quotes in the field", "A,B,C,\"FR8080\",AB(1)\r\n", kCountries, false},
+      {"the pair inside quotes in another field", "\"FRANK\",B,C,IT7582,AB(1)\r\n", kCountries,
+       true},
+      {"the pair anywhere, by whole lines", "\"FRANK\",B,C,IT7582,AB(1)\r\n", kWholeLine, false},
+      {"the pair in the sources field", "\"FRANK\",B,C,IT7582,FR(1)\r\n", kSources, false},
+      {"bytes after the closing quote", "\"A\"x,B,C,IT7582,AB(1)\r\n", kCountries, false},
+      {"an unclosed quote", "\"A,B,C,IT7582,AB(1)\r\n", kCountries, false},
+      {"byte 26 inside quotes", "\"A\x1A\",B,C,IT7582,AB(1)\r\n", kCountries, false},
+      {"a lone line feed outside quotes", "\"A\",B\n,C,IT7582,AB(1)\r\n", kCountries, false},
+      {"a quote inside an unquoted field", "A\"B,C,D,IT7582,AB(1)\r\n", kCountries, true},
+      {"five fields closed by commas", "\"A\",B,C,IT7582,AB(1),\r\n", kCountries, false},
+      {"four fields", "\"A\",B,IT7582,AB(1)\r\n", kCountries, false},
+      {"the last field quoted", "A,B,C,IT7582,\"AB(1)\"\r\n", kCountries, true},
+      {"a line feed before a quoted field", "A,\n\"B\",C,IT7582,AB(1)\r\n", kCountries, false},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = plain + plain + c.line + plain + "\x1A";
+    LinePass pass;
+    pass.pairs = fr;
+    pass.pair_field = c.pair_field;
+    pass.most = 100;
+    pass.quoted = true;
+    EXPECT_EQ(c.passed ? 4u : 2u, PassLines(bytes, pass).units) << c.name;
+    ExpectSamePass(bytes, pass, c.name);
+    pass.quoted = false;
+    EXPECT_EQ(2u, PassLines(bytes, pass).units) << c.name << " without quoted";
+    ExpectSamePass(bytes, pass, std::string(c.name) + " without quoted");
+  }
+}
+
+TEST(LineScanTest, PassesLinesWithoutThePairsInTheirField) {
+  BytePairs fr;
+  ASSERT_TRUE(fr.Add('F', 'R'));
+  const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";
+  const std::string long_name(70, 'S');
+  struct Case {
+    const char* name;
+    std::string line;
+    int pair_field;
+    bool passed;
+  };
+  const Case cases[] = {
+      {"the pair in the surname", "FRANK,JOHN,,IT7582,AB(1)\r\n", kCountries, true},
+      {"the pair in the countries", "SMITH,JOHN,,FR7582,AB(1)\r\n", kCountries, false},
+      {"the pair in the countries, not first", "SMITH,JOHN,,IT7582FR8090,AB(1)\r\n", kCountries,
+       false},
+      {"the pair across the comma before", "SMITH,JOHN,F,R7582,AB(1)\r\n", kCountries, true},
+      {"the pair across the comma after", "SMITH,JOHN,,IT75F,R(1)\r\n", kCountries, true},
+      {"the pair in the sources", "SMITH,JOHN,,IT7582,FR(1)\r\n", kSources, false},
+      {"the pair in the countries, asked of the sources", "A,B,,FR7582,AB(1)\r\n", kSources, true},
+      {"the pair at the end of the sources", "A,B,,IT7582,AB(1)FR\r\n", kSources, false},
+      {"a long first field, the pair in the countries", long_name + ",J,,FR7582,AB(1)\r\n",
+       kCountries, false},
+      {"a long first field, the pair in the surname", long_name + "FR,J,,IT7582,AB(1)\r\n",
+       kCountries, true},
+      {"the countries across a window", "A,B," + std::string(58, 'C') + ",IT75FR,AB(1)\r\n",
+       kCountries, false},
+      {"the pair across a window", "A,B," + std::string(60, 'C') + ",FR,AB(1)\r\n", kCountries,
+       false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t lead = 0; lead < 64; lead += 7) {  // the line at every place in a window
+      const std::string bytes = std::string(lead, 'x') + ",,,,\r\n" + plain + c.line + plain +
+                                "\x1A";
+      LinePass pass;
+      pass.pairs = fr;
+      pass.pair_field = c.pair_field;
+      pass.most = 100;
+      EXPECT_EQ(c.passed ? 4u : 2u, PassLines(bytes, pass).units) << c.name << " lead " << lead;
+      ExpectSamePass(bytes, pass, c.name);
+    }
+  }
+}
+
+TEST(LineScanTest, MakesTheChecksItselfBeforeEveryUnitItWasNotAllowed) {
+  const std::string plain = "SMITH,JOHN,,IT7582,AB(1)\r\n";
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += plain;
+  BytePairs fr;
+  ASSERT_TRUE(fr.Add('F', 'R'));
+  ScriptedCheck check{{5, 1, 10}};
+  LinePass pass;
+  pass.pairs = fr;
+  pass.most = 3;
+  pass.check = {ScriptedCheck::Before, &check};
+  // 3 allowed, then checks allowing 5, 1, 10 and 1 at a time: 3 + 5 + 1 + 10 + 1 + 1 ... = 30.
+  const Passed passed = PassLines(many + "\x1A", pass);
+  EXPECT_EQ(many.size(), passed.bytes);
+  EXPECT_EQ(1u, passed.units);  // since the last check
+  EXPECT_EQ(14u, check.calls);  // 3 + 5 + 1 + 10 = 19 units, then 11 checks for 11 more
+  ExpectSamePass(many + "\x1A", pass, "scripted checks", {5, 1, 10});
+}
+
+// Random lines with quotes, pairs in every field, entries, starts and first-field tests, over
+// every window boundary, with and without checks: every form passes over what the reference
+// passes over.
+TEST(LineScanTest, EveryFormPassesTheSameInEveryMode) {
+  const FieldTest test{WithoutNine, nullptr};
+  std::mt19937 random(29);
+  const std::string odd = "\"\"\"\n\x1A*  \t9\r,"s + '\0';
+  for (int round = 0; round < 6000; ++round) {
+    LinePass pass;
+    const std::string bytes = [&] {
+      std::string out;
+      const int lines = static_cast<int>(random() % 10);
+      for (int l = 0; l < lines; ++l) {
+        std::string line;
+        for (int f = 0; f < 5; ++f) {
+          if (f > 0) line += ',';
+          std::string field;
+          const int length = static_cast<int>(random() % 16);
+          for (int k = 0; k < length; ++k) field += "FRABXY0189 "[random() % 11];
+          if (random() % 4 == 0) field = (random() % 3 == 0 ? " \"" : "\"") + field + "\"";
+          line += field;
+        }
+        if (random() % 3 == 0) line += '*';
+        if (random() % 5 == 0) line.insert(random() % line.size(), 1, odd[random() % odd.size()]);
+        out += line + (random() % 5 == 0 ? "\r" : "\r\n");
+      }
+      if (random() % 2 == 0) out += "\x1A";
+      return out;
+    }();
+    const int pairs = static_cast<int>(random() % 3);
+    for (int k = 0; k < pairs; ++k) pass.pairs.Add("FRAB"[random() % 4], "FRAB"[random() % 4]);
+    pass.pair_field = static_cast<int>(random() % 6) - 1;
+    pass.quoted = random() % 2 == 0;
+    pass.entries = random() % 2 == 0;
+    if (random() % 4 == 0) pass.start = std::string_view(bytes).substr(0, random() % 3);
+    if (random() % 3 == 0) pass.test = &test;
+    pass.most = 1 + random() % 8;
+    std::vector<std::size_t> allowed;
+    if (random() % 2 == 0) {
+      pass.check = {ScriptedCheck::Before, nullptr};
+      for (int k = 0; k < 4; ++k) allowed.push_back(1 + random() % 4);
+    }
+    ExpectSamePass(bytes, pass, testing::PrintToString(bytes), allowed);
   }
 }
 
@@ -347,7 +653,7 @@ std::vector<LineSpan> ScannedReference(std::string_view bytes, const BytePairs& 
 
 // Random runs of lines, with pairs and without: every form finds the lines the reference finds,
 // each with its commas, end, pair and length.
-TEST(ByteScanTest, EveryFormScansTheSameLines) {
+TEST(LineScanTest, EveryFormScansTheSameLines) {
   std::mt19937 random(17);
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
@@ -355,7 +661,7 @@ TEST(ByteScanTest, EveryFormScansTheSameLines) {
     const std::size_t most = 1 + random() % 16;
     const std::vector<LineSpan> want = ScannedReference(bytes, pairs, most);
     std::vector<LinesScanner> scanners{ScanLines};
-    for (const ByteScanForm& form : ByteScanForms()) scanners.push_back(form.scan_lines);
+    for (const LineScanForm& form : LineScanForms()) scanners.push_back(form.scan_lines);
     for (std::size_t s = 0; s < scanners.size(); ++s) {
       std::vector<LineSpan> got(most);
       ASSERT_EQ(want.size(), scanners[s](bytes, pairs, most, got.data())) << bytes << " " << s;
@@ -371,4 +677,4 @@ TEST(ByteScanTest, EveryFormScansTheSameLines) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace database

@@ -1,0 +1,496 @@
+// The line scans over the masks of sixty-four-byte windows, written once for every processor
+// form. Each translation unit that includes this file defines QUORBIX_LINE_TARGET first (the
+// features of the form it builds, from platform/byte_mask_forms.h, or nothing) and
+// instantiates the scans with QUORBIX_LINE_FORM. Everything here has internal linkage, and only
+// functions carry the wider features: code built for a wider processor never stands in for an
+// inline function the narrower forms share.
+#ifndef QUORBIX_DATABASE_LINE_SCAN_WALK_H_
+#define QUORBIX_DATABASE_LINE_SCAN_WALK_H_
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "database/line_scan.h"
+#include "database/record_grammar.h"
+#include "platform/byte_mask_forms.h"
+#include "platform/byte_masks.h"
+
+#ifndef QUORBIX_LINE_TARGET
+#error "define QUORBIX_LINE_TARGET before including line_scan_walk.h"
+#endif
+
+namespace database {
+
+// The entry points of every form (line_scan.cc, line_scan_avx2.cc, line_scan_avx512.cc).
+#define QUORBIX_DECLARE_LINE_FORM(Name)                                                  \
+  bool ScanLine##Name(std::string_view bytes, const BytePairs& pairs, LineFacts* out);   \
+  std::size_t ScanLines##Name(std::string_view bytes, const BytePairs& pairs,            \
+                              std::size_t most, LineSpan* out);                          \
+  Passed PassLines##Name(std::string_view bytes, const LinePass& pass);
+QUORBIX_DECLARE_LINE_FORM(Plain)
+QUORBIX_DECLARE_LINE_FORM(Sse2)
+QUORBIX_DECLARE_LINE_FORM(Avx2)
+QUORBIX_DECLARE_LINE_FORM(Avx512)
+#undef QUORBIX_DECLARE_LINE_FORM
+
+namespace {
+
+constexpr std::size_t kWindow = platform::kMaskWindow;
+constexpr int kCommas = kCommasPerLine;
+
+// The masks a window's bytes get for the grammar: the separators and the line feed apart; the
+// quote, byte 0 and byte 26, which a pass over plain lines never goes over, in one.
+enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kFeedMask = 2 };
+
+static_assert(BytePairs::kMax <= platform::MaskSpec::kPairs);
+
+inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
+  platform::MaskSpec spec;
+  spec.each[kReturnMask] = kLineEnd;
+  spec.each[kCommaMask] = kFieldSeparator;
+  spec.each[kFeedMask] = kLineFeed;
+  spec.shared = {kQuote, kDroppedByte, kEndMark};
+  spec.pairs = pairs.count();
+  for (int k = 0; k < BytePairs::kMax; ++k) {  // the pairs not held are zero
+    spec.first[k] = pairs.first(k);
+    spec.second[k] = pairs.second(k);
+  }
+  return spec;
+}
+
+// The grammar's spec as a form takes it, and as the plain masks at the end of the bytes take it.
+template <typename Form>
+struct GrammarMasks {
+  QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs)
+      : spec(GrammarSpec(pairs)), prepared(Form::Prepare(spec)) {}
+  const platform::MaskSpec spec;
+  const typename Form::Prepared prepared;
+};
+
+// One window as a line scan sees it.
+struct LineMasks {
+  uint64_t returns;  // carriage returns
+  uint64_t commas;
+  uint64_t feeds;    // line feeds
+  uint64_t odd;      // quotes, bytes 0 and 26, and the positions past the end
+  uint64_t starts;   // first bytes of the pairs
+  // What a plain line may not hold: a line feed (the one after its carriage return is not its
+  // own) or an odd byte.
+  uint64_t refused() const { return feeds | odd; }
+};
+
+template <typename Form>
+QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
+    const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar) {
+  const platform::WindowMasks m =
+      window + kWindow + 1 <= size ? Form::Window(data + window, grammar.prepared)
+                                   : platform::PlainWindowMasks(data, size, window, grammar.spec);
+  return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kFeedMask],
+                   m.shared | m.outside, m.starts};
+}
+
+inline int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
+
+// The last field of the line ending at end (a carriage return) ends with the continuation mark,
+// blanks after it aside. The line holds four commas, so the look back stops inside it.
+inline bool EndsWithMark(const char* data, std::size_t end) {
+  std::size_t k = end - 1;
+  while (data[k] == kBlank) --k;
+  return data[k] == kContinuationMark;
+}
+
+// The same n bytes at a and at b, eight at a time where there are as many.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    uint64_t x, y;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);  // the last eight, overlapping the ones before
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The first field last asked about in one pass, and the answer; a line with the same bytes
+// there has the same answer.
+struct FieldMemo {
+  const char* field = nullptr;
+  std::size_t size = 0;
+  bool passable = false;
+};
+
+// The test's answer for the first field of size bytes at field.
+inline bool FieldPassable(const FieldTest& test, const char* field, std::size_t size,
+                          FieldMemo* memo) {
+  if (memo->field == nullptr || size != memo->size || !SameBytes(field, memo->field, size)) {
+    memo->passable = test.passable(test.context, std::string_view(field, size));
+    memo->field = field;
+    memo->size = size;
+  }
+  return memo->passable;
+}
+
+// The bits of line (the part of one line in this window; comma_bits its window's commas) that
+// lie in field f, between the separators around it, the line having had before commas in the
+// windows before. The n-th comma of the part is found by depositing one bit into the commas.
+template <typename Form>
+QUORBIX_LINE_TARGET inline uint64_t FieldBits(uint64_t line, uint64_t comma_bits, int before,
+                                              int f) {
+  if (f < before) return 0;  // the field closed in a window before
+  const uint64_t commas = comma_bits & line;
+  uint64_t bits = line;
+  if (f > before) {  // the field begins after a comma of this part
+    const uint64_t opening = Form::Deposit(uint64_t{1} << (f - before - 1), commas);
+    if (opening == 0) return 0;
+    bits &= ~((opening << 1) - 1);
+  }
+  if (f < kCommas) {  // and ends at the next comma, when it is in this part
+    const uint64_t closing = Form::Deposit(uint64_t{1} << (f - before), commas);
+    if (closing != 0) bits &= closing - 1;
+  }
+  return bits;
+}
+
+// Bits 0, 5, 10, ... 60: shifted by k, the k-th, (k + 5)-th, ... of a run of separators once
+// deposited into them.
+constexpr uint64_t kEveryFifth = 0x1084210842108421u;
+
+// Bit i set where an odd number of the bits up to and including i are set.
+inline uint64_t PrefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The separators (commas and carriage returns) of a window from some place on, seps, where the
+// record there has had before of them already, every record being four commas then a carriage
+// return: the bits of field f, from after the separator that opens it (the carriage return
+// before the record, for the first field) to before the one that closes it. open is the place
+// the window is looked at from, as a bit.
+template <typename Form>
+QUORBIX_LINE_TARGET inline uint64_t FieldsOf(uint64_t seps, int before, int f, uint64_t open) {
+  const int closing = (f - before + kFieldsPerRecord) % kFieldsPerRecord;
+  const int opening = (f - 1 - before + 2 * kFieldsPerRecord) % kFieldsPerRecord;
+  const uint64_t closes = Form::Deposit(kEveryFifth << closing, seps);
+  const uint64_t opens = Form::Deposit(kEveryFifth << opening, seps);
+  // Each field's bits between a toggle at its first byte and one at its closing separator; an
+  // empty field's two toggles cancel.
+  return PrefixXor((opens << 1) ^ closes ^ (before == f ? open : 0));
+}
+
+// A pair whose first byte lies in [from, to) and whose second lies before limit.
+inline bool PairAt(const char* data, std::size_t from, std::size_t to, std::size_t limit,
+                   const BytePairs& pairs) {
+  for (std::size_t i = from; i < to && i + 1 < limit; ++i) {
+    for (int k = 0; k < pairs.count(); ++k) {
+      if (data[i] == pairs.first(k) && data[i + 1] == pairs.second(k)) return true;
+    }
+  }
+  return false;
+}
+
+// The first byte from i on that ends an unquoted field or is refused in one (a separator, a line
+// feed, byte 0 or 26), sixteen bytes at a time; size when there is none.
+inline std::size_t NextStop(const char* data, std::size_t size, std::size_t i) {
+  static constexpr std::array<char, 5> kStops = {kFieldSeparator, kLineEnd, kLineFeed,
+                                                 kDroppedByte, kEndMark};
+  for (; i < size; i += 16) {
+    const unsigned mask = platform::MatchMask16(data, size, i, kStops);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return size;
+}
+
+// A line that holds a quote, read by the reader's rules (see LinePass::quoted).
+struct QuotedLine {
+  std::size_t end;         // the carriage return that closes the last field
+  std::size_t first_end;   // the comma that closes the first field
+  bool first_quoted;
+  bool pair;
+  bool continues;          // the sources field's value ends with the continuation mark
+};
+
+inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
+                           const LinePass& pass, QuotedLine* out) {
+  std::size_t i = pos;
+  bool pair = false;
+  for (int f = 0; f < kFieldsPerRecord; ++f) {
+    const std::size_t opening = i;  // after the separator before the field
+    while (i < size && (data[i] == kBlank || data[i] == kTab)) ++i;
+    if (i >= size) return false;
+    const bool quoted = data[i] == kQuote;
+    std::size_t begin;        // where a pair in the field may begin...
+    std::size_t stop;         // ...and end
+    std::size_t value_begin;  // the field's value
+    std::size_t value_end;
+    if (quoted) {
+      const void* close = std::memchr(data + i + 1, kQuote, size - i - 1);
+      if (close == nullptr) return false;  // an unclosed quote runs to the end of the file
+      begin = value_begin = i + 1;
+      stop = value_end = static_cast<std::size_t>(static_cast<const char*>(close) - data);
+      if (std::memchr(data + begin, kEndMark, stop - begin) != nullptr) return false;
+      i = stop + 1;
+      while (i < size && data[i] == kBlank) ++i;
+    } else {
+      begin = opening;
+      value_begin = i;
+      i = NextStop(data, size, i);
+      if (i < size && data[i] != kFieldSeparator && data[i] != kLineEnd) return false;
+      stop = value_end = i;
+      while (value_end > value_begin && data[value_end - 1] == kBlank) --value_end;
+    }
+    if (i >= size || data[i] != (f < kCommas ? kFieldSeparator : kLineEnd)) return false;
+    if (f == 0) {
+      out->first_end = i;
+      out->first_quoted = quoted;
+    }
+    if (f == pass.pair_field) pair = pair || PairAt(data, begin, stop, size, pass.pairs);
+    if (f == kSources) {
+      out->continues = value_end > value_begin && data[value_end - 1] == kContinuationMark;
+    }
+    if (f < kCommas) ++i;
+  }
+  out->end = i;
+  if (i + 1 >= size) return false;  // a line feed may follow in bytes not yet read
+  if (pass.pair_field == kWholeLine) pair = PairAt(data, pos, i, i, pass.pairs);
+  out->pair = pair;
+  return true;
+}
+
+// Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
+// window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
+// kQuoted: pass.quoted is set).
+template <typename Form, bool kTested, bool kQuoted>
+QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const LinePass& pass) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  const GrammarMasks<Form> grammar(pass.pairs);
+  const int pair_field = pass.pair_field;
+  const bool by_field = pair_field != kWholeLine;
+  const bool entries = pass.entries;
+  const std::string_view start = pass.start;
+  std::size_t most = pass.most;
+  std::size_t pos = 0;    // the start of the line looked at
+  std::size_t entry = 0;  // the start of the entry it belongs to (the line, without entries)
+  std::size_t count = 0;  // units passed over since the start or the check
+  int commas = 0;         // commas of the line looked at, in the windows before this one
+  std::size_t first_comma = 0;  // the position of its first comma, once commas > 0
+  FieldMemo memo;
+  // The unit that ends at pos is passed over: false when the pass ends before it.
+  const auto take = [&]() {
+    if (count == most) {
+      if (pass.check.before == nullptr) return false;
+      most = pass.check.before(pass.check.context);
+      count = 0;
+    }
+    entry = pos;
+    ++count;
+    return true;
+  };
+  for (std::size_t window = 0;; window += kWindow) {
+    if (pos >= window + kWindow) window = pos - pos % kWindow;
+    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
+    // A quoted record is read byte by byte: one of the odd bytes sends the line there.
+    const uint64_t refused = kQuoted ? m.feeds : m.refused();
+    // Without a start or a test, all the records that end in a full window are passed over at
+    // once by counting its separators, when from the line looked at on it holds no odd byte and
+    // no line feed but those after carriage returns, every fifth separator is a carriage return
+    // and the others commas, and no pair begins where it matters; otherwise line by line.
+    if (!kTested && start.empty() && window + kWindow + 1 <= size && pos < window + kWindow) {
+      const std::size_t from = pos > window ? pos - window : 0;
+      const uint64_t open = uint64_t{1} << from;
+      const uint64_t here = ~(open - 1);
+      const uint64_t returns = m.returns & here;
+      const uint64_t seps = (m.commas & here) | returns;
+      const uint64_t starts = m.starts & here;
+      if (((m.odd | (m.feeds & ~(m.returns << 1))) & here) == 0 &&
+          Form::Deposit(kEveryFifth << (kCommas - commas), seps) == returns &&
+          (starts == 0 ||
+           (by_field && (starts & FieldsOf<Form>(seps, commas, pair_field, open)) == 0))) {
+        for (uint64_t ends = returns; ends != 0; ends &= ends - 1) {
+          const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
+          pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+          if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
+          if (!take()) return Passed{entry, count};
+          if (count == most && pass.check.before == nullptr) return Passed{entry, count};
+        }
+        if (returns == 0) {
+          commas += Form::Count(seps);
+        } else {  // the commas after the last carriage return
+          const uint64_t through = (uint64_t{2} << (63 - __builtin_clzll(returns))) - 1;
+          commas = Form::Count(seps & ~through);
+        }
+        continue;
+      }
+    }
+    for (;;) {
+      const std::size_t from = pos > window ? pos - window : 0;
+      if (from >= kWindow) break;  // the line begins in a window after this one
+      const uint64_t here = ~uint64_t{0} << from;
+      const uint64_t ends = m.returns & here;
+      const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
+      if (kQuoted && (m.odd & line) != 0) {
+        QuotedLine q;
+        if (!ReadQuotedLine(data, size, pos, pass, &q) || q.pair || q.end - pos < start.size() ||
+            std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
+          return Passed{entry, count};
+        }
+        if (kTested && (q.first_quoted ||
+                        !FieldPassable(*pass.test, data + pos, q.first_end - pos, &memo))) {
+          return Passed{entry, count};
+        }
+        pos = q.end + 1 + (data[q.end + 1] == kLineFeed ? 1 : 0);
+        commas = 0;
+        if (entries && q.continues) continue;  // the entry goes on in the next line
+        if (!take()) return Passed{entry, count};
+        if (count == most && pass.check.before == nullptr) return Passed{entry, count};
+        continue;
+      }
+      if ((refused & line) != 0) return Passed{entry, count};
+      const uint64_t line_commas = m.commas & line;
+      if (kTested && commas == 0 && line_commas != 0) {
+        first_comma = window + static_cast<std::size_t>(Lowest(line_commas));
+      }
+      if ((m.starts & line) != 0) {
+        // A pair in the field, by its first byte; or wholly inside the line: both of its
+        // bytes' bits in it (a line running on has its second byte in the next window).
+        const uint64_t found =
+            by_field ? m.starts & FieldBits<Form>(line, m.commas, commas, pair_field)
+            : ends == 0 ? m.starts & line
+                        : m.starts & line & (line >> 1);
+        if (found != 0) return Passed{entry, count};
+      }
+      commas += Form::Count(line_commas);
+      if (ends == 0) {  // the line runs on into the next window
+        if (commas > kCommas) return Passed{entry, count};
+        break;
+      }
+      const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
+      if (commas != kCommas || end + 1 >= size || end - pos < start.size() ||
+          std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0 ||
+          (kTested && !FieldPassable(*pass.test, data + pos, first_comma - pos, &memo))) {
+        return Passed{entry, count};
+      }
+      pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+      commas = 0;
+      if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
+      if (!take()) return Passed{entry, count};
+      if (count == most && pass.check.before == nullptr) return Passed{entry, count};
+    }
+  }
+}
+
+// The first line's facts, sixty-four bytes at a time.
+template <typename Form>
+QUORBIX_LINE_TARGET inline bool ScanLineWalk(std::string_view bytes, const BytePairs& pairs,
+                                             LineFacts* out) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  const GrammarMasks<Form> grammar(pairs);
+  int commas = 0;
+  bool pair = false;
+  for (std::size_t window = 0;; window += kWindow) {
+    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
+    const uint64_t ends = m.returns;
+    const uint64_t line = ends == 0 ? ~uint64_t{0} : (ends & (~ends + 1)) - 1;
+    if ((m.refused() & line) != 0) return false;
+    for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
+      if (commas == kCommas) return false;
+      out->commas[commas++] = window + static_cast<std::size_t>(Lowest(found));
+    }
+    // A pair must end before the carriage return: both of its bytes' bits in the line.
+    pair = pair || (m.starts & (ends == 0 ? line : line & (line >> 1))) != 0;
+    if (ends != 0) {
+      if (commas != kCommas) return false;
+      out->end = window + static_cast<std::size_t>(Lowest(ends));
+      out->pair = pair;
+      return true;
+    }
+  }
+}
+
+// ScanLines sixty-four bytes at a time: each line's commas taken from the mask bits.
+template <typename Form>
+QUORBIX_LINE_TARGET inline std::size_t ScanLinesWalk(std::string_view bytes,
+                                                     const BytePairs& pairs, std::size_t most,
+                                                     LineSpan* out) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  const GrammarMasks<Form> grammar(pairs);
+  std::size_t pos = 0;    // the start of the line looked at
+  std::size_t count = 0;  // lines found
+  int commas = 0;         // commas of the line looked at, so far
+  bool pair = false;      // a pair in it, so far
+  for (std::size_t window = 0; count < most; window += kWindow) {
+    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
+    for (;;) {
+      const std::size_t from = pos > window ? pos - window : 0;
+      if (from >= kWindow) break;  // the line begins in the next window
+      const uint64_t here = ~uint64_t{0} << from;
+      const uint64_t ends = m.returns & here;
+      const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
+      if ((m.refused() & line) != 0) return count;
+      LineSpan& span = out[count];
+      for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
+        if (commas == kCommas) return count;
+        span.facts.commas[commas++] = window + static_cast<std::size_t>(Lowest(found)) - pos;
+      }
+      if (ends == 0) {  // the line runs on into the next window
+        pair = pair || (m.starts & line) != 0;
+        break;
+      }
+      pair = pair || (m.starts & line & (line >> 1)) != 0;
+      const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
+      if (commas != kCommas || end + 1 >= size) return count;
+      span.start = pos;
+      span.facts.end = end - pos;
+      span.facts.pair = pair;
+      span.length = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0) - pos;
+      pos += span.length;
+      commas = 0;
+      pair = false;
+      if (++count == most) return count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+}  // namespace database
+
+// The entry points of one form (ScanLineAvx2, ScanLinesAvx2, PassLinesAvx2, ...): the scans
+// above instantiated for Form, inside namespace database.
+#define QUORBIX_LINE_FORM(Name, Form)                                                          \
+  QUORBIX_LINE_TARGET bool ScanLine##Name(std::string_view bytes, const BytePairs& pairs,      \
+                                          LineFacts* out) {                                   \
+    return ScanLineWalk<Form>(bytes, pairs, out);                                             \
+  }                                                                                           \
+  QUORBIX_LINE_TARGET std::size_t ScanLines##Name(std::string_view bytes,                     \
+                                                  const BytePairs& pairs, std::size_t most,   \
+                                                  LineSpan* out) {                            \
+    return ScanLinesWalk<Form>(bytes, pairs, most, out);                                      \
+  }                                                                                           \
+  QUORBIX_LINE_TARGET Passed PassLines##Name(std::string_view bytes, const LinePass& pass) {   \
+    if (pass.quoted) {                                                                        \
+      return pass.test != nullptr ? PassLinesWalk<Form, true, true>(bytes, pass)              \
+                                  : PassLinesWalk<Form, false, true>(bytes, pass);            \
+    }                                                                                         \
+    return pass.test != nullptr ? PassLinesWalk<Form, true, false>(bytes, pass)               \
+                                : PassLinesWalk<Form, false, false>(bytes, pass);             \
+  }
+
+#endif  // QUORBIX_DATABASE_LINE_SCAN_WALK_H_

@@ -1,0 +1,197 @@
+// The forms that fill the masks of byte_masks.h, each with the bit operations a scan over the
+// masks needs (counting set bits, depositing bits into the set bits of a mask). A form's
+// functions carry the processor features it is built for (QUORBIX_TARGET_...), never a whole
+// file; a scan instantiated for a form carries the same features and runs only where
+// RunnableMaskForms reports them.
+//
+// Form::Prepare(spec) turns a spec into the form's own (the bytes spread over whole registers,
+// once for a scan); Form::Window(at, prepared) then reads sixty-five bytes from at (the last
+// for a pair's second byte) and gives the masks of the sixty-four.
+#ifndef QUORBIX_PLATFORM_BYTE_MASK_FORMS_H_
+#define QUORBIX_PLATFORM_BYTE_MASK_FORMS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/byte_masks.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace platform {
+
+// The set bits, without the popcnt instruction that not every x86-64 processor has.
+inline int CountBitsPlain(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
+// The low bits of bits, in order, put at the set bits of mask (the rest cleared).
+inline uint64_t DepositPlain(uint64_t bits, uint64_t mask) {
+  uint64_t out = 0;
+  for (uint64_t bit = 1; mask != 0; bit <<= 1) {
+    if ((bits & bit) != 0) out |= mask & (~mask + 1);
+    mask &= mask - 1;
+  }
+  return out;
+}
+
+struct PlainForm {
+  static constexpr const char* kName = "plain";
+  using Prepared = MaskSpec;
+  static Prepared Prepare(const MaskSpec& spec) { return spec; }
+  static WindowMasks Window(const char* at, const Prepared& spec) {
+    return PlainWindowMasks(at, kMaskWindow + 1, 0, spec);
+  }
+  static int Count(uint64_t x) { return CountBitsPlain(x); }
+  static uint64_t Deposit(uint64_t bits, uint64_t mask) { return DepositPlain(bits, mask); }
+};
+
+#if defined(__x86_64__)
+
+#define QUORBIX_TARGET_SSE2
+#define QUORBIX_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define QUORBIX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
+
+// A spec with each byte spread over a whole register of Vec, and the masks of a window from
+// blocks of Vec::kWidth bytes, each compared with the block one byte on for the pairs. The
+// shared bytes are joined before they become bits.
+#define QUORBIX_PREPARED_BLOCKS(Vec)                                                          \
+  struct Prepared {                                                                           \
+    Block each[MaskSpec::kEach];                                                              \
+    Block shared[MaskSpec::kShared];                                                          \
+    int pairs;                                                                                \
+    Block first[MaskSpec::kPairs];                                                            \
+    Block second[MaskSpec::kPairs];                                                           \
+  };
+#define QUORBIX_PREPARE_BLOCKS(Vec)                                                           \
+  Prepared p;                                                                                 \
+  for (int k = 0; k < MaskSpec::kEach; ++k) p.each[k] = Vec::Splat(spec.each[k]);             \
+  for (int k = 0; k < MaskSpec::kShared; ++k) p.shared[k] = Vec::Splat(spec.shared[k]);       \
+  p.pairs = spec.pairs;                                                                       \
+  for (int k = 0; k < spec.pairs; ++k) {                                                      \
+    p.first[k] = Vec::Splat(spec.first[k]);                                                   \
+    p.second[k] = Vec::Splat(spec.second[k]);                                                 \
+  }                                                                                           \
+  return p;
+
+// The compiler may not see through a spread byte: one known when the scan is built would be
+// spread again before every compare instead of staying in a register or beside the stack.
+#define QUORBIX_OPAQUE_SPLAT(Block, Constraint)                                               \
+  static Block Splat(char c) {                                                                \
+    Block v = SplatKnown(c);                                                                  \
+    __asm__("" : "+" Constraint(v));                                                          \
+    return v;                                                                                 \
+  }
+#define QUORBIX_WINDOW_FROM_BLOCKS(Vec)                                                       \
+  static_assert(MaskSpec::kEach == 3 && MaskSpec::kShared == 3);                              \
+  uint64_t each0 = 0, each1 = 0, each2 = 0, shared = 0, starts = 0;                           \
+  _Pragma("GCC unroll 4")                                                                     \
+  for (std::size_t b = 0; b < kMaskWindow; b += Vec::kWidth) {                                \
+    const auto block = Vec::Load(at + b);                                                     \
+    each0 |= Vec::Bits(Vec::Eq(block, p.each[0])) << b;                                       \
+    each1 |= Vec::Bits(Vec::Eq(block, p.each[1])) << b;                                       \
+    each2 |= Vec::Bits(Vec::Eq(block, p.each[2])) << b;                                       \
+    shared |= Vec::Bits(Vec::Or(Vec::Or(Vec::Eq(block, p.shared[0]), Vec::Eq(block, p.shared[1])), \
+                                Vec::Eq(block, p.shared[2])))                                 \
+              << b;                                                                           \
+    if (p.pairs > 0) {                                                                        \
+      const auto next = Vec::Load(at + b + 1);                                                \
+      auto found = Vec::And(Vec::Eq(block, p.first[0]), Vec::Eq(next, p.second[0]));         \
+      for (int k = 1; k < p.pairs; ++k) {                                                     \
+        found = Vec::Or(found, Vec::And(Vec::Eq(block, p.first[k]),                           \
+                                        Vec::Eq(next, p.second[k])));                         \
+      }                                                                                       \
+      starts |= Vec::Bits(found) << b;                                                        \
+    }                                                                                         \
+  }                                                                                           \
+  return WindowMasks{{each0, each1, each2}, shared, starts, 0};
+
+struct Sse2Form {
+  static constexpr const char* kName = "sse2";
+  static constexpr std::size_t kWidth = 16;
+  using Block = __m128i;
+  static Block Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const Block*>(at)); }
+  static Block SplatKnown(char c) { return _mm_set1_epi8(c); }
+  QUORBIX_OPAQUE_SPLAT(Block, "x")
+  static Block Eq(Block a, Block b) { return _mm_cmpeq_epi8(a, b); }
+  static Block Or(Block a, Block b) { return _mm_or_si128(a, b); }
+  static Block And(Block a, Block b) { return _mm_and_si128(a, b); }
+  static uint64_t Bits(Block a) { return static_cast<unsigned>(_mm_movemask_epi8(a)); }
+  QUORBIX_PREPARED_BLOCKS(Sse2Form)
+  static Prepared Prepare(const MaskSpec& spec) { QUORBIX_PREPARE_BLOCKS(Sse2Form) }
+  static WindowMasks Window(const char* at, const Prepared& p) {
+    QUORBIX_WINDOW_FROM_BLOCKS(Sse2Form)
+  }
+  static int Count(uint64_t x) { return CountBitsPlain(x); }
+  static uint64_t Deposit(uint64_t bits, uint64_t mask) { return DepositPlain(bits, mask); }
+};
+
+struct Avx2Form {
+  static constexpr const char* kName = "avx2";
+  static constexpr std::size_t kWidth = 32;
+  using Block = __m256i;
+  QUORBIX_TARGET_AVX2 static Block Load(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const Block*>(at));
+  }
+  QUORBIX_TARGET_AVX2 static Block SplatKnown(char c) { return _mm256_set1_epi8(c); }
+  QUORBIX_TARGET_AVX2 QUORBIX_OPAQUE_SPLAT(Block, "x")
+  QUORBIX_TARGET_AVX2 static Block Eq(Block a, Block b) { return _mm256_cmpeq_epi8(a, b); }
+  QUORBIX_TARGET_AVX2 static Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
+  QUORBIX_TARGET_AVX2 static Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
+  QUORBIX_TARGET_AVX2 static uint64_t Bits(Block a) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(a));
+  }
+  QUORBIX_PREPARED_BLOCKS(Avx2Form)
+  QUORBIX_TARGET_AVX2 static Prepared Prepare(const MaskSpec& spec) {
+    QUORBIX_PREPARE_BLOCKS(Avx2Form)
+  }
+  QUORBIX_TARGET_AVX2 static WindowMasks Window(const char* at, const Prepared& p) {
+    QUORBIX_WINDOW_FROM_BLOCKS(Avx2Form)
+  }
+  QUORBIX_TARGET_AVX2 static int Count(uint64_t x) { return __builtin_popcountll(x); }
+  QUORBIX_TARGET_AVX2 static uint64_t Deposit(uint64_t bits, uint64_t mask) {
+    return _pdep_u64(bits, mask);
+  }
+};
+
+// Sixty-four bytes compared straight into bit masks.
+struct Avx512Form {
+  static constexpr const char* kName = "avx512";
+  static constexpr std::size_t kWidth = 64;
+  using Block = __m512i;
+  QUORBIX_TARGET_AVX512 static Block Load(const char* at) { return _mm512_loadu_si512(at); }
+  QUORBIX_TARGET_AVX512 static Block SplatKnown(char c) { return _mm512_set1_epi8(c); }
+  QUORBIX_TARGET_AVX512 QUORBIX_OPAQUE_SPLAT(Block, "v")
+  QUORBIX_TARGET_AVX512 static uint64_t Eq(Block a, Block b) {
+    return _mm512_cmpeq_epi8_mask(a, b);
+  }
+  QUORBIX_TARGET_AVX512 static uint64_t Or(uint64_t a, uint64_t b) { return a | b; }
+  QUORBIX_TARGET_AVX512 static uint64_t And(uint64_t a, uint64_t b) { return a & b; }
+  QUORBIX_TARGET_AVX512 static uint64_t Bits(uint64_t a) { return a; }
+  QUORBIX_PREPARED_BLOCKS(Avx512Form)
+  QUORBIX_TARGET_AVX512 static Prepared Prepare(const MaskSpec& spec) {
+    QUORBIX_PREPARE_BLOCKS(Avx512Form)
+  }
+  QUORBIX_TARGET_AVX512 static WindowMasks Window(const char* at, const Prepared& p) {
+    QUORBIX_WINDOW_FROM_BLOCKS(Avx512Form)
+  }
+  QUORBIX_TARGET_AVX512 static int Count(uint64_t x) { return __builtin_popcountll(x); }
+  QUORBIX_TARGET_AVX512 static uint64_t Deposit(uint64_t bits, uint64_t mask) {
+    return _pdep_u64(bits, mask);
+  }
+};
+
+#undef QUORBIX_WINDOW_FROM_BLOCKS
+#undef QUORBIX_PREPARE_BLOCKS
+#undef QUORBIX_PREPARED_BLOCKS
+#undef QUORBIX_OPAQUE_SPLAT
+
+#endif  // defined(__x86_64__)
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_BYTE_MASK_FORMS_H_

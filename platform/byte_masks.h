@@ -1,0 +1,103 @@
+// Bit masks of chosen bytes, sixty-four bytes at a time: the primitive under the fast scans of
+// the data files, knowing nothing of what the bytes mean. Bit i of a mask stands for the byte i
+// places into the window. The processor-specific forms that fill the masks are in
+// byte_mask_forms.h; every form gives the same masks as the plain byte-at-a-time one.
+#ifndef QUORBIX_PLATFORM_BYTE_MASKS_H_
+#define QUORBIX_PLATFORM_BYTE_MASKS_H_
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform {
+
+constexpr std::size_t kMaskWindow = 64;
+
+// What the masks of a window mark: three bytes with a mask each, three more bytes sharing one
+// mask, and the first bytes of up to four two-byte sequences.
+struct MaskSpec {
+  static constexpr int kEach = 3;
+  static constexpr int kShared = 3;
+  static constexpr int kPairs = 4;
+  std::array<char, kEach> each{};
+  std::array<char, kShared> shared{};
+  int pairs = 0;
+  std::array<char, kPairs> first{};
+  std::array<char, kPairs> second{};
+};
+
+struct WindowMasks {
+  std::array<uint64_t, MaskSpec::kEach> each;  // by MaskSpec::each
+  uint64_t shared;                             // any byte of MaskSpec::shared
+  uint64_t starts;   // the byte and the one after it are one of the pairs
+  uint64_t outside;  // past the end of the bytes: no other mask marks these
+};
+
+// The masks of the (up to) sixty-four bytes from window on, one byte at a time; positions from
+// size on are marked outside only. A pair's second byte must lie before size.
+inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::size_t window,
+                                    const MaskSpec& spec) {
+  WindowMasks m{};
+  for (std::size_t i = 0; i < kMaskWindow; ++i) {
+    const uint64_t bit = uint64_t{1} << i;
+    const std::size_t at = window + i;
+    if (at >= size) {
+      m.outside |= bit;
+      continue;
+    }
+    const char c = data[at];
+    for (int k = 0; k < MaskSpec::kEach; ++k) {
+      if (c == spec.each[k]) m.each[k] |= bit;
+    }
+    for (int k = 0; k < MaskSpec::kShared; ++k) {
+      if (c == spec.shared[k]) m.shared |= bit;
+    }
+    if (at + 1 < size) {
+      for (int k = 0; k < spec.pairs; ++k) {
+        if (c == spec.first[k] && data[at + 1] == spec.second[k]) m.starts |= bit;
+      }
+    }
+  }
+  return m;
+}
+
+// Bit i is set where data[block + i] is one of the five bytes of set, for the (up to) sixteen
+// bytes from block on: sixteen at once with SSE2, which every x86-64 processor has.
+inline unsigned MatchMask16(const char* data, std::size_t size, std::size_t block,
+                            const std::array<char, 5>& set) {
+#if defined(__SSE2__)
+  if (block + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
+    const auto eq = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i hits = _mm_or_si128(_mm_or_si128(eq(set[0]), eq(set[1])),
+                                      _mm_or_si128(_mm_or_si128(eq(set[2]), eq(set[3])), eq(set[4])));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  }
+#endif
+  unsigned mask = 0;
+  const std::size_t last = std::min(size, block + 16);
+  for (std::size_t i = block; i < last; ++i) {
+    const char c = data[i];
+    if (c == set[0] || c == set[1] || c == set[2] || c == set[3] || c == set[4]) {
+      mask |= 1u << (i - block);
+    }
+  }
+  return mask;
+}
+
+// The processor forms this machine can run, asked of the processor once.
+struct MaskForms {
+  bool sse2 = false;
+  bool avx2 = false;    // with BMI2 and popcnt
+  bool avx512 = false;  // AVX-512BW, with BMI2 and popcnt
+};
+MaskForms RunnableMaskForms();
+
+}  // namespace platform
+
+#endif  // QUORBIX_PLATFORM_BYTE_MASKS_H_

@@ -1,0 +1,172 @@
+"""Runs two builds' programs over the same sessions on the demo database and on hostile copies of
+it, and compares everything they show and write byte for byte: every screen with its
+attributes (headless, QUORBIX_HEADLESS_ATTRS=1), standard error, the exit status and the output
+file. A change that makes a scan or the output path faster must leave all of it as it was.
+
+    python3 tests/bench/same_screens.py BUILD BASELINE_BUILD [--seeds N]
+
+A hostile copy changes a few of the data files at random (its seed names it): quoted fields
+holding commas and line ends, byte 26 inside the text, lone CR and lone LF, bytes 0, extra
+and missing commas, bytes from 128 up, lines far longer than a screen row, continuation marks,
+and a last file cut off inside a record. Exit status 1 at the first difference, with the
+session, the database and the first lines that differ.
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+COUNTRY_NAME = b"France"
+PHONETIC_NAME = b"SCARBET"
+
+
+def sessions(first_title):
+    """(name, keys) for each session; every session ends with "X" at the menu, and a program
+    that stops earlier (a failure) shows the same screens in both builds up to there."""
+    pages = b" " * 300  # more than the searches on the demo database stop for
+    return [
+        ("country to file", b"CF\rOUT.TXT\r" + COUNTRY_NAME + b"\r\r\r X\r"),
+        ("country on screen", b"C\r" + COUNTRY_NAME + b"\r\r\r" + pages + b"X\r"),
+        ("country abandoned", b"C\rItaly\r70\r80\r  n X\r"),
+        ("country, no hit", b"C\rTibet\r10\r11\r\r X\r"),
+        ("source to file", b"EF\rOUT.TXT\r" + first_title + b"\ry\r\r X\r"),
+        ("source on screen", b"E\r" + first_title + b"\ry\r" + pages + b"X\r"),
+        ("phonetic", b"P\r" + PHONETIC_NAME + b"\r" + pages + b"X\r"),
+        ("names to file", b"NF\rOUT.TXT\rBANAAN\r\r\rSMITH\r\r\rzz\r\r\rx\rX\r"),
+        ("leading letters", b"L\rBA\r" + pages + b"X\r"),
+    ]
+
+
+def mutate(data: bytearray, rng: random.Random, last: bool) -> bytearray:
+    """The file with changes on about one line in ten. A field end added (an extra comma, a
+    lone CR) is taken back by a comma dropped a few lines on, so the records between are
+    misaligned and the file still holds whole records, unless last cuts it off at the end."""
+    lines = bytes(data).split(b"\r\n")
+    drop_comma_at = {}
+    for i in range(len(lines)):
+        line = lines[i]
+        r = rng.random()
+        if i in drop_comma_at:
+            count = drop_comma_at.pop(i)
+            if line.count(b",") >= count:
+                line = line.replace(b",", b"", count)
+            elif i + 1 < len(lines):
+                drop_comma_at[i + 1] = drop_comma_at.get(i + 1, 0) + count
+        elif r < 0.02:
+            fields = line.split(b",")
+            if len(fields) > 2:
+                fields[1] = b'"' + fields[1] + b',\r\n' + fields[1] + b'"'
+            line = b",".join(fields)
+        elif r < 0.03 or r < 0.04:
+            if r < 0.03:
+                line += b"\r"  # a lone CR ends one more field
+            else:
+                line = line.replace(b",", b",,", 1)
+            later = min(len(lines) - 1, i + rng.randrange(1, 6))
+            drop_comma_at[later] = drop_comma_at.get(later, 0) + 1
+        elif r < 0.05:
+            at = rng.randrange(len(line) + 1)
+            line = line[:at] + b"\n" + line[at:]  # a lone LF, dropped by the reader
+        elif r < 0.06:
+            at = rng.randrange(len(line) + 1)
+            line = line[:at] + b"\0" + line[at:]
+        elif r < 0.07:
+            line = line + bytes(rng.randrange(128, 256) for _ in range(rng.randrange(1, 12)))
+        elif r < 0.08:
+            fields = line.split(b",")
+            fields[0] = fields[0] * 9  # a name far past column 80
+            if len(fields) == 5:
+                fields[4] = fields[4] + b" " + b"x" * 120 + b"(1-2 3)"
+            line = b",".join(fields)
+        elif r < 0.09 and line.endswith(b")") and i + 3 < len(lines):
+            line += b"*"  # the entry continues on the next record
+        lines[i] = line
+    if rng.random() < 0.1:
+        at = rng.randrange(len(lines))
+        lines[at] = b"\x1a" + lines[at]  # the text ends at a record's start
+    result = bytearray(b"\r\n".join(lines))
+    if last:
+        result = result[: max(1, len(result) - rng.randrange(3, 40))]
+    return result
+
+
+def hostile_copy(demo, into, seed):
+    shutil.copytree(demo, into, ignore=shutil.ignore_patterns("disks", "Quorbix.EXE"))
+    rng = random.Random(seed)
+    codes = sorted(n for n in os.listdir(into) if len(n) == 3 and n.isupper())
+    chosen = rng.sample(codes, 3)
+    for code in chosen:
+        path = os.path.join(into, code)
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        with open(path, "wb") as f:
+            f.write(mutate(data, rng, last=code == chosen[-1] and seed % 3 == 0))
+
+
+def run(exe, db, keys):
+    for name in ("OUT.TXT",):
+        if os.path.exists(os.path.join(db, name)):
+            os.remove(os.path.join(db, name))
+    env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1")
+    proc = subprocess.run([exe], cwd=db, input=keys, capture_output=True, env=env, timeout=120)
+    out_file = b""
+    if os.path.exists(os.path.join(db, "OUT.TXT")):
+        with open(os.path.join(db, "OUT.TXT"), "rb") as f:
+            out_file = f.read()
+    return {"screens": proc.stdout, "stderr": proc.stderr, "status": proc.returncode,
+            "output file": out_file}
+
+
+def first_difference(a: bytes, b: bytes):
+    la, lb = a.split(b"\n"), b.split(b"\n")
+    for i, (x, y) in enumerate(zip(la, lb)):
+        if x != y:
+            return "line %d:\n  ours: %r\n  base: %r" % (i + 1, x, y)
+    return "lengths %d and %d lines" % (len(la), len(lb))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("baseline")
+    ap.add_argument("--seeds", type=int, default=30)
+    args = ap.parse_args()
+    source_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    ours = os.path.join(os.path.abspath(args.build), "Quorbix.EXE")
+    base = os.path.join(os.path.abspath(args.baseline), "Quorbix.EXE")
+    demo = os.path.join(os.path.abspath(args.build), "db")
+    with open(os.path.join(source_dir, "database", "sources.txt"), "rb") as f:
+        first_title = f.readline().rstrip(b"\r\n")
+    tmp = tempfile.mkdtemp(prefix="quorbix-same-")
+    compared = 0
+    try:
+        dbs = []
+        plain = os.path.join(tmp, "demo")
+        shutil.copytree(demo, plain, ignore=shutil.ignore_patterns("disks", "Quorbix.EXE"))
+        dbs.append(("demo", plain))
+        for seed in range(1, args.seeds + 1):
+            path = os.path.join(tmp, "hostile-%d" % seed)
+            hostile_copy(demo, path, seed)
+            dbs.append(("hostile seed %d" % seed, path))
+        for label, db in dbs:
+            for name, keys in sessions(first_title):
+                a = run(ours, db, keys)
+                b = run(base, db, keys)
+                for part in ("status", "stderr", "screens", "output file"):
+                    if a[part] != b[part]:
+                        detail = (first_difference(a[part], b[part]) if isinstance(a[part], bytes)
+                                  else "%r against %r" % (a[part], b[part]))
+                        print("DIFFERENT: %s, %s, %s: %s" % (label, name, part, detail))
+                        return 1
+                compared += 1
+    finally:
+        shutil.rmtree(tmp)
+    print("the same in all %d sessions (%d databases)" % (compared, len(dbs)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
