@@ -249,7 +249,7 @@ TEST(DiskVolumesTest, OtherFailuresOnADataDiskAreThrown) {
   platform::DriveMap drives;
   drives.Map('B', dir.path());
   doubles::FaultyFiles files(drives);
-  files.faults().rules.push_back({platform::FaultPlan::Op::kOpen, "KOO", 57});
+  files.faults().rules.push_back({doubles::FaultPlan::Op::kOpen, "KOO", 57});
   DiskFixture f;
   DataFiles data(files, f.prompter);
   data.SetDisks(0, 'B');

@@ -223,6 +223,7 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
   Close();
   try {
     file_ = files.OpenSequential(dos_name, block_size_);
+    place_ = files.Place(dos_name);
   } catch (platform::Failure& failure) {
     failure.operation = platform::Operation::kDataFileOpen;
     throw;
@@ -232,12 +233,17 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
 
 void DataChannel::Read(Record* out) {
   if (file_ == nullptr) throw platform::Failure(platform::kBadFileNumber);
-  if (ReadPlainRecord(*file_, out)) return;
-  ReadField(*file_, &out->surname);
-  ReadField(*file_, &out->next_name);
-  ReadField(*file_, &out->least_name);
-  ReadField(*file_, &out->countries);
-  ReadField(*file_, &out->sources);
+  try {
+    if (ReadPlainRecord(*file_, out)) return;
+    ReadField(*file_, &out->surname);
+    ReadField(*file_, &out->next_name);
+    ReadField(*file_, &out->least_name);
+    ReadField(*file_, &out->countries);
+    ReadField(*file_, &out->sources);
+  } catch (platform::Failure& failure) {
+    failure.where = place_;
+    throw;
+  }
 }
 
 bool DataChannel::PeekLine(const BytePairs& pairs, LineRecord* out,

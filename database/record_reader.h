@@ -75,7 +75,8 @@ class DataChannel {
   bool AtEnd() { return file_ == nullptr || file_->AtEnd(); }
   // Reads the next five fields into *out; every field is overwritten. A file that ends where a
   // field should begin (inside a record, or after an empty line following the last record)
-  // throws Failure(62) "Input past end of file". A closed channel throws Failure(52).
+  // throws Failure(62) "Input past end of file". Every failure names the file where it was
+  // looked for ("VAN in /home/x/db"). A closed channel throws Failure(52).
   void Read(Record* out);
   // The next record as a LineRecord, looking for pairs in it, when it is one plain line lying
   // whole in the bytes read ahead; false, with nothing taken, for any other record (Read then
@@ -99,6 +100,7 @@ class DataChannel {
 
  private:
   std::unique_ptr<platform::SequentialFile> file_;
+  std::string place_;  // the open file as a fatal report names it
   std::size_t block_size_;
 };
 

@@ -243,6 +243,7 @@ TEST(RecordReaderTest, FileEndingInsideARecordGivesInputPastEnd) {
   } catch (const platform::Failure& f) {
     EXPECT_EQ(62, f.code);
     EXPECT_STREQ("Input past end of file", f.what());
+    EXPECT_EQ("T:DATA in " + dir.path(), f.where) << "the file is named";
   }
 }
 

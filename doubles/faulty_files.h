@@ -4,13 +4,12 @@
 #ifndef QUORBIX_DOUBLES_FAULTY_FILES_H_
 #define QUORBIX_DOUBLES_FAULTY_FILES_H_
 
-#include "platform/fault_plan.h"
+#include "doubles/fault_plan.h"
 #include "platform/files.h"
 
 namespace doubles {
 
 using platform::AppendFile;
-using platform::FaultPlan;
 using platform::FileOwnership;
 using platform::NewFileMark;
 using platform::Files;

@@ -281,6 +281,8 @@ std::string Files::Resolve(std::string_view dos_name) const {
   return *path;
 }
 
+std::string Files::Place(std::string_view dos_name) const { return PlaceOf(drives_, dos_name); }
+
 std::string Files::ResolveForCreate(std::string_view dos_name) const {
   SplitName split = Split(drives_, dos_name, host_names_);
   std::string dir = WalkDirectories(split, kPathNotFound);

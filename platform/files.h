@@ -49,6 +49,9 @@ class Files {
   // given inside its existing directory. Throws Failure(76) when the directory is missing,
   // Failure(75) when the name is taken by a directory or another file that is not regular.
   std::string ResolveForCreate(std::string_view dos_name) const;
+  // Where a name is looked for, as a fatal report names it: the name as given and the
+  // directory it is looked up from ("KOO in /home/x/db"); a name from the host's root alone.
+  std::string Place(std::string_view dos_name) const;
   bool Exists(std::string_view dos_name) const;
 
   std::unique_ptr<SequentialFile> OpenSequential(std::string_view dos_name,

@@ -298,20 +298,20 @@ TEST(FaultPlanTest, RuleFiresAfterItsPassesOnMatchingPathsOnly) {
   DriveMap drives;
   drives.Map('B', dir.path());
   doubles::FaultyFiles files(drives);
-  files.faults().rules.push_back({FaultPlan::Op::kOpen, "/ABA", 71, 1, 1});
+  files.faults().rules.push_back({doubles::FaultPlan::Op::kOpen, "/ABA", 71, 1, 1});
   EXPECT_EQ(0, FailureCode([&] { files.OpenSequential("B:ABA"); }));   // passed by "after"
   EXPECT_EQ(71, FailureCode([&] { files.OpenSequential("B:ABA"); }));  // fires once
   EXPECT_EQ(0, FailureCode([&] { files.OpenSequential("B:ABA"); }));   // used up
   EXPECT_EQ(0, FailureCode([&] { files.OpenSequential("B:KOO"); }));
 
-  files.faults().rules = {{FaultPlan::Op::kRead, "", 57}};
+  files.faults().rules = {{doubles::FaultPlan::Op::kRead, "", 57}};
   EXPECT_EQ(57, FailureCode([&] { files.OpenSequential("B:KOO")->Get(); }));
-  files.faults().rules = {{FaultPlan::Op::kWrite, "OUT", 61}};
+  files.faults().rules = {{doubles::FaultPlan::Op::kWrite, "OUT", 61}};
   auto out = files.OpenAppend("B:OUT");
   EXPECT_EQ(61, FailureCode([&] { out->Write("x"); }));
-  files.faults().rules = {{FaultPlan::Op::kClose, "", 72}};
+  files.faults().rules = {{doubles::FaultPlan::Op::kClose, "", 72}};
   EXPECT_EQ(72, FailureCode([&] { out->Close(false); }));
-  files.faults().rules = {{FaultPlan::Op::kRename, "", 70}};
+  files.faults().rules = {{doubles::FaultPlan::Op::kRename, "", 70}};
   EXPECT_EQ(70, FailureCode([&] { files.Rename("B:KOO", "B:NEW"); }));
 }
 
@@ -357,7 +357,7 @@ TEST(FailureTest, FileFailuresSayWhere) {
        "B:HELP.DOC in " + dir.path()},
       {"rename", [&] { files.Rename("B:OLD.EXE", "B:NEW.EXE"); }, 53, "B:OLD.EXE in " + dir.path()},
       {"read", [&] {
-         files.faults().rules = {{FaultPlan::Op::kRead, "ABA", 57}};
+         files.faults().rules = {{doubles::FaultPlan::Op::kRead, "ABA", 57}};
          files.OpenSequential("B:ABA")->Get();
        }, 57, dir.path() + "/ABA"},
   };

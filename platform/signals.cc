@@ -145,6 +145,8 @@ void ThrowIfInterrupted() {
   if (signal != 0) throw Interrupted{signal};
 }
 
+int BrokenPipeExitStatus() { return 128 + SIGPIPE; }
+
 void ArmTerminalRestore(int fd) {
   if (tcgetattr(fd, &terminal_restore.saved) != 0) return;
   terminal_restore.fd = fd;

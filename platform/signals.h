@@ -21,6 +21,10 @@ void InstallTerminationHandlers();
 // Throws Interrupted{signal} when a terminating signal arrived.
 void ThrowIfInterrupted();
 
+// The exit status of a program that ends because its reader went away (a closed pipe), as
+// the shell reports a process ended by SIGPIPE: 128 + its number.
+int BrokenPipeExitStatus();
+
 // Installs the flag-setting handlers for SIGTSTP and SIGCONT (with SA_RESTART: a read or write
 // in progress goes on). Before ncurses starts, so that it leaves SIGTSTP to the program.
 void InstallJobControlHandlers();

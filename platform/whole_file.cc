@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/fault_plan.h"
 #include "platform/unique_fd.h"
 #include "platform/write_target.h"
 
@@ -25,9 +24,10 @@ namespace {
 
 [[noreturn]] void ThrowErrno() { throw FailureFromErrno(errno); }
 
-void CheckFault(FaultPlan* faults, FaultPlan::Op op, const std::string& path) {
-  if (faults != nullptr) faults->Check(op, path);
-}
+// Announces a host step before it is taken (WholeFiles::BeforeStep).
+using StepCheck = std::function<void(FileStep step, const std::string& host_path)>;
+
+void NoCheck(FileStep, const std::string&) {}
 
 // The files that RemoveUnfinishedReplacements removes: slots that a signal handler may read at
 // any moment, each filled whole before it is marked used.
@@ -124,7 +124,7 @@ void PwriteAll(int fd, std::string_view bytes, off_t at) {
 
 // The new file's owner, group and mode bits as the old file's where the process may give
 // them; flushed and closed, still unnamed.
-void SealNewFile(TemporaryFile& temp, const FileOwnership& ownership, FaultPlan* faults) {
+void SealNewFile(TemporaryFile& temp, const FileOwnership& ownership, const StepCheck& before) {
   // The owner and group where the process may give them; then the mode bits, which a change
   // of owner may have cleared. A file the process may not give away stays its own.
   if (fchown(temp.fd().get(), ownership.uid, ownership.gid) != 0 &&
@@ -133,20 +133,20 @@ void SealNewFile(TemporaryFile& temp, const FileOwnership& ownership, FaultPlan*
   }
   if (fchmod(temp.fd().get(), ownership.mode & 07777) != 0) ThrowErrno();
   if (fsync(temp.fd().get()) != 0) ThrowErrno();
-  CheckFault(faults, FaultPlan::Op::kClose, temp.path());
+  before(FileStep::kClose, temp.path());
   temp.fd().Close();
 }
 
 // The new file written whole, its marked stretch first, then sealed.
 void WriteNewFile(TemporaryFile& temp, std::string_view bytes, const FileOwnership& ownership,
-                  const NewFileMark& mark, FaultPlan* faults) {
-  CheckFault(faults, FaultPlan::Op::kWrite, temp.path());
+                  const NewFileMark& mark, const StepCheck& before) {
+  before(FileStep::kWrite, temp.path());
   if (mark.mark_size > 0 && mark.mark_at < bytes.size()) {
     PwriteAll(temp.fd().get(), bytes.substr(mark.mark_at, mark.mark_size),
               static_cast<off_t>(mark.mark_at));
   }
   WriteAll(temp.fd().get(), bytes);
-  SealNewFile(temp, ownership, faults);
+  SealNewFile(temp, ownership, before);
 }
 
 // A new name reaches the disk only with the directory flushed as well. The file itself is in
@@ -156,11 +156,9 @@ void FlushDirectory(const std::string& dir) {
   if (dir_fd.valid()) fsync(dir_fd.get());
 }
 
-}  // namespace
-
-std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership,
-                          FaultPlan* faults) {
-  CheckFault(faults, FaultPlan::Op::kOpen, host_path);
+std::string ReadWhole(const std::string& host_path, FileOwnership* ownership,
+                      const StepCheck& before) {
+  before(FileStep::kOpen, host_path);
   UniqueFd fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) ThrowErrno();
   struct stat st;
@@ -171,7 +169,7 @@ std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    CheckFault(faults, FaultPlan::Op::kRead, host_path);
+    before(FileStep::kRead, host_path);
     const ssize_t n = read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -184,6 +182,32 @@ std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership
   return bytes;
 }
 
+void ReplaceAs(const std::string& host_path, const std::string& new_name,
+               std::string_view bytes, const FileOwnership& ownership, const NewFileMark& mark,
+               const StepCheck& before) {
+  const std::string dir = DirectoryOf(host_path);
+  const std::string name = BaseNameOf(host_path);
+  const std::string prefix = mark.prefix.empty() ? "." + name + "." : mark.prefix;
+  const std::string pattern = dir + "/" + prefix + "XXXXXX";
+  before(FileStep::kOpen, pattern);
+  TemporaryFile temp(pattern);
+  WriteNewFile(temp, bytes, ownership, mark, before);
+  if (new_name.empty() || new_name == name) {
+    before(FileStep::kRename, host_path);
+    temp.RenameTo(host_path);
+  } else {
+    const std::string target = dir + "/" + new_name;
+    before(FileStep::kRename, host_path);
+    temp.RenameToNew(target);
+    // The new file is in place under its name: an old name that cannot be removed now only
+    // leaves the old file beside it, and is no failure of the replacement.
+    unlink(host_path.c_str());
+  }
+  FlushDirectory(dir);
+}
+
+}  // namespace
+
 void RequireWritable(const std::string& host_path) {
   if (access(host_path.c_str(), W_OK) != 0) ThrowErrno();
 }
@@ -193,30 +217,30 @@ struct Replacement::State {
   TemporaryFile temp;
 };
 
-Replacement::Replacement(const std::string& host_path, FaultPlan* faults)
-    : host_path_(host_path), faults_(faults) {
+Replacement::Replacement(const std::string& host_path) : host_path_(host_path) {
   const std::string pattern = DirectoryOf(host_path) + "/." + BaseNameOf(host_path) + ".XXXXXX";
-  CheckFault(faults_, FaultPlan::Op::kOpen, pattern);
   state_ = std::make_unique<State>(pattern);
 }
 
 Replacement::~Replacement() = default;  // the new file is removed unless it was renamed
 
 void Replacement::Write(std::string_view bytes) {
-  CheckFault(faults_, FaultPlan::Op::kWrite, state_->temp.path());
   WriteAll(state_->temp.fd().get(), bytes);
 }
 
 void Replacement::Commit(const FileOwnership& ownership) {
-  SealNewFile(state_->temp, ownership, faults_);
-  CheckFault(faults_, FaultPlan::Op::kRename, host_path_);
+  SealNewFile(state_->temp, ownership, NoCheck);
   state_->temp.RenameTo(host_path_);
   FlushDirectory(DirectoryOf(host_path_));
 }
 
+std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership) {
+  return ReadWhole(host_path, ownership, NoCheck);
+}
+
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, FaultPlan* faults, const NewFileMark& mark) {
-  ReplaceFileAs(host_path, "", bytes, ownership, mark, faults);
+                 const FileOwnership& ownership, const NewFileMark& mark) {
+  ReplaceAs(host_path, "", bytes, ownership, mark, NoCheck);
 }
 
 void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes) {
@@ -234,27 +258,26 @@ void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes) {
 
 void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
                    std::string_view bytes, const FileOwnership& ownership,
-                   const NewFileMark& mark, FaultPlan* faults) {
-  const std::string dir = DirectoryOf(host_path);
-  const std::string name = BaseNameOf(host_path);
-  const std::string prefix = mark.prefix.empty() ? "." + name + "." : mark.prefix;
-  const std::string pattern = dir + "/" + prefix + "XXXXXX";
-  CheckFault(faults, FaultPlan::Op::kOpen, pattern);
-  TemporaryFile temp(pattern);
-  WriteNewFile(temp, bytes, ownership, mark, faults);
-  if (new_name.empty() || new_name == name) {
-    CheckFault(faults, FaultPlan::Op::kRename, host_path);
-    temp.RenameTo(host_path);
-  } else {
-    const std::string target = dir + "/" + new_name;
-    CheckFault(faults, FaultPlan::Op::kRename, host_path);
-    temp.RenameToNew(target);
-    // The new file is in place under its name: an old name that cannot be removed now only
-    // leaves the old file beside it, and is no failure of the replacement.
-    unlink(host_path.c_str());
-  }
-  FlushDirectory(dir);
+                   const NewFileMark& mark) {
+  ReplaceAs(host_path, new_name, bytes, ownership, mark, NoCheck);
 }
+
+WholeFiles::~WholeFiles() = default;
+
+std::string WholeFiles::Read(const std::string& host_path, FileOwnership* ownership) {
+  return ReadWhole(host_path, ownership,
+                   [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
+}
+
+void WholeFiles::ReplaceAs(const std::string& host_path, const std::string& new_name,
+                           std::string_view bytes, const FileOwnership& ownership,
+                           const NewFileMark& mark) {
+  platform::ReplaceAs(host_path, new_name, bytes, ownership, mark,
+                      [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
+}
+
+void WholeFiles::BeforeStep(FileStep, const std::string&) {}
+
 
 RemovedAtSignal::RemovedAtSignal(const std::string& path) {
   struct stat st;

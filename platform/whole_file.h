@@ -15,8 +15,6 @@
 
 namespace platform {
 
-struct FaultPlan;
-
 // The owner and the mode bits of a file as it was read.
 struct FileOwnership {
   uid_t uid = 0;
@@ -25,8 +23,7 @@ struct FileOwnership {
 };
 
 // Every byte of the file at host_path. A missing file throws 53, a read error 57.
-std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership,
-                          FaultPlan* faults = nullptr);
+std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership);
 
 // Throws the failure of a file the process may not write (70 "Permission denied", ...).
 void RequireWritable(const std::string& host_path);
@@ -49,7 +46,7 @@ struct NewFileMark {
 // is left behind. Failures are thrown as ReplaceFile throws them.
 class Replacement {
  public:
-  explicit Replacement(const std::string& host_path, FaultPlan* faults = nullptr);
+  explicit Replacement(const std::string& host_path);
   ~Replacement();
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -60,7 +57,6 @@ class Replacement {
  private:
   struct State;
   std::string host_path_;
-  FaultPlan* faults_;
   std::unique_ptr<State> state_;
 };
 
@@ -70,10 +66,9 @@ class Replacement {
 // belong to) and its mode bits, is flushed to the disk and then renamed over the old file; the
 // directory is flushed last. Every failure leaves the old file as it was and no new file
 // behind, and throws the failure: 70 for a directory that cannot take the new file, 61 for a
-// full disk, ... faults (tests only) may make the opening, writing, closing and renaming fail.
+// full disk, ...
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, FaultPlan* faults = nullptr,
-                 const NewFileMark& mark = NewFileMark());
+                 const FileOwnership& ownership, const NewFileMark& mark = NewFileMark());
 
 // ReplaceFile for a file that may not exist yet: an existing file keeps its mode bits, owner and
 // group; a new one gets the mode 0666 less the umask, and the process's owner and group.
@@ -86,7 +81,25 @@ void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes);
 // name, is ReplaceFile.
 void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
                    std::string_view bytes, const FileOwnership& ownership,
-                   const NewFileMark& mark, FaultPlan* faults = nullptr);
+                   const NewFileMark& mark);
+
+// The host steps of a whole-file read or replacement.
+enum class FileStep { kOpen, kRead, kWrite, kClose, kRename };
+
+// ReadWholeFile, ReplaceFile and ReplaceFileAs with each host step announced to BeforeStep
+// first, with the path it is taken on (the new file's pattern for its making). The host's own
+// takes every step; a test double (doubles::FaultyFiles) overrides BeforeStep to make a planned
+// step fail, throwing the failure that the host would give.
+class WholeFiles {
+ public:
+  virtual ~WholeFiles();
+  std::string Read(const std::string& host_path, FileOwnership* ownership);
+  void ReplaceAs(const std::string& host_path, const std::string& new_name,
+                 std::string_view bytes, const FileOwnership& ownership, const NewFileMark& mark);
+
+ protected:
+  virtual void BeforeStep(FileStep step, const std::string& host_path);
+};
 
 // While it lives, the file at path (as it is now) is one that RemoveUnfinishedReplacements
 // removes: the new file of a replacement, or a file made only to be replaced. A handful at once.

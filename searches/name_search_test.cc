@@ -136,7 +136,7 @@ TEST(SearchNamesTest, ResumeRereadAndNotFoundLines) {
     f.WriteRecords(kRecords);
     f.parts.output.switches().printer = true;  // result lines to the recording printer
     f.dir.files().faults().rules.push_back(
-        {platform::FaultPlan::Op::kOpen, "", 70, c.opens, 0});
+        {doubles::FaultPlan::Op::kOpen, "", 70, c.opens, 0});
     for (std::size_t i = 0; i < c.names.size(); ++i) f.names.slots[i + 1] = c.names[i];
     f.names.count = static_cast<int>(c.names.size());
     f.terminal.Type("x");  // the key finish search waits for

@@ -1,11 +1,8 @@
 #include "shell/executable_record.h"
 
-#include <elf.h>
-
-#include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "platform/elf_sections.h"
 #include "platform/errors.h"
 #include "platform/executable_path.h"
 #include "platform/files.h"
@@ -18,19 +15,6 @@ namespace {
 constexpr char kRecordSection[] = ".appcfg";
 constexpr std::size_t kMarkerLength = 4;
 constexpr std::size_t kTempRandom = 6;  // mkostemp's six letters and digits
-
-template <typename T>
-bool ReadAt(std::string_view image, uint64_t offset, T* out) {
-  if (offset > image.size() || image.size() - offset < sizeof(T)) return false;
-  std::memcpy(out, image.data() + offset, sizeof(T));
-  return true;
-}
-
-bool ReadSectionHeader(std::string_view image, const Elf64_Ehdr& header, unsigned index,
-                       Elf64_Shdr* out) {
-  if (index >= header.e_shnum) return false;
-  return ReadAt(image, header.e_shoff + uint64_t{index} * header.e_shentsize, out);
-}
 
 bool IsTempLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -64,26 +48,7 @@ std::optional<std::size_t> RunningRecordWindowStart() {
 }
 
 std::optional<std::size_t> RecordWindowStart(std::string_view image) {
-  Elf64_Ehdr header;
-  if (!ReadAt(image, 0, &header)) return std::nullopt;
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-      header.e_shentsize != sizeof(Elf64_Shdr)) {
-    return std::nullopt;
-  }
-  Elf64_Shdr names;
-  if (!ReadSectionHeader(image, header, header.e_shstrndx, &names)) return std::nullopt;
-  for (unsigned i = 0; i < header.e_shnum; ++i) {
-    Elf64_Shdr section;
-    if (!ReadSectionHeader(image, header, i, &section)) return std::nullopt;
-    const uint64_t name_at = names.sh_offset + section.sh_name;
-    if (names.sh_size <= section.sh_name || name_at >= image.size()) continue;
-    const std::string_view rest = image.substr(name_at, names.sh_size - section.sh_name);
-    if (rest.substr(0, rest.find('\0')) != kRecordSection) continue;
-    if (section.sh_type == SHT_NOBITS || section.sh_offset >= image.size()) return std::nullopt;
-    return static_cast<std::size_t>(section.sh_offset);
-  }
-  return std::nullopt;
+  return platform::ElfSectionOffset(image, kRecordSection);
 }
 
 bool PatchRecord(std::string* image, std::string_view record,

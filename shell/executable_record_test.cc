@@ -22,7 +22,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "shell/test_elf_image.h"
+#include "platform/test_elf_image.h"
 
 namespace shell {
 namespace {
@@ -32,7 +32,7 @@ const std::string kNewRecord = std::string("ZX") + "ZX2rCarchive ";  // 15 chara
 
 std::string MakeImage(const std::string& at_section, std::size_t after = 1000,
                       const char* section_name = ".appcfg") {
-  return MakeElfImage(kSectionOffset, at_section, after, section_name);
+  return platform::MakeElfImage(kSectionOffset, at_section, after, section_name);
 }
 
 std::string OldRecord() { return std::string("ZX") + "ZXh BQuorbix "; }

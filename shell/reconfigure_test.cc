@@ -24,7 +24,7 @@
 #include "shell/executable_record.h"
 #include "shell/recovery.h"
 #include "shell/session.h"
-#include "shell/test_elf_image.h"
+#include "platform/test_elf_image.h"
 
 namespace shell {
 namespace {
@@ -35,7 +35,7 @@ std::string DefaultRecord() { return std::string("ZX") + "ZXh BQuorbix "; }
 
 // An ELF64 image whose ".appcfg" section starts with `at_section`.
 std::string MakeImage(const std::string& at_section) {
-  return MakeElfImage(kSectionOffset, at_section, 600);
+  return platform::MakeElfImage(kSectionOffset, at_section, 600);
 }
 
 class ReconfigureTest : public testing::Test {

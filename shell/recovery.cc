@@ -1,10 +1,10 @@
 #include "shell/recovery.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/signals.h"
 #include "shell/session.h"
 
 namespace shell {
@@ -80,7 +80,7 @@ int EndProgram(Session& session, int status) {
 }
 
 int EndAfterScreenOutputLost(Session& session, int error) {
-  if (error == EPIPE) return EndProgram(session, 128 + SIGPIPE);
+  if (error == EPIPE) return EndProgram(session, platform::BrokenPipeExitStatus());
   std::fprintf(stderr, "Quorbix: standard output: %s\n", std::strerror(error));
   return EndProgram(session, 1);
 }

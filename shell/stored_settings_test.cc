@@ -14,7 +14,7 @@
 
 #include "platform/files.h"
 #include "shell/executable_record.h"
-#include "shell/test_elf_image.h"
+#include "platform/test_elf_image.h"
 
 namespace shell {
 namespace {
@@ -29,11 +29,11 @@ TEST(StoredSettingsTest, TheRecordIsReadOnlyFromTheWindow) {
     std::string image;
     std::optional<std::string> record;
   } kCases[] = {
-      {"at the window's start", MakeElfImage(kAt, kMarker + "2rCarchive "), kMarker + "2rCarchive "},
-      {"further in", MakeElfImage(kAt, filler.substr(0, 50) + kMarker + "h BQuorbix "),
+      {"at the window's start", platform::MakeElfImage(kAt, kMarker + "2rCarchive "), kMarker + "2rCarchive "},
+      {"further in", platform::MakeElfImage(kAt, filler.substr(0, 50) + kMarker + "h BQuorbix "),
        kMarker + "h BQuorbix "},
-      {"behind the window", MakeElfImage(kAt, filler + kMarker + "h BQuorbix "), std::nullopt},
-      {"no record section", MakeElfImage(kAt, kMarker + "h BQuorbix ", 1000, ".data"),
+      {"behind the window", platform::MakeElfImage(kAt, filler + kMarker + "h BQuorbix "), std::nullopt},
+      {"no record section", platform::MakeElfImage(kAt, kMarker + "h BQuorbix ", 1000, ".data"),
        std::nullopt},
       {"a script", "#!/bin/sh\n# " + kMarker + "h BQuorbix \n", std::nullopt},
   };
@@ -79,11 +79,11 @@ class CarryTest : public testing::Test {
 
 TEST_F(CarryTest, TheNewProgramTakesTheOldRecordModeAndName) {
   const std::string old_record = kMarker + "2rCarchive ";
-  Write(MakeElfImage(kAt, old_record, 300));
+  Write(platform::MakeElfImage(kAt, old_record, 300));
   chmod(path_.c_str(), 0710);
-  const std::string newer = MakeElfImage(2 * kAt, kMarker + "h BQuorbix ", 5000);
+  const std::string newer = platform::MakeElfImage(2 * kAt, kMarker + "h BQuorbix ", 5000);
   ASSERT_EQ(Carried::kReplaced, CarryRecordInto(files_, newer, path_));
-  EXPECT_TRUE(MakeElfImage(2 * kAt, old_record, 5000) == Read());
+  EXPECT_TRUE(platform::MakeElfImage(2 * kAt, old_record, 5000) == Read());
   struct stat st;
   stat(path_.c_str(), &st);
   EXPECT_EQ(0710u, st.st_mode & 07777);
@@ -100,12 +100,12 @@ TEST_F(CarryTest, NothingIsWrittenWithoutARecordOnEitherSide) {
   const std::string script = "#!/bin/sh\n" + kMarker + "\n";
   Write(script);
   EXPECT_EQ(Carried::kNoRecordInFile,
-            CarryRecordInto(files_, MakeElfImage(kAt, kMarker + "h BQuorbix "), path_));
+            CarryRecordInto(files_, platform::MakeElfImage(kAt, kMarker + "h BQuorbix "), path_));
   EXPECT_EQ(script, Read());
-  const std::string program = MakeElfImage(kAt, kMarker + "h Barchive ");
+  const std::string program = platform::MakeElfImage(kAt, kMarker + "h Barchive ");
   Write(program);
   EXPECT_EQ(Carried::kNoWindowInImage,
-            CarryRecordInto(files_, MakeElfImage(kAt, "no record", 1000, ".data"), path_));
+            CarryRecordInto(files_, platform::MakeElfImage(kAt, "no record", 1000, ".data"), path_));
   EXPECT_TRUE(program == Read());
 }
 

@@ -91,7 +91,7 @@ class ProgramSession {
 
   // Runs the program from the main menu until it ends (at the latest when the keys run out),
   // with the fault rules set.
-  Outcome Run(std::string_view keys, const std::vector<platform::FaultPlan::Rule>& rules = {},
+  Outcome Run(std::string_view keys, const std::vector<doubles::FaultPlan::Rule>& rules = {},
               std::string_view config_record = "ZXZXh BQuorbix ") {
     doubles::ScriptedTerminal terminal(keys);
     printer_ = WritesPrinter();

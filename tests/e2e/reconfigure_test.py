@@ -101,6 +101,20 @@ class ReconfigureTest(unittest.TestCase):
             self.assertEqual("." * 8, screen.attrs[3][36:44], "highlight in reverse video")
             self.assertEqual("R" * 27, screen.attrs[11][0:27], "normal colours in reverse video")
 
+    def test_the_program_directory_is_taken_as_the_host_names_it(self):
+        # Names the DOS rules would read otherwise: a trailing point, a backslash.
+        for name in ("x.", "bs\\q", "a..", "sp ace"):
+            with self.subTest(name):
+                directory = os.path.join(self.dir, name)
+                os.mkdir(directory)
+                exe = self.copy(into=directory)
+                run = headless.run(b"R\rY\rarchive\rY\r1\r", exe=exe, cwd=directory)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertEqual(["archive.EXE"], os.listdir(directory))
+                at = self.original.index(MARKER)
+                self.assertEqual(MARKER + b"hrBarchive ",
+                                 read(os.path.join(directory, "archive.EXE"))[at:at + 15])
+
     def test_cover_name_in_other_capitals_keeps_the_file_name(self):
         exe = self.copy()
         run = headless.run(b"R\rY\rQUORBIX\rN\r\r", exe=exe, cwd=self.dir)
@@ -134,12 +148,18 @@ class ReconfigureTest(unittest.TestCase):
         os.chown(directory, NOBODY, NOBODY)
         os.chown(exe, NOBODY, NOBODY)
         os.chmod(directory, 0o555)
-        run = run_as_user(b"R\rN\rY\r1\r", exe, directory)
-        os.chmod(directory, 0o755)
-        self.assertNotEqual(0, run.status)
-        self.assertIn("Permission denied", run.stderr)
-        self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
-        self.assertEqual(self.original, read(exe))
+        self.addCleanup(os.chmod, directory, 0o755)
+        place = "Quorbix.EXE in " + os.path.realpath(directory)
+        for keys in (b"R\rN\rY\r1\r", b"R\rY\rarchive\rN\r1\r"):  # the name kept, a new one
+            with self.subTest(keys):
+                run = run_as_user(keys, exe, directory)
+                self.assertNotEqual(0, run.status)
+                self.assertIn("Permission denied", run.stderr)
+                self.assertEqual("Quorbix: Permission denied: %s\n" % place, run.stderr)
+                shown = [r.rstrip() for r in run.screens[-1].rows]
+                self.assertEqual(place, shown[shown.index("Permission denied") + 1])
+                self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
+                self.assertEqual(self.original, read(exe))
 
     def test_write_protected_executable_is_fatal_and_unchanged(self):
         directory = self.user_dir()
@@ -150,6 +170,8 @@ class ReconfigureTest(unittest.TestCase):
         run = run_as_user(b"R\rN\rY\r1\r", exe, directory)
         self.assertNotEqual(0, run.status)
         self.assertIn("Permission denied", run.stderr)
+        self.assertEqual("Quorbix: Permission denied: Quorbix.EXE in %s\n"
+                         % os.path.realpath(directory), run.stderr)
         self.assertEqual(self.original, read(exe))
         self.assertEqual(0o555, stat.S_IMODE(os.stat(exe).st_mode))
 

@@ -80,6 +80,22 @@ class RecoveryTest(unittest.TestCase):
         at = rows_shown.index("File not found")
         self.assertEqual(place, rows_shown[at + 1])
 
+    def test_a_data_file_that_ends_inside_a_record_is_fatal_and_named(self):
+        # A sparse data file of NUL bytes (one field that never ends), as a file system left
+        # it after a crash: the report names the file it was reading.
+        copy_data_files(self.dir)
+        code = file_of("VARLOW")
+        with open(os.path.join(self.dir, code), "r+b") as f:
+            f.truncate(0)
+            f.truncate(4 << 20)
+        run = headless.run(b"\rX\r", args=["varlow"], cwd=self.dir)
+        self.assertEqual(1, run.status, run.stderr)
+        place = "%s in %s" % (code, os.path.realpath(self.dir))
+        self.assertEqual("Quorbix: Input past end of file: %s\n" % place, run.stderr)
+        rows_shown = rows(run.screens[-1])
+        at = rows_shown.index("Input past end of file")
+        self.assertEqual(place, rows_shown[at + 1])
+
     def test_two_runs_append_to_one_file(self):
         out = os.path.join(self.dir, "both.txt")
         first = self.name_search_to_file(out, "beskin")

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Op = platform::FaultPlan::Op;
+using Op = doubles::FaultPlan::Op;
 using program_test::kEndMark;
 using program_test::kExeName;
 using program_test::Outcome;
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 class FaultTest : public testing::Test {
  protected:
-  Outcome Run(const std::string& keys, const std::vector<platform::FaultPlan::Rule>& rules) {
+  Outcome Run(const std::string& keys, const std::vector<doubles::FaultPlan::Rule>& rules) {
     return program_.Run(keys, rules);
   }
   std::string OutputFile() const { return program_.OutputFile(); }
@@ -204,7 +204,7 @@ TEST_F(FaultTest, ExecutableFailuresNeverCorruptTheExecutable) {
   struct Case {
     const char* name;
     const char* keys;
-    platform::FaultPlan::Rule rule;
+    doubles::FaultPlan::Rule rule;
     int status;
     const char* message;
   };

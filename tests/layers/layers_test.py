@@ -2,7 +2,8 @@
 with help beside searches and the database tool quorbix_db beside the shell. No file includes a
 header of a higher layer or of a sibling, and only shell/ (and the whole-program tests) know the
 Session. The test doubles (doubles/) and the test headers of a directory (test_*.h) are for
-tests alone: no file of the program or the tool includes them."""
+tests alone: no file of the program or the tool includes them. The host's own headers are
+included in the host layer alone."""
 import os
 import re
 import unittest
@@ -32,6 +33,14 @@ TEST_ONLY = {"doubles"}
 NOT_SOURCES = {".git", "build"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_0-9]+)/([^"]+)"', re.MULTILINE)
 SESSION = re.compile(r'shell/session\.h|\bshell::Session\b')
+# The host layer and its doubles are where the host's own headers are included: the system's
+# C headers (unistd.h, sys/stat.h, elf.h, ...) and the C++ headers that are only the host's
+# signals (csignal).
+HOST_LAYER = {"platform", "doubles"}
+HOST_HEADER = re.compile(r'^\s*#\s*include\s+<((?:sys|linux|asm|arpa|netinet)/[a-z_0-9/]+\.h|'
+                         r'unistd\.h|fcntl\.h|elf\.h|signal\.h|csignal|termios\.h|poll\.h|'
+                         r'dirent\.h|pwd\.h|grp\.h|spawn\.h|dlfcn\.h|curses\.h|ncurses\.h)>',
+                         re.MULTILINE)
 
 
 def sources(directory):
@@ -78,6 +87,15 @@ class LayersTest(unittest.TestCase):
                 for target, header in INCLUDE.findall(text):
                     if target in TEST_ONLY or header.startswith("test_"):
                         wrong.append(f"{directory}/{name} includes {target}/{header}")
+        self.assertEqual([], wrong)
+
+    def test_only_the_host_layer_includes_host_headers(self):
+        # Tests may reach the host directly to set up what they check. The database tool's
+        # front end still asks the host whether standard error is a terminal.
+        wrong = [f"{d}/{name} includes <{header}>" for d in ALLOWED
+                 if d not in HOST_LAYER | {"quorbix_db"}
+                 for name, text in sources(d) if not is_test(name)
+                 for header in HOST_HEADER.findall(text)]
         self.assertEqual([], wrong)
 
     def test_only_the_shell_knows_the_session(self):

@@ -1,8 +1,8 @@
-#include "platform/fault_plan.h"
+#include "doubles/fault_plan.h"
 
 #include "platform/errors.h"
 
-namespace platform {
+namespace doubles {
 
 void FaultPlan::Check(Op op, const std::string& host_path) {
   for (Rule& rule : rules) {
@@ -14,8 +14,8 @@ void FaultPlan::Check(Op op, const std::string& host_path) {
     }
     if (rule.times < 0) continue;  // used up
     if (rule.times > 0 && --rule.times == 0) rule.times = -1;
-    throw Failure(rule.code);
+    throw platform::Failure(rule.code);
   }
 }
 
-}  // namespace platform
+}  // namespace doubles

@@ -1,6 +1,7 @@
-// Test-only: small ELF64 images in which the configuration record can be looked for.
-#ifndef QUORBIX_SHELL_TEST_ELF_IMAGE_H_
-#define QUORBIX_SHELL_TEST_ELF_IMAGE_H_
+// Test-only: small ELF64 images with one named section, in which a section and the bytes at
+// its start can be looked for.
+#ifndef QUORBIX_PLATFORM_TEST_ELF_IMAGE_H_
+#define QUORBIX_PLATFORM_TEST_ELF_IMAGE_H_
 
 #include <elf.h>
 
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace shell {
+namespace platform {
 
 // A small little-endian ELF64 image: at_section lies at section_offset, the file offset of a
 // section named section_name, followed by `after` filler bytes, the section names and the
@@ -51,6 +52,6 @@ inline std::string MakeElfImage(std::size_t section_offset, const std::string& a
   return image;
 }
 
-}  // namespace shell
+}  // namespace platform
 
-#endif  // QUORBIX_SHELL_TEST_ELF_IMAGE_H_
+#endif  // QUORBIX_PLATFORM_TEST_ELF_IMAGE_H_

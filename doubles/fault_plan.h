@@ -1,15 +1,17 @@
 // For tests: the file operations that are to fail, and with which failure.
-#ifndef QUORBIX_PLATFORM_FAULT_PLAN_H_
-#define QUORBIX_PLATFORM_FAULT_PLAN_H_
+#ifndef QUORBIX_DOUBLES_FAULT_PLAN_H_
+#define QUORBIX_DOUBLES_FAULT_PLAN_H_
 
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/whole_file.h"
+
+namespace doubles {
 
 // Makes chosen operations fail with a chosen failure number.
 struct FaultPlan {
-  enum class Op { kOpen, kRead, kWrite, kRename, kClose };
+  using Op = platform::FileStep;
   struct Rule {
     Op op;
     std::string name_part;  // matches host paths containing this text; empty matches all
@@ -22,6 +24,6 @@ struct FaultPlan {
   void Check(Op op, const std::string& host_path);
 };
 
-}  // namespace platform
+}  // namespace doubles
 
-#endif  // QUORBIX_PLATFORM_FAULT_PLAN_H_
+#endif  // QUORBIX_DOUBLES_FAULT_PLAN_H_
