@@ -64,12 +64,23 @@ struct LineSpan {
 std::size_t ScanLines(std::string_view bytes, const BytePairs& pairs, std::size_t most,
                       LineSpan* out);
 
+// What a first-field test answers: whether a line with the field may be passed over, and on how
+// many of the field's first bytes that rests: every field that begins with them gets the same
+// answer (kWholeField: only the same field is known to).
+struct FieldAnswer {
+  static constexpr std::size_t kWholeField = std::string_view::npos;
+  FieldAnswer(bool passable, std::size_t prefix = kWholeField)  // NOLINT: a bool is an answer
+      : passable(passable), prefix(prefix) {}
+  explicit operator bool() const { return passable; }
+  bool passable;
+  std::size_t prefix;
+};
+
 // A caller's test of a line's first field, its bytes before the first comma as they stand
-// (blanks included): true when a line with that first field may be passed over. The answer must
-// depend on those bytes alone: a pass asks once for each first field that differs from the one
-// of the line before.
+// (blanks included). The answer must depend on those bytes alone: a pass asks again only for a
+// first field that does not begin with the bytes the last answer rests on.
 struct FieldTest {
-  bool (*passable)(const void* context, std::string_view field) = nullptr;
+  FieldAnswer (*passable)(const void* context, std::string_view field) = nullptr;
   const void* context = nullptr;
 };
 

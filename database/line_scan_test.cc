@@ -238,8 +238,13 @@ TEST(LineScanTest, PassesLinesThatBeginWithAStart) {
 }
 
 // A first-field test: a field that holds a "9" is not passable.
-bool WithoutNine(const void*, std::string_view field) {
+FieldAnswer WithoutNine(const void*, std::string_view field) {
   return field.find('9') == std::string_view::npos;
+}
+
+// A test whose answer rests on a field's first two bytes: passable unless they hold a "9".
+FieldAnswer FirstTwoWithoutNine(const void*, std::string_view field) {
+  return {field.substr(0, 2).find('9') == std::string_view::npos, 2};
 }
 
 TEST(LineScanTest, PassesLinesWhoseFirstFieldIsPassable) {
@@ -592,7 +597,7 @@ TEST(LineScanTest, MakesTheChecksItselfBeforeEveryUnitItWasNotAllowed) {
 // every window boundary, with and without checks: every form passes over what the reference
 // passes over.
 TEST(LineScanTest, EveryFormPassesTheSameInEveryMode) {
-  const FieldTest test{WithoutNine, nullptr};
+  const FieldTest tests[] = {{WithoutNine, nullptr}, {FirstTwoWithoutNine, nullptr}};
   std::mt19937 random(29);
   const std::string odd = "\"\"\"\n\x1A*  \t9\r,"s + '\0';
   for (int round = 0; round < 6000; ++round) {
@@ -623,7 +628,7 @@ TEST(LineScanTest, EveryFormPassesTheSameInEveryMode) {
     pass.quoted = random() % 2 == 0;
     pass.entries = random() % 2 == 0;
     if (random() % 4 == 0) pass.start = std::string_view(bytes).substr(0, random() % 3);
-    if (random() % 3 == 0) pass.test = &test;
+    if (random() % 3 == 0) pass.test = &tests[random() % 2];
     pass.most = 1 + random() % 8;
     std::vector<std::size_t> allowed;
     if (random() % 2 == 0) {

@@ -121,21 +121,30 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-// The first field last asked about in one pass, and the answer; a line with the same bytes
-// there has the same answer.
+// The first field last asked about in one pass, the answer, and the bytes it rests on; a field
+// that begins with them has the same answer.
 struct FieldMemo {
   const char* field = nullptr;
-  std::size_t size = 0;
+  std::size_t size = 0;     // of the field, when the answer rests on all of it
+  std::size_t prefix = 0;   // else the bytes it rests on
+  bool whole = true;
   bool passable = false;
 };
 
 // The test's answer for the first field of size bytes at field.
-inline bool FieldPassable(const FieldTest& test, const char* field, std::size_t size,
+__attribute__((always_inline)) inline bool FieldPassable(const FieldTest& test, const char* field,
+                                                         std::size_t size,
                           FieldMemo* memo) {
-  if (memo->field == nullptr || size != memo->size || !SameBytes(field, memo->field, size)) {
-    memo->passable = test.passable(test.context, std::string_view(field, size));
+  const bool known = memo->field != nullptr &&
+                     (memo->whole ? size == memo->size && SameBytes(field, memo->field, size)
+                                  : size >= memo->prefix && SameBytes(field, memo->field, memo->prefix));
+  if (!known) {
+    const FieldAnswer answer = test.passable(test.context, std::string_view(field, size));
     memo->field = field;
     memo->size = size;
+    memo->whole = answer.prefix >= size;
+    memo->prefix = memo->whole ? size : answer.prefix;
+    memo->passable = answer.passable;
   }
   return memo->passable;
 }
@@ -306,11 +315,12 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     // A quoted record is read byte by byte: one of the odd bytes sends the line there.
     const uint64_t refused = kQuoted ? m.feeds : m.refused();
-    // Without a start or a test, all the records that end in a full window are passed over at
-    // once by counting its separators, when from the line looked at on it holds no odd byte and
-    // no line feed but those after carriage returns, every fifth separator is a carriage return
-    // and the others commas, and no pair begins where it matters; otherwise line by line.
-    if (!kTested && start.empty() && window + kWindow + 1 <= size && pos < window + kWindow) {
+    // Without a start, all the records that end in a full window are passed over at once by
+    // counting its separators, when from the line looked at on it holds no odd byte and no line
+    // feed but those after carriage returns, every fifth separator is a carriage return and the
+    // others commas, and no pair begins where it matters; the test, when there is one, is asked
+    // of each first field in turn. Otherwise line by line.
+    if (start.empty() && window + kWindow + 1 <= size && pos < window + kWindow) {
       const std::size_t from = pos > window ? pos - window : 0;
       const uint64_t open = uint64_t{1} << from;
       const uint64_t here = ~(open - 1);
@@ -321,7 +331,21 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
           Form::Deposit(kEveryFifth << (kCommas - commas), seps) == returns &&
           (starts == 0 ||
            (by_field && (starts & FieldsOf<Form>(seps, commas, pair_field, open)) == 0))) {
+        // The commas that close first fields, in order.
+        uint64_t first_commas =
+            kTested ? Form::Deposit(kEveryFifth << ((kCommas - commas + 1) % kFieldsPerRecord), seps)
+                    : 0;
         for (uint64_t ends = returns; ends != 0; ends &= ends - 1) {
+          if (kTested) {
+            if (commas == 0) {
+              first_comma = window + static_cast<std::size_t>(Lowest(first_commas));
+              first_commas &= first_commas - 1;
+            }
+            if (!FieldPassable(*pass.test, data + pos, first_comma - pos, &memo)) {
+              return Passed{entry, count};
+            }
+            commas = 0;
+          }
           const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
           pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
           if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
@@ -329,10 +353,16 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
           if (count == most && pass.check.before == nullptr) return Passed{entry, count};
         }
         if (returns == 0) {
+          if (kTested && commas == 0 && first_commas != 0) {
+            first_comma = window + static_cast<std::size_t>(Lowest(first_commas));
+          }
           commas += Form::Count(seps);
         } else {  // the commas after the last carriage return
           const uint64_t through = (uint64_t{2} << (63 - __builtin_clzll(returns))) - 1;
           commas = Form::Count(seps & ~through);
+          if (kTested && commas > 0) {
+            first_comma = window + static_cast<std::size_t>(Lowest(first_commas));
+          }
         }
         continue;
       }

@@ -357,8 +357,8 @@ class NcursesTerminal : public Terminal {
       const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno != EINTR) {
-        return;
+      } else if (n == 0 || errno != EINTR) {
+        return;  // the terminal takes nothing more: a request is never worth a hang
       }
     }
   }

@@ -21,6 +21,7 @@
 #include "quorbix_db/database_stats.h"
 #include "quorbix_db/export_database.h"
 #include "quorbix_db/floppy_disks.h"
+#include "quorbix_db/json_answers.h"
 #include "quorbix_db/reference_lookup.h"
 #include "quorbix_db/script_searches.h"
 #include "quorbix_db/tool_error.h"
@@ -57,12 +58,12 @@ constexpr std::string_view kUsage =
     "      720k-2 of OUT\n"
     "  stats DIR\n"
     "      entries, records and bytes of every data file; countries, sources, years\n"
-    "  find [--cp437] DIR SURNAME[,NEXT[,LEAST]]...\n"
+    "  find [--cp437 | --json] DIR SURNAME[,NEXT[,LEAST]]...\n"
     "      the name search: initials, a final \"?\" for a prefix, up to 99 names\n"
-    "  country [--cp437] DIR COUNTRY [FROM TO]...\n"
+    "  country [--cp437 | --json] DIR COUNTRY [FROM TO]...\n"
     "      the country search: a country by code or name, the years as two digits\n"
     "      or four from 1900 to 1999\n"
-    "  source [--cp437] DIR SOURCE [ISSUE]\n"
+    "  source [--cp437 | --json] DIR SOURCE [ISSUE]\n"
     "      the source extraction: a source by code or the leading letters of its\n"
     "      title, of one issue if given\n"
     "  countries [--cp437]\n"
@@ -71,7 +72,9 @@ constexpr std::string_view kUsage =
     "      the source codes of the program's table, each with its title\n"
     "\n"
     "The searches print the lines the output file would get: UTF-8 with LF, or with\n"
-    "--cp437 the file's own bytes (code page 437, CR LF). -- ends the options.\n"
+    "--cp437 the file's own bytes (code page 437, CR LF); with --json one JSON\n"
+    "object a line for each entry found, then one with the totals. -- ends the\n"
+    "options.\n"
     "\n"
     "Exit status: 0 done, clean or found; 1 faults found, nothing found, nothing\n"
     "written or a database that cannot be read whole; 2 a usage error or a failure\n"
@@ -134,16 +137,18 @@ constexpr CommandHelp kCommandHelp[] = {
      "all, the countries and sources cited and the years covered. A database that\n"
      "cannot be read whole gives status 1.\n"},
     {"find",
-     "Usage: quorbix-db find [--cp437] DIR SURNAME[,NEXT[,LEAST]]...\n"
+     "Usage: quorbix-db find [--cp437 | --json] DIR SURNAME[,NEXT[,LEAST]]...\n"
      "\n"
      "The name search of the menu, for up to 99 names: an empty next or least name\n"
      "matches any, a single letter is an initial, and a surname of four or more\n"
      "characters ending in \"?\" matches every surname beginning with the rest.\n"
      "Status 1 when nothing is found.\n"
      "\n"
-     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"},
+     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"
+     "  --json           print one JSON object a line for each entry found, then one\n"
+     "                   with the totals (see quorbix-db(1))\n"},
     {"country",
-     "Usage: quorbix-db country [--cp437] DIR COUNTRY [FROM TO]...\n"
+     "Usage: quorbix-db country [--cp437 | --json] DIR COUNTRY [FROM TO]...\n"
      "\n"
      "The country search of the menu, for up to 99 countries, each a code (FR) or a\n"
      "name (France), whole or its leading letters, in any case; quorbix-db countries\n"
@@ -151,15 +156,19 @@ constexpr CommandHelp kCommandHelp[] = {
      "or four from 1900 to 1999 (1945); without them all years count. The output\n"
      "ends with the table and chart of entry years. Status 1 when nothing is found.\n"
      "\n"
-     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"},
+     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"
+     "  --json           print one JSON object a line for each entry found, then one\n"
+     "                   with the totals (see quorbix-db(1))\n"},
     {"source",
-     "Usage: quorbix-db source [--cp437] DIR SOURCE [ISSUE]\n"
+     "Usage: quorbix-db source [--cp437 | --json] DIR SOURCE [ISSUE]\n"
      "\n"
      "The source extraction of the menu: every entry citing the source, or only its\n"
      "issue ISSUE. SOURCE is a code (AB to MG) or the leading letters of a title, in\n"
      "any case; quorbix-db sources lists them. Status 1 when nothing is found.\n"
      "\n"
-     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"},
+     "  --cp437          print the output file's own bytes (code page 437, CR LF)\n"
+     "  --json           print one JSON object a line for each entry found, then one\n"
+     "                   with the totals (see quorbix-db(1))\n"},
     {"countries",
      "Usage: quorbix-db countries [--cp437]\n"
      "\n"
@@ -564,17 +573,19 @@ std::string TwoDigitYear(const std::string& word) {
 
 // COUNTRY [FROM TO]... with each country named by its code or its name, whole or its leading
 // letters, and the years as two or four digits, as the words the country search takes: the
-// table's name of each country, the years as two digits.
+// table's name of each country, the years as two digits. Each country as asked goes to *asked.
 std::vector<std::string> CountryWords(const database::Tables& tables,
-                                      const std::vector<std::string>& words) {
+                                      const std::vector<std::string>& words,
+                                      std::vector<AskedCountry>* asked) {
   std::vector<std::string> request;
   for (std::size_t i = 0; i < words.size();) {
     const std::string& word = words[i++];
     if (IsNumber(word)) {
       throw RequestError("\"" + word + "\": a year without its country before it");
     }
-    request.push_back(
-        base::Cp437ToUtf8(OneRow(MatchCountries(tables, TypedText(word)), word, kCountryKind).text));
+    const TableRow country = OneRow(MatchCountries(tables, TypedText(word)), word, kCountryKind);
+    request.push_back(base::Cp437ToUtf8(country.text));
+    asked->push_back({country.code, "", ""});
     if (i < words.size() && IsNumber(words[i])) {
       if (i + 1 >= words.size() || !IsNumber(words[i + 1])) {
         throw RequestError("\"" + word + "\": FROM without TO (a year as two digits, 45, or "
@@ -582,8 +593,10 @@ std::vector<std::string> CountryWords(const database::Tables& tables,
       }
       // A reversed range is a request of its own, as at the menu: the entries recorded over
       // the whole of it.
-      request.push_back(TwoDigitYear(words[i]));
-      request.push_back(TwoDigitYear(words[i + 1]));
+      asked->back().from = TwoDigitYear(words[i]);
+      asked->back().to = TwoDigitYear(words[i + 1]);
+      request.push_back(asked->back().from);
+      request.push_back(asked->back().to);
       i += 2;
     }
   }
@@ -591,24 +604,41 @@ std::vector<std::string> CountryWords(const database::Tables& tables,
 }
 
 int Search(const std::vector<std::string>& args, std::ostream& out) {
-  const Arguments a(args, {"--cp437"}, {});
+  const Arguments a(args, {"--cp437", "--json"}, {});
   const std::vector<std::string>& operands = a.operands();
   if (operands.size() < 2) throw UsageError("a search needs DIR and what to search for");
+  const bool cp437 = a.Has("--cp437");
+  const bool json = a.Has("--json");
+  if (cp437 && json) throw UsageError("--json answers in UTF-8: not with --cp437");
   const std::string& dir = operands[0];
   RequireDirectory(dir);
   const std::vector<std::string> request(operands.begin() + 1, operands.end());
-  const bool cp437 = a.Has("--cp437");
   const database::Tables tables;
+  // The answers as JSON, or the lines of the output file; the status tells whether any entry
+  // was found either way.
+  const auto answer = [&](const SearchLines& lines, const auto& write_json) {
+    if (!json) return PrintLines(lines, cp437, out);
+    write_json(lines);
+    return lines.found ? kExitOk : kExitFaults;
+  };
   try {
-    if (args[0] == "find") return PrintLines(FindNames(dir, request), cp437, out);
+    if (args[0] == "find") {
+      return answer(FindNames(dir, request), [&](const SearchLines& lines) {
+        WriteNameAnswers(tables, lines, out);
+      });
+    }
     if (args[0] == "country") {
-      return PrintLines(FindCountries(dir, CountryWords(tables, request)), cp437, out);
+      std::vector<AskedCountry> asked;
+      const std::vector<std::string> words = CountryWords(tables, request, &asked);
+      return answer(FindCountries(dir, words), [&](const SearchLines& lines) {
+        WriteCountryAnswers(tables, lines, asked, out);
+      });
     }
     if (request.size() > 2) throw UsageError("source takes SOURCE and at most one ISSUE");
     const TableRow source =
         OneRow(MatchSources(tables, TypedText(request[0])), request[0], kSourceKind);
-    return PrintLines(ExtractSource(dir, source.code, request.size() > 1 ? request[1] : ""),
-                      cp437, out);
+    return answer(ExtractSource(dir, source.code, request.size() > 1 ? request[1] : ""),
+                  [&](const SearchLines& lines) { WriteSourceAnswers(tables, lines, out); });
   } catch (const platform::Failure& e) {
     // The searches read the directory as a drive of their own, whose letter means nothing here.
     std::string where = e.where;

@@ -178,10 +178,12 @@ SearchLines FindNames(const std::string& dir, const std::vector<std::string>& na
                          search.tables().FileCode(0) + ", the first file code");
     }
   }
-  return search.Run([&](const searches::SearchContext& c,
-                        std::vector<searches::FoundEntry>* found) {
+  SearchLines lines = search.Run([&](const searches::SearchContext& c,
+                                     std::vector<searches::FoundEntry>* found) {
     searches::SearchNames(c, list, searches::SearchKind::kByNames, found);
   });
+  lines.names.assign(list.slots.begin() + 1, list.slots.begin() + 1 + list.count);
+  return lines;
 }
 
 SearchLines FindCountries(const std::string& dir, const std::vector<std::string>& requests) {

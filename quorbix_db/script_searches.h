@@ -12,6 +12,7 @@
 #include "quorbix_db/tool_error.h"
 #include "searches/country_request.h"
 #include "searches/found_entry.h"
+#include "searches/name_list.h"
 
 namespace dbtools {
 
@@ -27,12 +28,16 @@ struct SearchLines {
   bool found = false;  // some entry was listed
   std::vector<searches::FoundEntry> entries;  // in the order listed
   std::optional<searches::CountryTotals> country_totals;  // the country search's counts
+  // The name search's names in the order searched, slot 1 first: what entries[i].request
+  // counts from.
+  std::vector<searches::RequestedName> names;
   SearchLines() = default;
   SearchLines(SearchLines&& other) noexcept
       : path(std::move(other.path)),
         found(other.found),
         entries(std::move(other.entries)),
-        country_totals(std::move(other.country_totals)) {
+        country_totals(std::move(other.country_totals)),
+        names(std::move(other.names)) {
     other.path.clear();
   }
   SearchLines(const SearchLines&) = delete;

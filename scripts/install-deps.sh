@@ -4,9 +4,9 @@
 set -euo pipefail
 # dpkg-dev finds the package's library dependencies; man-db and groff-base check the manual pages;
 # lintian checks the package as Debian checks its own; libcli11-dev reads quorbix-db's command line;
-# bash-completion runs the tests of the completions.
+# nlohmann-json3-dev writes its --json answers; bash-completion runs the tests of the completions.
 pkgs=(g++ cmake make libncurses-dev libgtest-dev googletest tmux python3 dpkg-dev man-db groff-base
-  lintian libcli11-dev bash-completion
+  lintian libcli11-dev nlohmann-json3-dev bash-completion
   "$@")
 need=()
 for p in "${pkgs[@]}"; do

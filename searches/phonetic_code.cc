@@ -25,8 +25,11 @@ constexpr std::array<char, 256> kDigitOf = [] {
 }();
 
 // Writes the code of word to code (kCodeLength bytes) and returns its length: kCodeLength, or
-// fewer when it was cut short against the target.
-std::size_t Code(std::string_view word, const std::string_view* target, char* code) {
+// fewer when it was cut short against the target. *looked_at gets the number of bytes of word
+// the code was made from.
+std::size_t Code(std::string_view word, const std::string_view* target, char* code,
+                 std::size_t* looked_at) {
+  *looked_at = word.size();
   std::size_t length = 0;
   char previous = kNoDigit;
   for (std::size_t k = 0; k < word.size(); ++k) {
@@ -39,9 +42,15 @@ std::size_t Code(std::string_view word, const std::string_view* target, char* co
     if (k > 0) {
       // The digits before this one are the target's beginning already.
       code[length++] = digit;
-      if (target && (length > target->size() || (*target)[length - 1] != digit)) return length;
+      if (target && (length > target->size() || (*target)[length - 1] != digit)) {
+        *looked_at = k + 1;
+        return length;
+      }
     }
-    if (length == kCodeLength) return length;
+    if (length == kCodeLength) {
+      *looked_at = k + 1;
+      return length;
+    }
     previous = digit;
   }
   while (length < kCodeLength) code[length++] = '0';
@@ -52,12 +61,16 @@ std::size_t Code(std::string_view word, const std::string_view* target, char* co
 
 std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target) {
   char code[kCodeLength];
-  return std::string(code, Code(word, target ? &*target : nullptr, code));
+  std::size_t looked_at;
+  return std::string(code, Code(word, target ? &*target : nullptr, code, &looked_at));
 }
 
-bool HasPhoneticCode(std::string_view word, std::string_view target) {
+bool HasPhoneticCode(std::string_view word, std::string_view target, std::size_t* looked_at) {
   char code[kCodeLength];
-  return std::string_view(code, Code(word, &target, code)) == target;
+  std::size_t looked;
+  const bool has = std::string_view(code, Code(word, &target, code, &looked)) == target;
+  if (looked_at != nullptr) *looked_at = looked;
+  return has;
 }
 
 }  // namespace searches

@@ -14,8 +14,11 @@ namespace searches {
 // the target; the code is then one to three digits long and never equals the target.
 std::string PhoneticCode(std::string_view word, std::optional<std::string_view> target);
 
-// PhoneticCode(word, target) == target, worked out without building a string.
-bool HasPhoneticCode(std::string_view word, std::string_view target);
+// PhoneticCode(word, target) == target, worked out without building a string. With looked_at,
+// *looked_at gets how many of word's first bytes the answer rests on: every word that begins
+// with them has the same answer (word.size(): only word itself is known to).
+bool HasPhoneticCode(std::string_view word, std::string_view target,
+                     std::size_t* looked_at = nullptr);
 
 }  // namespace searches
 

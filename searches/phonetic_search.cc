@@ -21,16 +21,22 @@ struct Unlisted {
   char first;
   std::string target;
   // field: a line's surname field as it stands; blanks and tabs before it and blanks after it
-  // are no part of the surname.
-  static bool Passable(const void* context, std::string_view field) {
+  // are no part of the surname. Sorted surnames share their first bytes: the answer rests on
+  // the blanks before the surname and the letters it was coded from, when they are not all of
+  // it (the first letter alone, when that is not the one asked for).
+  static database::FieldAnswer Passable(const void* context, std::string_view field) {
     const Unlisted& self = *static_cast<const Unlisted*>(context);
     std::size_t begin = 0;
     while (begin < field.size() && (field[begin] == ' ' || field[begin] == '\t')) ++begin;
     std::size_t end = field.size();
     while (end > begin && field[end - 1] == ' ') --end;
     const std::string_view surname = field.substr(begin, end - begin);
-    return surname.empty() || surname[0] != self.first ||
-           !HasPhoneticCode(surname, self.target);
+    if (surname.empty()) return true;
+    if (surname[0] != self.first) return {true, begin + 1};
+    std::size_t looked_at;
+    const bool listed = HasPhoneticCode(surname, self.target, &looked_at);
+    if (looked_at >= surname.size()) return !listed;
+    return {!listed, begin + looked_at};
   }
 };
 

@@ -88,6 +88,30 @@ TEST(PhoneticCodeTest, HasTheCodeExactlyWhenItsCodeIsTheTarget) {
   EXPECT_GT(matches, 100);
 }
 
+// The bytes an answer rests on: every word that begins with them, whatever follows, has the
+// same answer.
+TEST(PhoneticCodeTest, AnAnswerHoldsForEveryWordThatBeginsWithTheBytesItRestsOn) {
+  std::mt19937 random(9);
+  const std::string targets[] = {"613", "200", "250", "100"};
+  int early = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string word;
+    for (int k = static_cast<int>(random() % 9); k > 0; --k) word += "SCARBETHW -0"[random() % 12];
+    const std::string& target = targets[random() % 4];
+    std::size_t looked_at = 0;
+    const bool has = HasPhoneticCode(word, target, &looked_at);
+    ASSERT_LE(looked_at, word.size()) << word;
+    if (looked_at == word.size()) continue;
+    ++early;
+    for (int tail = 0; tail < 5; ++tail) {
+      std::string other = word.substr(0, looked_at);
+      for (int k = static_cast<int>(random() % 6); k > 0; --k) other += "SCARBETHW -0"[random() % 12];
+      EXPECT_EQ(has, HasPhoneticCode(other, target)) << word << " and " << other << " against " << target;
+    }
+  }
+  EXPECT_GT(early, 500);
+}
+
 // Records spread over the files from "RUT" to "SUP" and a few others.
 const std::vector<std::string> kRecords = {
     "CALBER,G,,,",       "KALBER,F,,,",       "RUTLEDGE,X,,,",  "SAPORT,A,,,",

@@ -7,6 +7,7 @@
 #include "platform/executable_path.h"
 #include "platform/files.h"
 #include "platform/whole_file.h"
+#include "platform/write_target.h"
 #include "shell/config.h"
 
 namespace shell {
@@ -23,17 +24,6 @@ bool IsTempLetter(char c) {
 // The running program's record marker, the first four characters of the stored record (read
 // from it: a second copy of the marker in the program's bytes would be found by the rewrite).
 std::string Marker() { return StoredRecord().substr(0, kMarkerLength); }
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -81,7 +71,7 @@ bool IsNewExecutableName(std::string_view name) {
 
 bool WriteRecordBack(platform::Files& files, const std::string& host_path,
                      std::string_view record, const std::string& new_name) {
-  const std::string dir = DirectoryOf(host_path);
+  const std::string dir = platform::DirectoryOf(host_path);
   try {
     platform::FileOwnership ownership;
     std::string image = files.ReadWhole(host_path, &ownership);
@@ -101,7 +91,7 @@ bool WriteRecordBack(platform::Files& files, const std::string& host_path,
     // Every failure names the file and its directory: the new name when that was taken.
     const bool taken = failure.code == platform::kFileAlreadyExists && !new_name.empty();
     if (failure.where.empty()) {
-      failure.where = (taken ? new_name : BaseNameOf(host_path)) + " in " + dir;
+      failure.where = (taken ? new_name : platform::BaseNameOf(host_path)) + " in " + dir;
     }
     throw;
   }

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "platform/errors.h"
+#include "platform/write_target.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 #include "shell/session.h"
@@ -81,17 +82,6 @@ void ChooseDisks(Session& session) {
   if (!drive.empty() && drive[0] >= 'A' && drive[0] <= 'F') record[kDrivePosition - 1] = drive[0];
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The running program's own file: where the kernel says it is, whatever its name; else the
 // executable name in the directory the program was started from, matched in any case of its
 // letters. That directory is a host path: the DOS name rules never apply to it.
@@ -113,17 +103,17 @@ std::string ExecutableFile(Session& session) {
 // own otherwise.
 void WriteBack(Session& session, bool cover_name_given) {
   const std::string current = ExecutableFile(session);
-  const std::string dir = DirectoryOf(current);
+  const std::string dir = platform::DirectoryOf(current);
   const std::string wanted =
       ExecutableName(session.config.record.substr(kCoverNamePosition - 1, kCoverNameLength));
   std::string new_name;
-  if (base::ToCapitals(BaseNameOf(current)) != base::ToCapitals(wanted)) {
+  if (base::ToCapitals(platform::BaseNameOf(current)) != base::ToCapitals(wanted)) {
     const std::optional<std::string> holder = session.files.TakenInHostDir(dir, wanted);
     if (!holder) {
       new_name = wanted;
     } else if (cover_name_given) {
       platform::Failure taken(platform::kFileAlreadyExists);
-      taken.where = BaseNameOf(*holder) + " in " + dir;
+      taken.where = platform::BaseNameOf(*holder) + " in " + dir;
       throw taken;
     }
   }
@@ -131,7 +121,7 @@ void WriteBack(Session& session, bool cover_name_given) {
     session.console.Beep();
     return;
   }
-  session.executable_name = new_name.empty() ? BaseNameOf(current) : new_name;
+  session.executable_name = new_name.empty() ? platform::BaseNameOf(current) : new_name;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class CompletionTest(unittest.TestCase):
             ("quorbix-db build --", ["--", "--force", "--help", "--help-doc", "--program",
                                      "--translit", "--with-program"]),
             ("quorbix-db check --disks ", ["360", "720"]),
-            ("quorbix-db find mydb --", ["--", "--cp437", "--help"]),
+            ("quorbix-db find mydb --", ["--", "--cp437", "--help", "--json"]),
             ("quorbix-db countries --", ["--", "--cp437", "--help"]),
         ]
         for line, expected in cases:

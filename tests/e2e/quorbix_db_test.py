@@ -2,6 +2,7 @@
 a table and built again, faulty tables refused with every fault named, checks of clean and
 broken databases, the figures of a database, the floppy disk layout, a built database searched
 by the program itself, and a database 100 times the demo's checked in flat memory."""
+import json
 import os
 import pty
 import re
@@ -372,6 +373,10 @@ def titles():
         return [""] + f.read().splitlines()
 
 
+def title_of(code):
+    return titles()[(ord(code[0]) - 65) * 26 + ord(code[1]) - 65]
+
+
 class ScriptSearchTest(unittest.TestCase):
     """The searches for scripts print exactly what the program's output file gets for the same
     search typed at its menu (without the file's end mark)."""
@@ -415,6 +420,10 @@ class ScriptSearchTest(unittest.TestCase):
                                        "Italy", "80", "85")
         self.assertTrue(raw.startswith(b"\r\nsearch for France 1945-99, all years\r\n"), raw[:80])
         self.assertIn(b"distribution of entry-years for France", raw)
+        # A reversed range is a request of its own, as at the menu.
+        status, out, err = run_tool("country", headless.db_dir(), "FR", "1980", "70")
+        self.assertEqual(0, status, err)
+        self.assertTrue(out.startswith("\nsearch for France 1980-70\n"), out[:80])
 
     def test_one_source_and_one_issue_of_it(self):
         all_titles = titles()
@@ -606,6 +615,85 @@ class BuildTablesTest(unittest.TestCase):
             self.assertEqual([b"SORENSEN,LUKASZ,,,\r\n"], [data for data in written if data])
 
 
+class JsonAnswersTest(unittest.TestCase):
+    """--json: one object a line for each entry found, then the totals, text in UTF-8."""
+    maxDiff = None
+
+    def answers(self, *args, status=0):
+        proc = subprocess.run([tool()] + list(args), capture_output=True, timeout=300)
+        self.assertEqual((status, b""), (proc.returncode, proc.stderr), args)
+        lines = proc.stdout.decode("utf-8").splitlines()
+        return [json.loads(line) for line in lines]
+
+    def small_database(self, tmp):
+        csv = os.path.join(tmp, "people.csv")
+        write(csv, HEADER + "M\u00fcller,Jos\u00e9,,GE19601970FR8080,AB(12-15)CDMARCH 1981(4)\r\n"
+              "SMITH,JOHN,A,FR7075,CD(1)\r\n")
+        db = os.path.join(tmp, "db")
+        self.assertEqual(0, run_tool("build", csv, db)[0])
+        return db
+
+    def test_the_fields_of_an_entry_and_the_totals(self):
+        muller = {"surname": "M\u00fcLLER", "next_name": "JOS\u00e9", "least_name": "",
+                  "countries": [
+                      {"code": "GE", "name": "Germany", "first_year": 1960, "last_year": 1970},
+                      {"code": "FR", "name": "France", "first_year": 1980, "last_year": 1980}],
+                  "citations": [
+                      {"source": "AB", "title": title_of("AB"), "issue": "", "pages": "12-15"},
+                      {"source": "CD", "title": title_of("CD"), "issue": "MARCH 1981",
+                       "pages": "4"}]}
+        with headless.temp_dir() as tmp:
+            db = self.small_database(tmp)
+            found = self.answers("find", "--json", db, "M\u00fcLLER", "NOBODY,X")
+            self.assertEqual([
+                dict(muller, pages=5,
+                     request={"surname": "M\u00fcLLER", "next_name": "", "least_name": ""}),
+                {"totals": {"entries": 1, "pages": 5, "not_found": [
+                    {"surname": "NOBODY", "next_name": "X", "least_name": ""}]}},
+            ], found)
+            found = self.answers("country", "--json", db, "ge", "1965", "1975", "FR")
+            self.assertEqual(dict(muller, pages=5,
+                                  request={"code": "GE", "name": "Germany", "first_year": 1965,
+                                           "last_year": 1975},
+                                  matched_country=muller["countries"][0],
+                                  entry_years=list(range(1960, 1971))), found[0])
+            self.assertEqual({"code": "FR", "name": "France", "first_year": None,
+                              "last_year": None}, found[1]["request"])
+            self.assertEqual([], found[1]["entry_years"])  # SMITH has no group of Germany
+            totals = found[2]["totals"]
+            self.assertEqual((2, 6, {"code": "GE", "name": "Germany"}, 1),
+                             (totals["entries"], totals["pages"], totals["first_country"],
+                              totals["records_counted"]))
+            self.assertEqual([1 if 1960 <= y <= 1970 else 0 for y in range(1930, 1990)],
+                             [totals["entry_years"][str(y)] for y in range(1930, 1990)])
+            found = self.answers("source", "--json", db, "CD")
+            self.assertEqual(dict(muller, matched_citations=[muller["citations"][1]]), found[0])
+            self.assertEqual({"totals": {"entries": 2}}, found[2])
+            self.assertEqual([{"totals": {"entries": 0}}],
+                             self.answers("source", "--json", db, "CD", "APRIL", status=1))
+
+    def test_the_same_entries_as_the_text(self):
+        db = headless.db_dir()
+        for args, entry_lines in (
+                (["find", db, "VARLOW", "KORV?", "SMITH,J"], lambda text: text.count("  total pages:")),
+                (["country", db, "GE", "60", "70", "sri lanka"],
+                 lambda text: text.count("  total pages:")),
+                (["source", db, "AB"], lambda text: len(text.splitlines()) - 3)):
+            text = run_tool(*args)[1]
+            found = self.answers(args[0], "--json", *args[1:])
+            self.assertEqual(entry_lines(text), len(found) - 1, args)
+            self.assertEqual(len(found) - 1, found[-1]["totals"]["entries"], args)
+            if args[0] == "country":
+                self.assertIn("  grand total: %d\n" % found[-1]["totals"]["pages"], text)
+            for entry in found[:-1]:
+                self.assertIn("%s  %s" % (entry["surname"], entry["next_name"]), text)
+
+    def test_json_is_not_taken_with_cp437(self):
+        status, out, err = run_tool("find", "--json", "--cp437", headless.db_dir(), "VARLOW")
+        self.assertEqual((2, ""), (status, out))
+        self.assertIn("--json answers in UTF-8: not with --cp437", err)
+
+
 def make_full_device(directory):
     """A character device of our own like /dev/full (every write fails with ENOSPC), or None
     where none can be made or opened."""
@@ -625,6 +713,7 @@ class WriteFailureTest(unittest.TestCase):
     def commands(self, tmp):
         db = headless.db_dir()
         return [["find", db, "VARLOW"], ["country", db, "FR"], ["source", db, "AB"],
+                ["find", "--json", db, "VARLOW"],
                 ["stats", db], ["check", db], ["disks", db, os.path.join(tmp, "disks")],
                 ["countries"], ["sources"], ["build", "--help"], ["--help"], ["--version"]]
 

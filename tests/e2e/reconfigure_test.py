@@ -115,6 +115,17 @@ class ReconfigureTest(unittest.TestCase):
                 self.assertEqual(MARKER + b"hrBarchive ",
                                  read(os.path.join(directory, "archive.EXE"))[at:at + 15])
 
+    def test_a_file_named_otherwise_than_its_record_takes_the_cover_names_name(self):
+        # As an older build left it after a run ended between its rename and its write-back:
+        # NEWNAME.EXE holding the record of Quorbix. The next "R" finds the program by itself.
+        exe = self.copy("NEWNAME.EXE")
+        run = headless.run(b"R\rN\rN\r1\r", exe=exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+        at = self.original.index(MARKER)
+        self.assertEqual(MARKER + b"h BQuorbix ",
+                         read(os.path.join(self.dir, "Quorbix.EXE"))[at:at + 15])
+
     def test_cover_name_in_other_capitals_keeps_the_file_name(self):
         exe = self.copy()
         run = headless.run(b"R\rY\rQUORBIX\rN\r\r", exe=exe, cwd=self.dir)

@@ -200,7 +200,7 @@ void ComparePlainReader(Bench& bench, std::string_view bytes, std::size_t block)
 
 // A first-field test the input steers: a field holding its third byte (or a "9") is not
 // passable.
-bool WithoutByte(const void* context, std::string_view field) {
+database::FieldAnswer WithoutByte(const void* context, std::string_view field) {
   return field.find(*static_cast<const char*>(context)) == std::string_view::npos;
 }
 
