@@ -26,13 +26,13 @@ class DataFiles {
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
 
-  // The disk type (0 hard disk, 1 and 2 floppy) and the floppy drive, as decoded from the
-  // configuration on every pass of the main menu.
-  void SetDisks(int disk_type, char drive_letter);
+  // The disk type and the floppy drive, as decoded from the configuration on every pass of the
+  // main menu.
+  void SetDisks(DiskType disk_type, char drive_letter);
 
   // Opens drive prefix + file code on the channel, closing what it held; in a floppy
   // configuration the disk is selected first. When the file is not found on a data disk
-  // (floppy flag 1) the user is asked for the disk needed, even when it is the one recorded as
+  // (on_data_disk) the user is asked for the disk needed, even when it is the one recorded as
   // in the drive, and the open is tried again, as often as it takes. Every other failure is
   // thrown, tagged as the data file opening.
   void Open(std::string_view file_code);
@@ -56,7 +56,7 @@ class DataFiles {
   screen::DiskPrompter& prompter_;
   DataChannel channel_;
   DiskState disks_;
-  int disk_type_ = 0;
+  DiskType disk_type_ = DiskType::kHardDisk;
   char drive_letter_ = 'B';
 };
 

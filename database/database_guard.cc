@@ -15,7 +15,7 @@ void GuardDatabase(const Tables& tables, const std::string& host_dir, platform::
   std::vector<std::string> names = FileCodes(tables);
   const std::string dir = host_dir.empty() ? "." : host_dir;
   const std::string disks = (dir.back() == '/' ? dir : dir + "/") + std::string(kDisksDirectory);
-  for (int disk_type : {1, 2}) {
+  for (DiskType disk_type : kFloppyDiskTypes) {
     for (int disk = 1; disk <= DataDiskCount(disk_type); ++disk) {
       guard->ProtectNames(disks + "/" + DataDiskDirectory(disk_type, disk), names);
     }

@@ -10,49 +10,54 @@ namespace {
 
 struct DiskBoundary {
   std::string_view below;  // the first file code of the next disk
-  std::string_view disk;
+  int disk;
 };
 
 // Each disk holds the codes below its boundary not held by an earlier disk.
-constexpr DiskBoundary k360KDisks[] = {
-    {"COO", "1"}, {"HAP", "2"}, {"MAR", "3"}, {"REY", "4"}, {"WAL", "5"}};
-constexpr DiskBoundary k720KDisks[] = {{"HAP", "1"}, {"REY", "2"}};
+constexpr DiskBoundary k360KDisks[] = {{"COO", 1}, {"HAP", 2}, {"MAR", 3}, {"REY", 4}, {"WAL", 5}};
+constexpr DiskBoundary k720KDisks[] = {{"HAP", 1}, {"REY", 2}};
 
 template <std::size_t N>
-std::string FirstDiskBelow(const DiskBoundary (&disks)[N], std::string_view file_code) {
+int FirstDiskBelow(const DiskBoundary (&disks)[N], std::string_view file_code) {
   for (const DiskBoundary& d : disks) {
-    if (base::CompareBytes(file_code, d.below) < 0) return std::string(d.disk);
+    if (base::CompareBytes(file_code, d.below) < 0) return d.disk;
   }
-  return "";
+  return 0;
 }
 
 }  // namespace
 
-std::string AssignedDisk(int disk_type, std::string_view file_code) {
-  if (disk_type == 1) return FirstDiskBelow(k360KDisks, file_code);
-  if (disk_type == 2) return FirstDiskBelow(k720KDisks, file_code);
-  return "";
-}
-
-int DataDiskCount(int disk_type) {
-  if (disk_type == 1) return static_cast<int>(std::size(k360KDisks));
-  if (disk_type == 2) return static_cast<int>(std::size(k720KDisks));
+int AssignedDisk(DiskType disk_type, std::string_view file_code) {
+  switch (disk_type) {
+    case DiskType::kHardDisk: break;
+    case DiskType::k360K: return FirstDiskBelow(k360KDisks, file_code);
+    case DiskType::k720K: return FirstDiskBelow(k720KDisks, file_code);
+  }
   return 0;
 }
 
-std::string DataDiskDirectory(int disk_type, int disk) {
-  return std::string(disk_type == 1 ? "360k-" : "720k-") + std::to_string(disk);
+int DataDiskCount(DiskType disk_type) {
+  switch (disk_type) {
+    case DiskType::kHardDisk: break;
+    case DiskType::k360K: return static_cast<int>(std::size(k360KDisks));
+    case DiskType::k720K: return static_cast<int>(std::size(k720KDisks));
+  }
+  return 0;
 }
 
-void SelectDisk(DiskState& state, int disk_type, char drive_letter, std::string_view file_code,
-                screen::DiskPrompter& prompter) {
-  const std::string disk = AssignedDisk(disk_type, file_code);
-  if (disk.empty()) {  // the program disk, in the current drive
-    state.floppy_flag = 0;
+std::string DataDiskDirectory(DiskType disk_type, int disk) {
+  return std::string(disk_type == DiskType::k360K ? "360k-" : "720k-") + std::to_string(disk);
+}
+
+void SelectDisk(DiskState& state, DiskType disk_type, char drive_letter,
+                std::string_view file_code, screen::DiskPrompter& prompter) {
+  const int disk = AssignedDisk(disk_type, file_code);
+  if (disk == 0) {  // the program disk, in the current drive
+    state.on_data_disk = false;
     state.drive_prefix.clear();
     return;
   }
-  state.floppy_flag = 1;
+  state.on_data_disk = true;
   state.drive_prefix = std::string(1, drive_letter) + ":";
   state.disk_needed = disk;
   if (state.disk_needed != state.disk_in_drive) {

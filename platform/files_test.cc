@@ -250,6 +250,30 @@ TEST(AppendFileTest, ExistingFileFoundInAnyCaseAndCloseWithoutMark) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/OUT.TXT"));
 }
 
+// Lines collect in memory until a buffer is full, a flush, or a due check after the delay. A
+// burst of lines makes the due checks look at the clock seldom, once in up to 64 calls: a line
+// that has waited is written within that many.
+TEST(AppendFileTest, LinesReachTheFileWhenTheBufferFillsOrOnceTheyHaveWaited) {
+  TempDir dir;
+  Files files = FilesOn(dir);
+  auto file = files.OpenAppend("B:OUT.TXT");
+  std::string written;
+  for (int i = 0; i < 1000; ++i) {
+    file->WriteLine("a line of the burst");
+    written += "a line of the burst\r\n";
+  }
+  EXPECT_EQ("", dir.Get("OUT.TXT")) << "not full, not due";
+  usleep(2 * AppendFile::kWriteDelayNs / 1000);
+  for (int i = 0; i < 64; ++i) file->FlushIfDue();
+  EXPECT_EQ(written, dir.Get("OUT.TXT")) << "due after the delay";
+
+  const std::string block(AppendFile::kWriteBuffer, 'x');
+  file->Write(block);
+  written += block;
+  EXPECT_EQ(written, dir.Get("OUT.TXT")) << "a full buffer is written at once";
+  file->Close(false);
+}
+
 // ---- Reading at byte positions
 
 TEST(RandomFileTest, ReadsAtOneBasedPositionsAndRefusesShortReads) {

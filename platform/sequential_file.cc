@@ -14,11 +14,7 @@ namespace {
 class HostFile : public SequentialFile {
  public:
   HostFile(int fd, std::string host_path, std::size_t block)
-      : SequentialFile(std::move(host_path), block), fd_(fd) {
-    // The file is read front to back: the kernel may read further ahead of us. Only a hint,
-    // so its result does not matter (a pipe or a device refuses it).
-    (void)posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
+      : SequentialFile(std::move(host_path), block), fd_(fd) {}
 
   std::size_t ReadBlock(uint8_t* into, std::size_t capacity) override {
     ssize_t n;
@@ -26,11 +22,18 @@ class HostFile : public SequentialFile {
       n = read(fd_.get(), into, capacity);
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw Failure(kDeviceIoError);
+    if (!advised_ && static_cast<std::size_t>(n) == capacity) {
+      // A file longer than one read is read on to its end: the kernel may read further ahead.
+      // Only a hint, so its result does not matter; a short file is spared the system call.
+      (void)posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      advised_ = true;
+    }
     return static_cast<std::size_t>(n);
   }
 
  private:
   UniqueFd fd_;
+  bool advised_ = false;
 };
 
 }  // namespace

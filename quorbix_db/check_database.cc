@@ -48,7 +48,8 @@ void CheckRecord(const database::Tables& tables, const CountryRules& country_rul
 
 }  // namespace
 
-CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir, int disk_type,
+CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir,
+                          database::DiskType disk_type,
                           const std::function<void(const std::string&)>& report) {
   CheckTotals totals;
   const CountryRules country_rules(tables);
@@ -114,19 +115,16 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
     }
     data.Close();
   }
-  if (disk_type != 0) {
-    for (const DataDisk& disk : DataDisks(tables, db, disk_type)) {
-      if (disk.allocated > disk.capacity) {
-        breach("disk " + disk.name,
-               std::to_string(disk.files.size()) + " files of " + std::to_string(disk.bytes) +
-                   " bytes take " + std::to_string(disk.allocated) + " bytes, more than the " +
-                   std::to_string(disk.capacity) + " the disk holds");
-      }
-      if (disk.files.size() > kRootEntries) {
-        breach("disk " + disk.name, std::to_string(disk.files.size()) +
-                                        " files, more than the " + std::to_string(kRootEntries) +
-                                        " entries of its directory");
-      }
+  for (const DataDisk& disk : DataDisks(tables, db, disk_type)) {
+    if (disk.allocated > disk.capacity) {
+      breach("disk " + disk.name,
+             std::to_string(disk.files.size()) + " files of " + std::to_string(disk.bytes) +
+                 " bytes take " + std::to_string(disk.allocated) + " bytes, more than the " +
+                 std::to_string(disk.capacity) + " the disk holds");
+    }
+    if (disk.files.size() > kRootEntries) {
+      breach("disk " + disk.name, std::to_string(disk.files.size()) + " files, more than the " +
+                                      std::to_string(kRootEntries) + " entries of its directory");
     }
   }
   return totals;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "database/disk_volumes.h"
+
 namespace database {
 class Tables;
 }
@@ -21,9 +23,10 @@ struct CheckTotals {
 };
 
 // Reads the 155 data files of dir in code order, one record at a time, and hands each breach to
-// report as it is found, as "AAA record 12: rule" (code page 437 text). disk_type 1 or 2 also
-// holds the data disks of that floppy set against their capacity; 0 does not.
-CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir, int disk_type,
+// report as it is found, as "AAA record 12: rule" (code page 437 text). A floppy disk_type also
+// holds the data disks of that floppy set against their capacity; the hard disk does not.
+CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir,
+                          database::DiskType disk_type,
                           const std::function<void(const std::string&)>& report);
 
 // The one-line summary of a check.

@@ -30,7 +30,8 @@ class EmptyDatabase {
     std::ofstream(fs::path(path_) / code, std::ios::binary) << bytes;
   }
   void Remove(const std::string& code) const { fs::remove(fs::path(path_) / code); }
-  std::vector<std::string> Check(int disk_type = 0, CheckTotals* totals = nullptr) const {
+  std::vector<std::string> Check(database::DiskType disk_type = database::DiskType::kHardDisk,
+                                 CheckTotals* totals = nullptr) const {
     std::vector<std::string> lines;
     const CheckTotals t =
         CheckDatabase(tables_, path_, disk_type, [&](const std::string& l) { lines.push_back(l); });
@@ -105,7 +106,7 @@ TEST(CheckDatabaseTest, AMissingFileIsABreachAndTheOthersAreStillRead) {
   CheckTotals totals;
   EXPECT_EQ((std::vector<std::string>{"AAA: data file missing",
                                       "ZEH record 1: surname not in capitals"}),
-            db.Check(0, &totals));
+            db.Check(database::DiskType::kHardDisk, &totals));
   EXPECT_EQ(154, totals.files);
   EXPECT_EQ(1, totals.records);
   EXPECT_EQ("154 data files, 1 records, 1 entries: 2 breaches", CheckSummary(totals));
@@ -116,7 +117,7 @@ TEST(CheckDatabaseTest, TheSummaryCountsRecordsAndEntries) {
   db.Write("SKM", "SMITH,,,,AB(1)*\r\nSMITH,,,,AB(2)\r\nSMITHERS,,,,\r\n");
   db.Write("SMO", "SMOKE,,,,\r\n");
   CheckTotals totals;
-  EXPECT_TRUE(db.Check(0, &totals).empty());
+  EXPECT_TRUE(db.Check(database::DiskType::kHardDisk, &totals).empty());
   EXPECT_EQ("155 data files, 4 records, 3 entries: no breaches", CheckSummary(totals));
 }
 
@@ -125,12 +126,12 @@ TEST(CheckDatabaseTest, AFloppyDiskThatCannotHoldItsFilesIsABreach) {
   std::string aaa;
   while (aaa.size() < 370'000) aaa += "AARON,,,,AB(1)\r\n";  // 16 bytes a record
   db.Write("AAA", aaa);
-  EXPECT_TRUE(db.Check(0).empty());
+  EXPECT_TRUE(db.Check(database::DiskType::kHardDisk).empty());
   // 370,000 bytes in 362 clusters of 1024; a 360K disk has 354 for data.
   EXPECT_EQ(std::vector<std::string>{"disk 360k-1: 30 files of 370000 bytes take 370688 bytes, "
                                      "more than the 362496 the disk holds"},
-            db.Check(1));
-  EXPECT_TRUE(db.Check(2).empty());
+            db.Check(database::DiskType::k360K));
+  EXPECT_TRUE(db.Check(database::DiskType::k720K).empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "base/cp437.h"
+#include "database/disk_volumes.h"
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "quorbix_db/build_database.h"
@@ -375,11 +376,11 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   return kExitOk;
 }
 
-int DiskTypeOption(const Arguments& a) {
+database::DiskType DiskTypeOption(const Arguments& a) {
   const std::optional<std::string> disks = a.Value("--disks");
-  if (!disks) return 0;
-  if (*disks == "360") return 1;
-  if (*disks == "720") return 2;
+  if (!disks) return database::DiskType::kHardDisk;
+  if (*disks == "360") return database::DiskType::k360K;
+  if (*disks == "720") return database::DiskType::k720K;
   throw UsageError("--disks takes 360 or 720");
 }
 
@@ -409,7 +410,7 @@ void RequireEveryDataFile(const database::Tables& tables, const std::string& dir
 int Check(const std::vector<std::string>& args, std::ostream& out) {
   const Arguments a(args, {}, {"--disks"});
   a.Expect(1);
-  const int disk_type = DiskTypeOption(a);
+  const database::DiskType disk_type = DiskTypeOption(a);
   RequireDirectory(a.operands()[0]);
   const database::Tables tables;
   const CheckTotals totals =
@@ -450,7 +451,7 @@ int Disks(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
   const DatabaseDir db(a.operands()[0]);
   bool fit = true;
-  for (int disk_type : {1, 2}) {
+  for (database::DiskType disk_type : database::kFloppyDiskTypes) {
     for (const DataDisk& disk : DataDisks(tables, db, disk_type)) {
       out << disk.name << ": " << disk.files.size() << " files, " << disk.bytes << " bytes, "
           << disk.allocated << " of " << disk.capacity << " bytes of the disk"

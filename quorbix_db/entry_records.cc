@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "database/record_grammar.h"
 #include "platform/errors.h"
 #include "quorbix_db/record_grammar.h"
 
@@ -11,29 +12,39 @@ namespace dbtools {
 namespace {
 
 constexpr char kDrive = 'Q';  // the database directory, as a drive of the file layer
-// A field holding the separator goes in quotes (the tool writes no value holding a quote).
-std::string Field(std::string_view value) {
+
+std::string EntryRecordLine(const Entry& entry, std::string_view countries,
+                            std::string_view sources) {
+  return RecordLine(FieldText(entry.surname), FieldText(entry.next_name),
+                    FieldText(entry.least_name), FieldText(countries), FieldText(sources));
+}
+
+}  // namespace
+
+std::string FieldText(std::string_view value) {
   if (value.find(database::kFieldSeparator) == std::string_view::npos) return std::string(value);
   return database::kQuote + std::string(value) + database::kQuote;
 }
 
-// One record as one line: its fields between the separators, then the line end.
-std::string RecordLine(const Entry& entry, std::string_view countries, std::string_view sources) {
-  std::string line = Field(entry.surname);
+std::string RecordLine(std::string_view surname, std::string_view next_name,
+                       std::string_view least_name, std::string_view countries,
+                       std::string_view sources) {
+  std::string line;
+  line.reserve(surname.size() + next_name.size() + least_name.size() + countries.size() +
+               sources.size() + 6);
+  line += surname;
   line += database::kFieldSeparator;
-  line += Field(entry.next_name);
+  line += next_name;
   line += database::kFieldSeparator;
-  line += Field(entry.least_name);
+  line += least_name;
   line += database::kFieldSeparator;
-  line += Field(countries);
+  line += countries;
   line += database::kFieldSeparator;
-  line += Field(sources);
+  line += sources;
   line += database::kLineEnd;
   line += database::kLineFeed;
   return line;
 }
-
-}  // namespace
 
 std::string EntryRecords(const Entry& entry) {
   const ParsedSources parsed = ParseSources(entry.sources, /*allow_mark=*/false);
@@ -52,12 +63,12 @@ std::string EntryRecords(const Entry& entry) {
              sources.size() + citations[next].text.size() + 1 <= kLongestField);
     remaining -= sources.size();
     sources += kContinuationMark;
-    out += RecordLine(entry, countries, sources);
+    out += EntryRecordLine(entry, countries, sources);
     countries = {};
   }
   std::string last;
   for (; next < citations.size(); ++next) last += citations[next].text;
-  out += RecordLine(entry, countries, last);
+  out += EntryRecordLine(entry, countries, last);
   return out;
 }
 

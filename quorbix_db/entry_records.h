@@ -23,6 +23,15 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+// A field as a data file holds it: in double quotes when it holds a comma.
+std::string FieldText(std::string_view value);
+
+// One record as a data file holds it: the five field texts (each as FieldText gives it, or in
+// another form the reader takes alike) separated by commas, ended with CR LF.
+std::string RecordLine(std::string_view surname, std::string_view next_name,
+                       std::string_view least_name, std::string_view countries,
+                       std::string_view sources);
+
 // The records of an entry as a data file holds them, each ended with CR LF: the citations are
 // split between citations so that no sources field, its "*" included, is longer than 255
 // characters; every record repeats the names, and only the first carries the countries. A field

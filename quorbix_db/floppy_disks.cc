@@ -16,12 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DiskSet {
-  int disk_type;
+  database::DiskType disk_type;
   std::uintmax_t clusters;  // in the data area
 };
 // 360K: 720 sectors less the boot sector, two FATs of 2 and a root directory of 7: 708 sectors.
 // 720K: 1440 sectors less 1, two FATs of 3 and 7: 1426 sectors. Two sectors to a cluster.
-constexpr DiskSet kDiskSets[] = {{1, 354}, {2, 713}};
+constexpr DiskSet kDiskSets[] = {{database::DiskType::k360K, 354},
+                                 {database::DiskType::k720K, 713}};
 
 // The first thing in a disk directory that no layout wrote: an entry that is not one of the
 // disk's data files, by name, as a regular file (not a link, not a directory). "" when there
@@ -46,7 +47,7 @@ std::string Foreign(const fs::path& dir, const DataDisk& disk) {
 }  // namespace
 
 std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDir& db,
-                                int disk_type) {
+                                database::DiskType disk_type) {
   std::vector<DataDisk> disks;
   for (const DiskSet& set : kDiskSets) {
     if (set.disk_type != disk_type) continue;
@@ -56,7 +57,7 @@ std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDi
       disk.capacity = set.clusters * kClusterBytes;
       for (int i = 0; i < database::kFileCount; ++i) {
         const std::string& code = tables.FileCode(i);
-        if (database::AssignedDisk(disk_type, code) != std::to_string(d)) continue;
+        if (database::AssignedDisk(disk_type, code) != d) continue;
         disk.files.push_back(code);
         const std::uintmax_t bytes = db.FileBytes(code);
         disk.bytes += bytes;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/disk_volumes.h"
 #include "quorbix_db/tool_error.h"
 
 namespace database {
@@ -31,9 +32,10 @@ struct DataDisk {
   bool Fits() const { return allocated <= capacity && files.size() <= kRootEntries; }
 };
 
-// The data disks of disk type 1 (360K) or 2 (720K), with the sizes of the files in db.
+// The data disks of a floppy configuration, with the sizes of the files in db; none for the
+// hard disk.
 std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDir& db,
-                                int disk_type);
+                                database::DiskType disk_type);
 
 // A disk directory that holds what disks did not write: nothing was removed.
 struct ForeignContent : ToolError {

@@ -70,7 +70,8 @@ class HeadlessSearch {
  public:
   explicit HeadlessSearch(const std::string& dir)
       : files_(Drives(dir)), parts_(keys_, printer_, files_) {
-    parts_.data.SetDisks(0, 'B');  // the hard-disk configuration: no disk is ever asked for
+    // The hard-disk configuration: no disk is ever asked for.
+    parts_.data.SetDisks(database::DiskType::kHardDisk, 'B');
     parts_.data.disks().drive_prefix = std::string(1, kDrive) + ":";
     std::error_code ec;
     const fs::path temp_dir = fs::temp_directory_path(ec);

@@ -10,12 +10,12 @@ namespace {
 constexpr int kPromptLength = 27;  // " insert disk N in X: drive " with a one-digit disk
 }  // namespace
 
-void ConsoleDiskPrompter::AskForDisk(std::string_view disk, char drive_letter) {
+void ConsoleDiskPrompter::AskForDisk(int disk, char drive_letter) {
   Console& console = output_.console();
   console.SaveCursor();
   const int row = console.screen().row();
   console.HighlightColours();
-  console.Write(" insert disk " + std::string(disk) + " in " + std::string(1, drive_letter) +
+  console.Write(" insert disk " + std::to_string(disk) + " in " + std::string(1, drive_letter) +
                 ": drive ");
   console.NormalColours();
   console.WaitKey();

@@ -3,8 +3,6 @@
 #ifndef QUORBIX_SCREEN_DISK_PROMPTER_H_
 #define QUORBIX_SCREEN_DISK_PROMPTER_H_
 
-#include <string_view>
-
 namespace screen {
 
 class Output;
@@ -12,8 +10,8 @@ class Output;
 class DiskPrompter {
  public:
   virtual ~DiskPrompter() = default;
-  // Asks for the disk ("1" to "5") in the drive and returns once the user says it is there.
-  virtual void AskForDisk(std::string_view disk, char drive_letter) = 0;
+  // Asks for the disk (1 to 5) in the drive and returns once the user says it is there.
+  virtual void AskForDisk(int disk, char drive_letter) = 0;
 };
 
 // The request on the screen: " insert disk N in X: drive " in the highlight colours at the
@@ -22,7 +20,7 @@ class DiskPrompter {
 class ConsoleDiskPrompter : public DiskPrompter {
  public:
   explicit ConsoleDiskPrompter(Output& output) : output_(output) {}
-  void AskForDisk(std::string_view disk, char drive_letter) override;
+  void AskForDisk(int disk, char drive_letter) override;
 
  private:
   Output& output_;

@@ -27,22 +27,22 @@ bool NamesTheOpenFile(const Output& output, const platform::Files& files,
 // The file named by the answer, opened for appending and checked with the guard; nullptr
 // when it is refused, its message written.
 std::unique_ptr<platform::AppendFile> OpenAnswer(Console& console, platform::Files& files,
-                                                 const std::string& answer, int disk_type,
-                                                 char drive_letter,
+                                                 const std::string& answer,
+                                                 std::optional<char> data_drive,
                                                  const ProtectedFiles& protected_files) {
   std::string refusal;
   try {
     platform::WriteGuard guard = protected_files ? protected_files() : platform::WriteGuard();
     // Nothing is written on the disk in the data drive, by whatever path or link it is reached.
-    if (disk_type != 0) {
-      if (const std::optional<std::string> drive_dir = files.drives().HostDir(drive_letter)) {
+    if (data_drive) {
+      if (const std::optional<std::string> drive_dir = files.drives().HostDir(*data_drive)) {
         guard.CloseDirectory(*drive_dir);
       }
     }
     return files.OpenAppend(answer, guard);
   } catch (const platform::WriteRefused& refused) {
     if (refused.refusal == platform::WriteGuard::Refusal::kClosedDirectory) {
-      refusal = std::string(1, drive_letter) + ": file not allowed";
+      refusal = std::string(1, *data_drive) + ": file not allowed";  // the one directory closed
     } else {
       refusal = "reserved name; pick another";
     }
@@ -64,14 +64,15 @@ std::unique_ptr<platform::AppendFile> OpenAnswer(Console& console, platform::Fil
 
 }  // namespace
 
-void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files, int disk_type,
-                      char drive_letter, const std::vector<std::string>& reserved_names,
+void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files,
+                      std::optional<char> data_drive,
+                      const std::vector<std::string>& reserved_names,
                       const ProtectedFiles& protected_files) {
   Console& console = output.console();
   for (;;) {
     console.LineEnd();
     console.Write("(RETURN to repeat last filename");
-    console.Write(disk_type == 0 ? "; path names may be used)" : ")");
+    console.Write(data_drive ? ")" : "; path names may be used)");
     console.LineEnd();
     std::string answer = console.SameLinePrompt("name for output file: ");
     console.Write(std::string(8, ' '));
@@ -83,8 +84,8 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
       return;
     }
     answer = base::ToCapitals(answer);
-    if (disk_type != 0 && answer.size() >= 2 && answer[0] == drive_letter && answer[1] == ':') {
-      console.Write(std::string(1, drive_letter) + ": file not allowed");
+    if (data_drive && answer.size() >= 2 && answer[0] == *data_drive && answer[1] == ':') {
+      console.Write(std::string(1, *data_drive) + ": file not allowed");
       console.LineEnd();
       continue;
     }
@@ -101,7 +102,7 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
     }
     if (NamesTheOpenFile(output, files, answer)) break;
     std::unique_ptr<platform::AppendFile> file =
-        OpenAnswer(console, files, answer, disk_type, drive_letter, protected_files);
+        OpenAnswer(console, files, answer, data_drive, protected_files);
     if (!file) continue;
     // Only now is the earlier file given up: its end mark written, it is closed.
     output.CloseFile();

@@ -4,6 +4,7 @@
 #define QUORBIX_SCREEN_OUTPUT_FILE_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,16 @@ namespace screen {
 using ProtectedFiles = std::function<platform::WriteGuard()>;
 
 // Asks for the name and opens the file into the output, or turns file output off on an empty
-// first answer. reserved_names are the data files' names, refused as typed; the file opened is
+// first answer. data_drive is the drive of the data disks in a floppy configuration (nullopt on
+// a hard disk), where no output file may lie. reserved_names are the data files' names, refused as typed; the file opened is
 // checked with the guard, so that one reaching a protected file by any other spelling (a point,
 // a path, a link, even one put in place while the answer is checked) is refused alike, and one
 // in the data drive's directory like the drive letter. A file that another run holds open is
 // refused as in use, and one that cannot be opened as a writable regular file is refused too.
 // Every refusal asks again, the file that was open before still open.
-void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files, int disk_type,
-                      char drive_letter, const std::vector<std::string>& reserved_names,
+void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files,
+                      std::optional<char> data_drive,
+                      const std::vector<std::string>& reserved_names,
                       const ProtectedFiles& protected_files = nullptr);
 
 }  // namespace screen

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace screen {
 namespace {
 
 const std::vector<std::string> kReserved = {"AAA", "KOO", "ZEH"};
+// The data drive of the selection: none on a hard disk, B: in a floppy configuration.
+constexpr std::optional<char> kHardDisk = std::nullopt;
+constexpr std::optional<char> kFloppyB = 'B';
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,13 +53,13 @@ class OutputFileTest : public testing::Test {
   }
 
   // One selection as the menu runs it: file output on and " FILE ON " shown first.
-  void Select(const std::string& keys, int disk_type = 0,
+  void Select(const std::string& keys, std::optional<char> data_drive = kHardDisk,
               const ProtectedFiles& protected_files = nullptr) {
     terminal_.Type(keys);
     console_.ClearAll();
     output_.switches().file = true;
     status_.ShowIndicator(StatusLine::Indicator::kFile, " FILE ON ");
-    SelectOutputFile(output_, status_, *files_, disk_type, 'B', kReserved, protected_files);
+    SelectOutputFile(output_, status_, *files_, data_drive, kReserved, protected_files);
   }
   // The rows of the screen from the first "(RETURN" line on, without trailing blanks.
   std::vector<std::string> Dialogue() const {
@@ -89,44 +93,44 @@ const std::string kAskFloppy = "(RETURN to repeat last filename)";
 
 struct NameCase {
   const char* name;
-  int disk_type;
+  std::optional<char> data_drive;
   const char* keys;
   std::vector<std::string> dialogue;
   const char* open_name;  // "" when no file is open afterwards
 };
 
 const NameCase kNameCases[] = {
-    {"empty first answer: no file", 0, "\r", {kAskHard, "name for output file:"}, ""},
-    {"typed name in capitals", 0, "results.txt\r",
+    {"empty first answer: no file", kHardDisk, "\r", {kAskHard, "name for output file:"}, ""},
+    {"typed name in capitals", kHardDisk, "results.txt\r",
      {kAskHard, "name for output file: results.txt        RESULTS.TXT opened for append"},
      "RESULTS.TXT"},
-    {"data-disk drive refused in a floppy configuration", 1, "b:out\r\r",
+    {"data-disk drive refused in a floppy configuration", kFloppyB, "b:out\r\r",
      {kAskFloppy, "name for output file: b:out        B: file not allowed", kAskFloppy,
       "name for output file:"},
      ""},
-    {"the data-disk drive reached by its directory, refused in a floppy configuration", 1,
+    {"the data-disk drive reached by its directory, refused in a floppy configuration", kFloppyB,
      "drives/b/out\r./DRIVES/B/new.\r\r",
      {kAskFloppy, "name for output file: drives/b/out        B: file not allowed", kAskFloppy,
       "name for output file: ./DRIVES/B/new.        B: file not allowed", kAskFloppy,
       "name for output file:"},
      ""},
-    {"another drive's directory in a floppy configuration", 1, "drives/a/out\r",
+    {"another drive's directory in a floppy configuration", kFloppyB, "drives/a/out\r",
      {kAskFloppy, "name for output file: drives/a/out        DRIVES/A/OUT opened for append"},
      "DRIVES/A/OUT"},
-    {"the same name on a hard disk", 0, "b:out\r",
+    {"the same name on a hard disk", kHardDisk, "b:out\r",
      {kAskHard, "name for output file: b:out        B:OUT opened for append"}, "B:OUT"},
-    {"another drive in a floppy configuration", 2, "a:out\r",
+    {"another drive in a floppy configuration", kFloppyB, "a:out\r",
      {kAskFloppy, "name for output file: a:out        A:OUT opened for append"}, "A:OUT"},
-    {"file codes are reserved, with an extension they are not", 0, "AAA\rzeh\rAAA.TXT\r",
+    {"file codes are reserved, with an extension they are not", kHardDisk, "AAA\rzeh\rAAA.TXT\r",
      {kAskHard, "name for output file: AAA        reserved name; pick another", kAskHard,
       "name for output file: zeh        reserved name; pick another", kAskHard,
       "name for output file: AAA.TXT        AAA.TXT opened for append"},
      "AAA.TXT"},
-    {"a blank inside the name", 0, "my file\r\r",
+    {"a blank inside the name", kHardDisk, "my file\r\r",
      {kAskHard, "name for output file: my file        no spaces allowed", kAskHard,
       "name for output file:"},
      ""},
-    {"a directory that does not exist", 0, "nodir/x.txt\r\r",
+    {"a directory that does not exist", kHardDisk, "nodir/x.txt\r\r",
      {kAskHard, "name for output file: nodir/x.txt        path not found", kAskHard,
       "name for output file:"},
      ""},
@@ -137,7 +141,7 @@ TEST_F(OutputFileTest, NameChecks) {
     SCOPED_TRACE(c.name);
     output_.CloseFile();
     try {
-      Select(c.keys, c.disk_type);
+      Select(c.keys, c.data_drive);
     } catch (const platform::Failure& failure) {
       ADD_FAILURE() << "failure " << failure.code;
     } catch (const platform::EndOfInput&) {
@@ -278,7 +282,7 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   for (const SpellingCase& c : kProtectedSpellings) {
     SCOPED_TRACE(std::string(c.answer) + ": " + c.why);
     output_.CloseFile();
-    Select(std::string(c.answer) + "\r\r", 0, protected_files);
+    Select(std::string(c.answer) + "\r\r", kHardDisk, protected_files);
     EXPECT_EQ((std::vector<std::string>{
                   kAskHard, "name for output file: " + std::string(c.answer) +
                                 "        reserved name; pick another",
@@ -292,7 +296,7 @@ TEST_F(OutputFileTest, ProtectedFilesAreRefusedWhateverTheSpelling) {
   EXPECT_EQ("program", ReadAll("Quorbix.EXE"));
 
   // A new file is never a protected one.
-  Select("aaa.txt\r", 0, protected_files);
+  Select("aaa.txt\r", kHardDisk, protected_files);
   EXPECT_EQ("AAA.TXT", output_.file_name());
   output_.CloseFile();
   std::filesystem::current_path("..");
@@ -308,7 +312,7 @@ TEST_F(OutputFileTest, ALinkIntoTheDataDriveIsRefusedLikeItsLetter) {
   std::filesystem::create_symlink("drives/A/OTHER", "OTHER");
   for (const char* answer : {"new", "two"}) {
     SCOPED_TRACE(answer);
-    Select(std::string(answer) + "\r\r", 1);
+    Select(std::string(answer) + "\r\r", kFloppyB);
     const std::string refused =
         "name for output file: " + std::string(answer) + "        B: file not allowed";
     EXPECT_EQ((std::vector<std::string>{kAskFloppy, refused, kAskFloppy, "name for output file:"}),
@@ -316,7 +320,7 @@ TEST_F(OutputFileTest, ALinkIntoTheDataDriveIsRefusedLikeItsLetter) {
     EXPECT_FALSE(output_.file_open());
   }
   EXPECT_TRUE(std::filesystem::is_empty("drives/B"));
-  Select("other\r", 1);
+  Select("other\r", kFloppyB);
   EXPECT_EQ("OTHER", output_.file_name()) << "a link into another drive is a file like any";
   output_.CloseFile();
   EXPECT_TRUE(std::filesystem::exists("drives/A/OTHER"));

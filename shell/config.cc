@@ -15,14 +15,14 @@ void Decode(Config* config) {
   config->cover_name = r.substr(kCoverNamePosition - 1, kCoverNameLength);
   config->edition_label = "XT/AT";
   config->reverse_video = false;
-  config->disk_type = 0;
+  config->disk_type = database::DiskType::kHardDisk;
   config->drive_letter = r[kDrivePosition - 1];
   if (r[kDiskTypePosition - 1] == '5') {
-    config->disk_type = 1;
+    config->disk_type = database::DiskType::k360K;
     config->edition_label = "  PC5";
   }
   if (r[kDiskTypePosition - 1] == '2') {
-    config->disk_type = 2;
+    config->disk_type = database::DiskType::k720K;
     config->edition_label = "  PC2";
   }
   if (r[kVideoPosition - 1] == 'r') config->reverse_video = true;

@@ -3,7 +3,10 @@
 #ifndef QUORBIX_SHELL_CONFIG_H_
 #define QUORBIX_SHELL_CONFIG_H_
 
+#include <optional>
 #include <string>
+
+#include "database/disk_volumes.h"
 
 namespace shell {
 
@@ -20,9 +23,14 @@ struct Config {
   // Decoded from the record on every pass of the main menu:
   std::string cover_name;     // positions 8 to 15, trailing blanks included
   std::string edition_label;  // "XT/AT", "  PC5" or "  PC2"
-  int disk_type = 0;          // 0 hard disk, 1 five 360K data disks, 2 two 720K data disks
+  database::DiskType disk_type = database::DiskType::kHardDisk;
   bool reverse_video = false;
   char drive_letter = 'B';
+  // The drive of the data disks in a floppy configuration; nullopt on a hard disk.
+  std::optional<char> data_drive() const {
+    if (disk_type == database::DiskType::kHardDisk) return std::nullopt;
+    return drive_letter;
+  }
 };
 
 // The record as the executable carries it ("ZXZXh BQuorbix " as built).

@@ -9,18 +9,19 @@ struct DecodeCase {
   const char* record;
   const char* cover_name;
   const char* edition_label;
-  int disk_type;
+  database::DiskType disk_type;
   bool reverse_video;
   char drive_letter;
 };
 
 TEST(ConfigTest, DecodesEveryRecordWithoutRefusingACharacter) {
+  using enum database::DiskType;
   const DecodeCase kCases[] = {
-      {"ZXZXh BQuorbix ", "Quorbix ", "XT/AT", 0, false, 'B'},
-      {"ZXZX5 BQuorbix ", "Quorbix ", "  PC5", 1, false, 'B'},
-      {"ZXZX2rCarchive ", "archive ", "  PC2", 2, true, 'C'},
-      {"ZXZXhRBQuorbix ", "Quorbix ", "XT/AT", 0, false, 'B'},  // capital R: normal video
-      {"ZXZX?\x01z12345678", "12345678", "XT/AT", 0, false, 'z'},
+      {"ZXZXh BQuorbix ", "Quorbix ", "XT/AT", kHardDisk, false, 'B'},
+      {"ZXZX5 BQuorbix ", "Quorbix ", "  PC5", k360K, false, 'B'},
+      {"ZXZX2rCarchive ", "archive ", "  PC2", k720K, true, 'C'},
+      {"ZXZXhRBQuorbix ", "Quorbix ", "XT/AT", kHardDisk, false, 'B'},  // capital R: normal video
+      {"ZXZX?\x01z12345678", "12345678", "XT/AT", kHardDisk, false, 'z'},
   };
   for (const DecodeCase& c : kCases) {
     Config config;

@@ -73,8 +73,7 @@ bool RunMenuPass(Session& session) {
     session.output.switches().file = true;
     session.status.ShowIndicator(screen::StatusLine::Indicator::kFile, " FILE ON ");
     screen::SelectOutputFile(session.output, session.status, session.files,
-                             session.config.disk_type, session.config.drive_letter,
-                             FileCodes(session.tables),
+                             session.config.data_drive(), FileCodes(session.tables),
                              [&session] { return ProtectedFiles(session); });
   }
 

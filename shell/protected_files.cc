@@ -14,8 +14,8 @@ platform::WriteGuard ProtectedFiles(const Session& session) {
   const platform::Files& files = session.files;
   platform::WriteGuard guard;
   database::GuardDatabase(session.tables, ".", &guard);
-  if (session.config.disk_type != 0) {
-    if (const std::optional<std::string> drive = files.drives().HostDir(session.config.drive_letter)) {
+  if (const std::optional<char> data_drive = session.config.data_drive()) {
+    if (const std::optional<std::string> drive = files.drives().HostDir(*data_drive)) {
       guard.ProtectNames(*drive, database::FileCodes(session.tables));
     }
   }

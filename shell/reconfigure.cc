@@ -66,8 +66,8 @@ void ChooseDisks(Session& session) {
   }
   console.LineEnd();
   const int choice = console.PlainNumber(" selection: ");
-  // The next data disk is asked for again, whatever the answer. The floppy flag goes too, so
-  // that a missing data file on a hard disk is never taken for a wrong data disk.
+  // The next data disk is asked for again, whatever the answer. on_data_disk goes too, so that
+  // a missing data file on a hard disk is never taken for a wrong data disk.
   session.data.ForgetDisk();
   if (choice < 1 || choice > 3) return;
   record[kDiskTypePosition - 1] = "h52"[choice - 1];
@@ -88,9 +88,9 @@ void ChooseDisks(Session& session) {
 std::string ExecutableFile(Session& session) {
   if (std::optional<std::string> running = session.running_executable_file()) return *running;
   const std::string& dir = session.executable_dir.empty() ? "." : session.executable_dir;
-  if (std::optional<std::string> found = session.files.FindInHostDir(dir, session.executable_name)) {
-    return *found;
-  }
+  const std::optional<std::string> found =
+      session.files.FindInHostDir(dir, session.executable_name);
+  if (found) return *found;
   platform::Failure missing(platform::kFileNotFound);
   missing.where = session.executable_name + " in " + dir;
   throw missing;

@@ -105,8 +105,8 @@ const AnswerCase kAnswers[] = {
     {"ten characters are cut to eight", "Y\rabcdefghij\rN\r\r", "ZXZXh Babcdefgh", "abcdefgh.EXE"},
     {"a change of capitals only keeps the file's name", "Y\rQUORBIX\rN\r\r", "ZXZXh BQUORBIX ",
      "Quorbix.EXE"},
-    {"names with a point, blank, colon, slash asked again", "Y\ra.b\r\"a b\"\ra:b\ra/b\ra\\b\rok\rN\r0\r",
-     "ZXZXh Bok      ", "ok.EXE"},
+    {"names with a point, blank, colon, slash asked again",
+     "Y\ra.b\r\"a b\"\ra:b\ra/b\ra\\b\rok\rN\r0\r", "ZXZXh Bok      ", "ok.EXE"},
     {"an empty name keeps the cover name", "Y\r\rY\r2\r\r", "ZXZX5rBQuorbix ", "Quorbix.EXE"},
     {"a drive outside A to F is ignored", "N\rN\r3\rG\r", "ZXZX2 BQuorbix ", "Quorbix.EXE"},
     {"only Y in capitals counts", "yes\rYY\r1\r", "ZXZXh BQuorbix ", "Quorbix.EXE"},
@@ -158,12 +158,13 @@ TEST_F(ReconfigureTest, ScreenOfTheDialogue) {
 
 TEST_F(ReconfigureTest, TheDiskInDriveIsAskedForAgain) {
   WriteExecutable("Quorbix.EXE", MakeImage(DefaultRecord()));
-  session_->data.disks() = {"B:", "3", "3", 1};
+  session_->data.disks() = {
+      .drive_prefix = "B:", .disk_needed = 3, .disk_in_drive = 3, .on_data_disk = true};
   Run("N\rN\r\r");
   EXPECT_EQ("", session_->data.disks().drive_prefix);
-  EXPECT_EQ("", session_->data.disks().disk_in_drive);
-  EXPECT_EQ("3", session_->data.disks().disk_needed);
-  EXPECT_EQ(0, session_->data.disks().floppy_flag);
+  EXPECT_EQ(0, session_->data.disks().disk_in_drive);
+  EXPECT_EQ(3, session_->data.disks().disk_needed);
+  EXPECT_FALSE(session_->data.disks().on_data_disk);
 }
 
 TEST_F(ReconfigureTest, MarkerOutsideTheWindowBeepsAndStoresNothing) {

@@ -11,12 +11,13 @@ namespace {
 constexpr std::size_t kMarkerLength = 4;
 
 // The texts of the reconfiguration's own choices.
-const char* DiskTypeText(int disk_type) {
+const char* DiskTypeText(database::DiskType disk_type) {
   switch (disk_type) {
-    case 1: return "5.25 inch 360K floppy (prompts for 5 data disks)";
-    case 2: return "3.5 inch 720K floppy (prompts for 2 data disks)";
-    default: return "hard disk";
+    case database::DiskType::k360K: return "5.25 inch 360K floppy (prompts for 5 data disks)";
+    case database::DiskType::k720K: return "3.5 inch 720K floppy (prompts for 2 data disks)";
+    case database::DiskType::kHardDisk: break;
   }
+  return "hard disk";
 }
 
 }  // namespace

@@ -14,11 +14,25 @@ Screen budget: section 0 is followed by an empty line and the prompt, so it may 
 the prompt on the next row, so it may hold at most 23 lines, that empty line included. No
 line may be longer than 79 characters.
 """
+import os
+import re
 import sys
 
-# Must agree with kHelpOffsets in database/tables.h (the help test checks the built file
-# against the program's own table).
-OFFSETS = [1, 498, 1583, 2882, 4167, 5420, 6602, 7839, 9032, 10288, 11565, 12812, 14148, 15482]
+# The section offsets are the program's own: read from kHelpOffsets in database/tables.h.
+TABLES_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "database", "tables.h")
+
+
+def program_offsets(path=TABLES_H):
+    """The byte positions of kHelpOffsets, as the program's table holds them."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    found = re.search(r"kHelpOffsets\s*=\s*\{([^}]*)\}", text)
+    if not found:
+        raise SystemExit(f"no kHelpOffsets table in {path}")
+    return [int(n) for n in re.findall(r"\d+", found.group(1))]
+
+
+OFFSETS = program_offsets()
 SECTIONS = len(OFFSETS) - 1
 MAX_WIDTH = 79
 MAX_LINES_INDEX = 22
