@@ -19,6 +19,7 @@ constexpr std::size_t kSplitLength = 80;    // a citation line this long is spli
 constexpr std::size_t kSplitFrom = 70;      // ...at the first blank from this position on
 constexpr std::string_view kCitationIndent = "    ";
 constexpr std::string_view kSplitIndent = "      ";
+constexpr std::size_t kLineRoom = 128;      // most result lines fit: one allocation an entry
 constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
 constexpr int kMinCount = -32768;
 
@@ -33,12 +34,30 @@ int AddPages(int page_count, float amount) {
                                      static_cast<float>(kMinCount), static_cast<float>(kMaxCount)));
 }
 
-void PrintCountries(screen::Output& out, const Tables& tables, std::string_view countries) {
+// Appends the words of a country group (see GroupText) to *text.
+void AppendGroupText(const Tables& tables, std::string_view group, std::string* text) {
+  const std::size_t start = text->size();
+  *text += tables.CountryNameLookup(group.substr(0, 2));
+  if (group.size() == 2) return;
+  *text += " 19";
+  *text += base::Slice(group, 2, 2);
+  const std::string_view last_year = Right(group, 2);
+  if (Right(std::string_view(*text).substr(start), 2) != last_year) {
+    *text += '-';
+    *text += last_year;
+  }
+}
+
+// The lines of an entry are built one after another in *line, which keeps its capacity: an
+// entry costs no allocation per line.
+void PrintCountries(screen::Output& out, const Tables& tables, std::string_view countries,
+                    std::string* line) {
   const std::size_t groups = countries.size() / kGroupLength;
   for (std::size_t l = 0; l < groups; ++l) {
-    const std::string text = GroupText(tables, countries.substr(l * kGroupLength, kGroupLength));
+    line->assign("  ");
+    AppendGroupText(tables, countries.substr(l * kGroupLength, kGroupLength), line);
     if (out.console().screen().col() > kCountryBreakColumn) out.EmitLine("");
-    out.EmitText(std::string("  ") + text);
+    out.EmitText(*line);
   }
   out.EmitLine("");
 }
@@ -61,7 +80,7 @@ void EmitCitationLine(screen::Output& out, const std::string& line) {
 // another, then nothing or "*". A citation without ")" runs to the end of the field; one
 // without "(" is all issue text and counts as "()".
 int PrintCitations(screen::Output& out, const Tables& tables, std::string_view sources,
-                   int page_count) {
+                   int page_count, std::string* line) {
   // A last byte alone (the continuation mark) begins no citation.
   for (std::size_t start = 0; sources.size() - start > 1;) {
     const Citation citation = CitationAt(sources, start);
@@ -70,18 +89,18 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
     const std::size_t open = body.find('(');
     const std::string_view issue = body.substr(0, std::min(open, body.size()));
     const std::string_view paren = open == std::string_view::npos ? "()" : body.substr(open);
-    std::string line(kCitationIndent);
-    line += tables.SourceTitle(Tables::SourceIndex(citation.code()));
+    line->assign(kCitationIndent);
+    *line += tables.SourceTitle(Tables::SourceIndex(citation.code()));
     if (!issue.empty()) {
-      line += ' ';
-      line += issue;
+      *line += ' ';
+      *line += issue;
     }
     if (paren.size() > 2) {
-      line += ' ';
-      line += paren;
+      *line += ' ';
+      *line += paren;
     }
     page_count = CountPages(paren, page_count);
-    EmitCitationLine(out, line);
+    EmitCitationLine(out, *line);
   }
   return page_count;
 }
@@ -89,15 +108,8 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
 }  // namespace
 
 std::string GroupText(const Tables& tables, std::string_view group) {
-  std::string text = tables.CountryNameLookup(group.substr(0, 2));
-  if (group.size() == 2) return text;
-  text += " 19";
-  text += base::Slice(group, 2, 2);
-  const std::string_view last_year = Right(group, 2);
-  if (Right(text, 2) != last_year) {
-    text += '-';
-    text += last_year;
-  }
+  std::string text;
+  AppendGroupText(tables, group, &text);
   return text;
 }
 
@@ -127,16 +139,22 @@ int CountPages(std::string_view paren, int page_count) {
 
 int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
                std::vector<Record>* records) {
-  out.EmitLine(record.surname + "  " + record.next_name + " " + record.least_name);
-  if (!record.countries.empty()) PrintCountries(out, tables, record.countries);
+  std::string line;
+  line.reserve(kLineRoom);
+  line.append(record.surname).append("  ").append(record.next_name).append(" ");
+  line.append(record.least_name);
+  out.EmitLine(line);
+  if (!record.countries.empty()) PrintCountries(out, tables, record.countries, &line);
   int page_count = 0;
   for (;;) {
     if (records != nullptr) records->push_back(record);
-    page_count = PrintCitations(out, tables, record.sources, page_count);
+    page_count = PrintCitations(out, tables, record.sources, page_count, &line);
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure
   }
-  out.EmitLine("  total pages:" + base::NumberText(page_count));
+  line.assign("  total pages:");
+  line += base::NumberText(page_count);
+  out.EmitLine(line);
   return page_count;
 }
 

@@ -335,7 +335,17 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
         uint64_t first_commas =
             kTested ? Form::Deposit(kEveryFifth << ((kCommas - commas + 1) % kFieldsPerRecord), seps)
                     : 0;
-        for (uint64_t ends = returns; ends != 0; ends &= ends - 1) {
+        // Records that are units, fewer than the pass may still take: all at once.
+        const bool at_once =
+            !kTested && !entries && returns != 0 &&
+            count + static_cast<std::size_t>(Form::Count(returns)) < most;
+        if (at_once) {
+          const std::size_t end = window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
+          pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+          entry = pos;
+          count += static_cast<std::size_t>(Form::Count(returns));
+        }
+        for (uint64_t ends = at_once ? 0 : returns; ends != 0; ends &= ends - 1) {
           if (kTested) {
             if (commas == 0) {
               first_comma = window + static_cast<std::size_t>(Lowest(first_commas));

@@ -32,9 +32,16 @@ void OpenHelpFile(platform::Files& files, HelpChannel& channel) {
 // The bytes of one section as they go to the screen. The file's lines end with CR LF and the
 // screen starts a new line for either byte, so each LF becomes a byte 0, which shows nothing:
 // one line break per line end, made by the CR.
-std::string SectionText(const database::Tables& tables, HelpChannel& channel, int section) {
-  std::string text = channel.file->Read(tables.HelpSectionStart(section),
-                                        tables.HelpSectionLength(section));
+// A failing read names the file where it was looked for, as a failing open does.
+std::string SectionText(const platform::Files& files, const database::Tables& tables,
+                        HelpChannel& channel, int section) {
+  std::string text;
+  try {
+    text = channel.file->Read(tables.HelpSectionStart(section), tables.HelpSectionLength(section));
+  } catch (platform::Failure& failure) {
+    if (failure.where.empty()) failure.where = files.Place(kHelpFileName);
+    throw;
+  }
   std::replace(text.begin(), text.end(), '\n', '\0');
   return text;
 }
@@ -49,7 +56,7 @@ void RunHelp(screen::Console& console, platform::Files& files, const database::T
   for (;;) {
     console.ClearAll();
     if (section < 0 || section > kLastSection) section = 0;
-    console.Write(SectionText(tables, channel, section));
+    console.Write(SectionText(files, tables, channel, section));
     if (section > 0) {
       section = console.SameLineNumber(" new number or RETURN: ");
       continue;

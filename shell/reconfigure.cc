@@ -88,9 +88,9 @@ void ChooseDisks(Session& session) {
 std::string ExecutableFile(Session& session) {
   if (std::optional<std::string> running = session.running_executable_file()) return *running;
   const std::string& dir = session.executable_dir.empty() ? "." : session.executable_dir;
-  if (std::optional<std::string> found = session.files.FindInHostDir(dir, session.executable_name)) {
-    return *found;
-  }
+  const std::optional<std::string> found =
+      session.files.FindInHostDir(dir, session.executable_name);
+  if (found) return *found;
   platform::Failure missing(platform::kFileNotFound);
   missing.where = session.executable_name + " in " + dir;
   throw missing;

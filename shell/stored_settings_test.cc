@@ -29,10 +29,12 @@ TEST(StoredSettingsTest, TheRecordIsReadOnlyFromTheWindow) {
     std::string image;
     std::optional<std::string> record;
   } kCases[] = {
-      {"at the window's start", platform::MakeElfImage(kAt, kMarker + "2rCarchive "), kMarker + "2rCarchive "},
+      {"at the window's start", platform::MakeElfImage(kAt, kMarker + "2rCarchive "),
+       kMarker + "2rCarchive "},
       {"further in", platform::MakeElfImage(kAt, filler.substr(0, 50) + kMarker + "h BQuorbix "),
        kMarker + "h BQuorbix "},
-      {"behind the window", platform::MakeElfImage(kAt, filler + kMarker + "h BQuorbix "), std::nullopt},
+      {"behind the window", platform::MakeElfImage(kAt, filler + kMarker + "h BQuorbix "),
+       std::nullopt},
       {"no record section", platform::MakeElfImage(kAt, kMarker + "h BQuorbix ", 1000, ".data"),
        std::nullopt},
       {"a script", "#!/bin/sh\n# " + kMarker + "h BQuorbix \n", std::nullopt},
@@ -53,7 +55,8 @@ TEST(StoredSettingsTest, DecodedAsTheProgramDecodesIt) {
       {kMarker + "5RAm\x81ller  ",  // a capital R is no reverse video; code page 437 shown
        "cover name: m\xc3\xbcller\nreverse video: no\n"
        "disk type: 5.25 inch 360K floppy (prompts for 5 data disks)\nfloppy drive: A\n"},
-      {kMarker + "x?Z        ", "cover name: \nreverse video: no\ndisk type: hard disk\nfloppy drive: Z\n"},
+      {kMarker + "x?Z        ",
+       "cover name: \nreverse video: no\ndisk type: hard disk\nfloppy drive: Z\n"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.text, DescribeRecord(c.record)) << c.record;
 }
@@ -61,7 +64,8 @@ TEST(StoredSettingsTest, DecodedAsTheProgramDecodesIt) {
 class CarryTest : public testing::Test {
  protected:
   CarryTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-carry-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorbix-carry-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     path_ = (dir_ / "archive.EXE").string();
   }
@@ -105,7 +109,8 @@ TEST_F(CarryTest, NothingIsWrittenWithoutARecordOnEitherSide) {
   const std::string program = platform::MakeElfImage(kAt, kMarker + "h Barchive ");
   Write(program);
   EXPECT_EQ(Carried::kNoWindowInImage,
-            CarryRecordInto(files_, platform::MakeElfImage(kAt, "no record", 1000, ".data"), path_));
+            CarryRecordInto(files_, platform::MakeElfImage(kAt, "no record", 1000, ".data"),
+                            path_));
   EXPECT_TRUE(program == Read());
 }
 

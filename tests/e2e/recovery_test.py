@@ -213,6 +213,10 @@ class RecoveryTest(unittest.TestCase):
         run = headless.run(b"H\r", cwd=self.dir)
         self.assertNotEqual(0, run.status)
         self.assertIn("Input past end of file", rows(run.screens[-1]))
+        place = "HELP.DOC in " + os.path.realpath(self.dir)
+        self.assertEqual("Quorbix: Input past end of file: %s\n" % place, run.stderr)
+        shown = rows(run.screens[-1])
+        self.assertEqual(place, shown[shown.index("Input past end of file") + 1])
 
 
 if __name__ == "__main__":
