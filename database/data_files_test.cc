@@ -14,13 +14,24 @@
 namespace database {
 namespace {
 
-TEST(DataFilesTest, WrongDiskBringsThePromptAgainUntilTheFileIsThere) {
-  TestDataDir disk;  // the medium in drive B
-  platform::DriveMap drives;
-  drives.Map('B', disk.path());
-  platform::Files files(drives);
+// The medium in drive B, the files of the drives (no planned failure until a test plans one),
+// and the data files over them with the disk prompt of the fixture.
+class DataFilesTest : public testing::Test {
+ protected:
+  DataFilesTest() : files(Drives(disk)), data(files, f.prompter) {}
+  static platform::DriveMap Drives(const TestDataDir& dir) {
+    platform::DriveMap drives;
+    drives.Map('B', dir.path());
+    return drives;
+  }
+
+  TestDataDir disk;
+  doubles::FaultyFiles files;
   DiskFixture f;
-  DataFiles data(files, f.prompter);
+  DataFiles data;
+};
+
+TEST_F(DataFilesTest, WrongDiskBringsThePromptAgainUntilTheFileIsThere) {
   data.SetDisks(DiskType::k360K, 'B');
   data.disks().disk_in_drive = 1;
   f.terminal.Press(nullptr);                   // the disk selection: "insert disk 3"
@@ -37,13 +48,7 @@ TEST(DataFilesTest, WrongDiskBringsThePromptAgainUntilTheFileIsThere) {
   EXPECT_EQ("KOOL", record.surname);
 }
 
-TEST(DataFilesTest, RetryAsksEvenForTheDiskRecordedInTheDrive) {
-  TestDataDir disk;
-  platform::DriveMap drives;
-  drives.Map('B', disk.path());
-  platform::Files files(drives);
-  DiskFixture f;
-  DataFiles data(files, f.prompter);
+TEST_F(DataFilesTest, RetryAsksEvenForTheDiskRecordedInTheDrive) {
   data.SetDisks(DiskType::kHardDisk, 'B');
   f.terminal.Press([&] { disk.Write("AAA", "A,,,,\r\n"); });
   data.disks() = {.drive_prefix = "B:", .disk_needed = 1, .disk_in_drive = 1, .on_data_disk = true};
@@ -52,13 +57,7 @@ TEST(DataFilesTest, RetryAsksEvenForTheDiskRecordedInTheDrive) {
   EXPECT_TRUE(data.is_open());
 }
 
-TEST(DataFilesTest, MissingFileOffTheDataDisksIsThrown) {
-  TestDataDir dir;
-  platform::DriveMap drives;
-  drives.Map('B', dir.path());
-  platform::Files files(drives);
-  DiskFixture f;
-  DataFiles data(files, f.prompter);
+TEST_F(DataFilesTest, MissingFileOffTheDataDisksIsThrown) {
   data.SetDisks(DiskType::kHardDisk, 'B');
   // The hard disk, or the program disk.
   data.disks() = {.drive_prefix = "B:", .disk_needed = 5, .disk_in_drive = 5, .on_data_disk = false};
@@ -72,15 +71,9 @@ TEST(DataFilesTest, MissingFileOffTheDataDisksIsThrown) {
   EXPECT_TRUE(f.terminal.screens().empty());
 }
 
-TEST(DataFilesTest, OtherFailuresOnADataDiskAreThrown) {
-  TestDataDir dir;
-  dir.Write("KOO", "K,,,,\r\n");
-  platform::DriveMap drives;
-  drives.Map('B', dir.path());
-  doubles::FaultyFiles files(drives);
+TEST_F(DataFilesTest, OtherFailuresOnADataDiskAreThrown) {
+  disk.Write("KOO", "K,,,,\r\n");
   files.faults().rules.push_back({doubles::FaultPlan::Op::kOpen, "KOO", 57});
-  DiskFixture f;
-  DataFiles data(files, f.prompter);
   data.SetDisks(DiskType::kHardDisk, 'B');
   data.disks() = {.drive_prefix = "B:", .disk_needed = 3, .disk_in_drive = 3, .on_data_disk = true};
   try {

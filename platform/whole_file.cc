@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +29,17 @@ using StepCheck = std::function<void(FileStep step, const std::string& host_path
 
 void NoCheck(FileStep, const std::string&) {}
 
+// The files that RemoveUnfinishedReplacements removes: slots that a signal handler may read at
+// any moment, each filled whole before it is marked used.
+constexpr int kPendingSlots = 4;
+struct PendingFile {
+  char path[PATH_MAX];
+  dev_t device;
+  ino_t inode;
+};
+PendingFile pending_files[kPendingSlots];
+volatile sig_atomic_t pending_used[kPendingSlots];
+
 // A new file beside the one it is to replace, removed again unless it was renamed into place.
 // A second descriptor holds a lock on it while it exists, against RemoveStaleReplacements of
 // another run, until it has its final name; one that such a run removed between its creation
@@ -33,6 +47,8 @@ void NoCheck(FileStep, const std::string&) {}
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& pattern) {
+    // Made and registered for removal at a signal in one step.
+    const SignalsHeld held;
     for (;;) {
       path_ = pattern;
       fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
@@ -45,8 +61,10 @@ class TemporaryFile {
         break;
       }
     }
+    pending_ = RemovedAtSignal(path_);
   }
   ~TemporaryFile() {
+    pending_ = RemovedAtSignal();
     if (!renamed_) {
       fd_ = UniqueFd();
       unlink(path_.c_str());
@@ -88,6 +106,7 @@ class TemporaryFile {
   UniqueFd fd_;
   UniqueFd lock_;
   bool renamed_ = false;
+  RemovedAtSignal pending_;
 };
 
 void PwriteAll(int fd, std::string_view bytes, off_t at) {
@@ -224,6 +243,19 @@ void ReplaceFile(const std::string& host_path, std::string_view bytes,
   ReplaceAs(host_path, "", bytes, ownership, mark, NoCheck);
 }
 
+void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes) {
+  FileOwnership ownership{geteuid(), getegid(), 0666};
+  struct stat st;
+  if (stat(host_path.c_str(), &st) == 0) {
+    ownership = {st.st_uid, st.st_gid, st.st_mode};
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    ownership.mode &= ~mask;
+  }
+  ReplaceFile(host_path, bytes, ownership);
+}
+
 void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
                    std::string_view bytes, const FileOwnership& ownership,
                    const NewFileMark& mark) {
@@ -246,6 +278,89 @@ void WholeFiles::ReplaceAs(const std::string& host_path, const std::string& new_
 
 void WholeFiles::BeforeStep(FileStep, const std::string&) {}
 
+
+RemovedAtSignal::RemovedAtSignal(const std::string& path) {
+  struct stat st;
+  if (path.size() >= PATH_MAX || lstat(path.c_str(), &st) != 0) return;
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (pending_used[slot] != 0) continue;
+    PendingFile& file = pending_files[slot];
+    path.copy(file.path, path.size());
+    file.path[path.size()] = '\0';
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending_used[slot] = 1;
+    slot_ = slot;
+    return;
+  }
+  // More at once than a command makes: this one is not removed at a signal.
+}
+
+RemovedAtSignal::RemovedAtSignal(RemovedAtSignal&& other) noexcept : slot_(other.slot_) {
+  other.slot_ = -1;
+}
+
+RemovedAtSignal::~RemovedAtSignal() {
+  if (slot_ >= 0) pending_used[slot_] = 0;
+}
+
+RemovedAtSignal& RemovedAtSignal::operator=(RemovedAtSignal&& other) noexcept {
+  if (this != &other) {
+    if (slot_ >= 0) pending_used[slot_] = 0;
+    slot_ = other.slot_;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+namespace {
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+  const sigset_t ending = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+void RemoveUnfinishedReplacements() {
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (pending_used[slot] == 0) continue;
+    const PendingFile& file = pending_files[slot];
+    struct stat st;
+    if (lstat(file.path, &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
+      unlink(file.path);
+    }
+  }
+}
+
+namespace {
+
+void EndAtSignal(int signal_number) {
+  RemoveUnfinishedReplacements();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
+
+void RemoveUnfinishedReplacementsAtSignals() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = EndAtSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
 
 void RemoveStaleReplacements(const std::string& host_path,
                              const std::function<bool(std::string_view name)>& ours,

@@ -4,6 +4,7 @@
 #ifndef QUORBIX_PLATFORM_WHOLE_FILE_H_
 #define QUORBIX_PLATFORM_WHOLE_FILE_H_
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -69,6 +70,10 @@ class Replacement {
 void ReplaceFile(const std::string& host_path, std::string_view bytes,
                  const FileOwnership& ownership, const NewFileMark& mark = NewFileMark());
 
+// ReplaceFile for a file that may not exist yet: an existing file keeps its mode bits, owner and
+// group; a new one gets the mode 0666 less the umask, and the process's owner and group.
+void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes);
+
 // ReplaceFile that also gives the file another name in its directory: the new file is renamed
 // to new_name, never over a file that has that name (58 "File already exists", with the old
 // file as it was), and the old name is removed last. A kill between the two steps leaves both
@@ -95,6 +100,44 @@ class WholeFiles {
  protected:
   virtual void BeforeStep(FileStep step, const std::string& host_path);
 };
+
+// While it lives, the file at path (as it is now) is one that RemoveUnfinishedReplacements
+// removes: the new file of a replacement, or a file made only to be replaced. A handful at once.
+class RemovedAtSignal {
+ public:
+  RemovedAtSignal() = default;
+  explicit RemovedAtSignal(const std::string& path);
+  ~RemovedAtSignal();
+  RemovedAtSignal(const RemovedAtSignal&) = delete;
+  RemovedAtSignal& operator=(const RemovedAtSignal&) = delete;
+  RemovedAtSignal(RemovedAtSignal&& other) noexcept;
+  RemovedAtSignal& operator=(RemovedAtSignal&& other) noexcept;
+
+ private:
+  int slot_ = -1;
+};
+
+// While it lives, the signals of RemoveUnfinishedReplacementsAtSignals wait: a file made and
+// given to a RemovedAtSignal under it is never left behind by one of them.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Removes the files of every RemovedAtSignal alive that are still the files they were, for a
+// signal handler that is about to end the process: async-signal-safe. The files they were to
+// replace stay as they were.
+void RemoveUnfinishedReplacements();
+
+// For a command-line tool without signal handling of its own: SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT remove the unfinished replacements, then end the process by the signal as before.
+void RemoveUnfinishedReplacementsAtSignals();
 
 // Removes, from the directory of host_path, the new files that a replacement killed halfway
 // left behind: plain files whose names ours accepts, whose bytes carry accepts, and that no

@@ -94,6 +94,7 @@ void TargetWriter::Commit() {
   } else {
     target_.fd.Close();
   }
+  target_.made = RemovedAtSignal();
   committed_ = true;
 }
 
@@ -120,12 +121,26 @@ void WriteGuard::ProtectNames(const std::string& dir, const std::vector<std::str
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;  // a missing directory holds nothing, and nothing is made in it
   const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  std::vector<std::string> folded;
+  for (const std::string& name : names) {
+    std::string f = name;
+    for (char& c : f) c = FoldLetter(c);
+    folded.push_back(std::move(f));
+  }
+  std::sort(folded.begin(), folded.end());
+  std::string entry;
   while (dirent* e = readdir(d)) {
-    const std::string_view entry(e->d_name);
-    if (std::any_of(names.begin(), names.end(),
-                    [&](const std::string& name) { return FoldedEqual(name, entry); })) {
-      ProtectFile(prefix + e->d_name);
+    entry = e->d_name;
+    for (char& c : entry) c = FoldLetter(c);
+    if (!std::binary_search(folded.begin(), folded.end(), entry)) continue;
+    if (e->d_type == DT_REG) {
+      linked_files_.push_back(prefix + e->d_name);
+      continue;
     }
+    // A symbolic link (or an entry of a kind the directory does not tell): the file it names
+    // now, whatever its names.
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, 0) == 0) files_.push_back(IdOf(st));
   }
   closedir(d);
   ReserveNames(dir, names);
@@ -139,9 +154,16 @@ WriteGuard::Refusal WriteGuard::Check(const struct stat& file, const struct stat
                                       std::string_view name) const {
   const FileId file_id = IdOf(file);
   if (std::find(files_.begin(), files_.end(), file_id) != files_.end()) return Refusal::kReserved;
+  if (S_ISREG(file.st_mode) && file.st_nlink > 1) {
+    for (const std::string& path : linked_files_) {
+      if (IdOfPath(path) == file_id) return Refusal::kReserved;
+    }
+  }
   if (refuse_executables_ && S_ISREG(file.st_mode) && (file.st_mode & 0111) != 0) {
     return Refusal::kReserved;
   }
+  // A file that has a reserved name is one of those protected, wherever it lies.
+  if (IsReservedName(dir, name)) return Refusal::kReserved;
   return CheckPlace(dir, name);
 }
 
@@ -150,13 +172,18 @@ WriteGuard::Refusal WriteGuard::CheckPlace(const struct stat& dir, std::string_v
   if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
     return Refusal::kClosedDirectory;
   }
+  return IsReservedName(dir, name) ? Refusal::kReserved : Refusal::kNone;
+}
+
+bool WriteGuard::IsReservedName(const struct stat& dir, std::string_view name) const {
+  const FileId dir_id = IdOf(dir);
   for (const ReservedNames& r : reserved_) {
     if (!(r.dir == dir_id)) continue;
     for (const std::string& reserved : r.names) {
-      if (FoldedEqual(reserved, name)) return Refusal::kReserved;
+      if (FoldedEqual(reserved, name)) return true;
     }
   }
-  return Refusal::kNone;
+  return false;
 }
 
 WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard, bool readable,
@@ -179,6 +206,7 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     const UniqueFd seen_fd(OpenAt(dir_fd.get(), name, O_PATH | O_NOFOLLOW));
     struct stat seen;
     bool created = false;
+    RemovedAtSignal made;
     int fd;
     if (!seen_fd.valid()) {
       if (errno != ENOENT) throw OpenFailure(errno);
@@ -186,9 +214,16 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
       // no name stands, a symbolic link included, so it is made in the directory checked.
       const WriteGuard::Refusal place = guard.CheckPlace(dir_status, name);
       if (place != WriteGuard::Refusal::kNone) throw WriteRefused{place};
-      fd = OpenAt(dir_fd.get(), name, access | O_CREAT | O_EXCL);
-      if (fd < 0 && errno == EEXIST) continue;  // made by another since: looked at again
-      if (fd < 0) throw OpenFailure(errno);
+      int open_errno = 0;
+      {
+        // Made and registered for removal at a signal in one step.
+        const SignalsHeld held;
+        fd = OpenAt(dir_fd.get(), name, access | O_CREAT | O_EXCL);
+        open_errno = errno;
+        if (fd >= 0) made = RemovedAtSignal(path);
+      }
+      if (fd < 0 && open_errno == EEXIST) continue;  // made by another since: looked at again
+      if (fd < 0) throw OpenFailure(open_errno);
       created = true;
     } else {
       if (fstat(seen_fd.get(), &seen) != 0) throw FailureFromErrno(errno);
@@ -214,6 +249,7 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     WriteTarget target;
     target.fd = UniqueFd(fd);
     target.created = created;
+    target.made = std::move(made);
     target.path = path;
     if (fstat(fd, &target.status) != 0) throw FailureFromErrno(errno);
     if (created) {

@@ -39,17 +39,23 @@ class WriteGuard {
   // Files with an execute permission are refused: a program or a script is never written.
   void RefuseExecutables() { refuse_executables_ = true; }
 
-  // The verdict on a file with the status file, named name in the directory with status dir.
+  // The verdict on a file with the status file, named name in the directory with status dir:
+  // a protected file, or one with a reserved name, is kReserved even in a closed directory.
   Refusal Check(const struct stat& file, const struct stat& dir, std::string_view name) const;
   // The verdict on the place alone, for a file not made yet: the directory and the name.
   Refusal CheckPlace(const struct stat& dir, std::string_view name) const;
 
  private:
+  bool IsReservedName(const struct stat& dir, std::string_view name) const;
+
   struct ReservedNames {
     FileId dir;
     std::vector<std::string> names;
   };
   std::vector<FileId> files_;
+  // Regular files of ProtectNames, by path: a file with one link has no name but its own, which
+  // the reserved names cover, so these are looked up only for a file with more than one.
+  std::vector<std::string> linked_files_;
   std::vector<FileId> closed_dirs_;
   std::vector<ReservedNames> reserved_;
   bool refuse_executables_ = false;
@@ -73,6 +79,7 @@ struct WriteTarget {
   struct stat status {};  // as opened (a file that the open made: empty, 0666 less the umask)
   bool created = false;  // made by the open
   bool stream = false;   // a FIFO or character device
+  RemovedAtSignal made;  // a file that the open made, removed at a signal until it is taken
 };
 
 // Opens the file at host_path for writing (and reading, with readable), never truncating it:

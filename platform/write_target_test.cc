@@ -226,5 +226,23 @@ TEST_F(WriteTargetTest, ANewContentReplacesTheFileWholeKeepingItsModeOrNotAtAll)
   EXPECT_EQ((std::vector<std::string>{"link", "notes.txt"}), Tree(dir_ / "user"));
 }
 
+TEST_F(WriteTargetTest, ASignalRemovesTheNewFilesButNoFileThatTookTheirName) {
+  {
+    TargetWriter writer(OpenForWriting(Path("user/fresh.csv"), guard_, false, Streams::kWritten));
+    writer.Write("half");
+    RemoveUnfinishedReplacements();  // as the handler of a signal that ends the process does
+    EXPECT_EQ((std::vector<std::string>{"notes.txt"}), Tree(dir_ / "user"));
+  }
+  {
+    TargetWriter writer(OpenForWriting(Path("user/fresh.csv"), guard_, false, Streams::kWritten));
+    Write(dir_ / "user/theirs", "theirs");
+    fs::rename(dir_ / "user/theirs", dir_ / "user/fresh.csv");
+    RemoveUnfinishedReplacements();
+    EXPECT_EQ("theirs", ReadAll(dir_ / "user/fresh.csv"));
+    EXPECT_EQ((std::vector<std::string>{"fresh.csv", "notes.txt"}), Tree(dir_ / "user"));
+  }
+  EXPECT_EQ("theirs", ReadAll(dir_ / "user/fresh.csv"));
+}
+
 }  // namespace
 }  // namespace platform

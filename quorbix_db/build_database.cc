@@ -1,8 +1,5 @@
 #include "quorbix_db/build_database.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -212,18 +209,8 @@ std::optional<std::string> WholeTableFault(std::string_view csv, const std::stri
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  // A file there keeps its mode, owner and group; a new one gets the umask's mode.
-  platform::FileOwnership ownership{geteuid(), getegid(), 0666};
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    ownership = {st.st_uid, st.st_gid, st.st_mode};
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    ownership.mode &= ~mask;
-  }
   try {
-    platform::ReplaceFile(path, bytes, ownership);
+    platform::ReplaceOrMakeFile(path, bytes);
   } catch (const platform::Failure& failure) {
     throw ToolError("cannot write " + path + ": " + failure.message);
   }

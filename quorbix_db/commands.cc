@@ -675,6 +675,17 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     return kExitOk;
   }
   if (command == "--help" || command == "help") {
+    // "quorbix-db help build" as "quorbix-db build --help".
+    if (command == "help" && args.size() > 1) {
+      const CommandHelp* asked = args.size() == 2 ? HelpOf(args[1]) : nullptr;
+      if (asked == nullptr) {
+        err << "quorbix-db: help takes the name of one command\n"
+            << "Try 'quorbix-db --help' for more information.\n";
+        return kExitError;
+      }
+      out << asked->text << kHelpEnd;
+      return kExitOk;
+    }
     out << kUsage;
     return kExitOk;
   }

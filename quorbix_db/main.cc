@@ -7,9 +7,12 @@
 
 #include "platform/descriptor_output.h"
 #include "platform/executable_path.h"
+#include "platform/whole_file.h"
 #include "quorbix_db/commands.h"
 
 int main(int argc, char** argv) {
+  // An interrupted command leaves no new file of its own behind.
+  platform::RemoveUnfinishedReplacementsAtSignals();
   std::ios::sync_with_stdio(false);
   // Standard output keeps the cause of a failed write: a reader that went away ends the tool
   // quietly as SIGPIPE ends a filter; any other failure is reported, whatever the command.

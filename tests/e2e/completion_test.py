@@ -79,6 +79,7 @@ class CompletionTest(unittest.TestCase):
             ("quorbix-db ", ["build", "check", "countries", "country", "disks", "export", "find",
                              "help", "sources", "source", "stats"]),
             ("quorbix-db co", ["countries", "country"]),
+            ("quorbix-db help co", ["countries", "country"]),
             ("quorbix-db --", ["--help", "--version"]),
             ("quorbix-db build --", ["--", "--force", "--help", "--help-doc", "--program",
                                      "--translit", "--with-program"]),

@@ -6,6 +6,7 @@ directories holding a user's file kept unless forced."""
 import hashlib
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import threading
@@ -174,6 +175,38 @@ class ExportTargetTest(unittest.TestCase):
                 self.assertIn("nothing written", err)
                 self.assertEqual(b"old", read(mine))
                 self.assertEqual(["people.csv"], os.listdir(self.user))
+
+    def test_an_interrupted_export_leaves_the_old_file_and_nothing_beside_it(self):
+        # Interrupted once its new file has appeared beside the target, before it is renamed.
+        mine = self.at("user/people.csv")
+        for target, old in (("user/people.csv", b"old"), ("user/new.csv", None)):
+            for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(target=target, signal=signal_number):
+                    if old is not None:
+                        with open(mine, "wb") as f:
+                            f.write(old)
+                    before = sorted(os.listdir(self.user))
+                    for _ in range(50):
+                        proc = subprocess.Popen([tool(), "export", self.db, self.at(target)],
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        while proc.poll() is None and not any(
+                                n.startswith(".") and n not in before for n in os.listdir(self.user)):
+                            pass
+                        proc.send_signal(signal_number)
+                        if proc.wait(60) == -signal_number:
+                            break
+                        # It was done before the signal came: put the old state back and again.
+                        for n in os.listdir(self.user):
+                            if n not in before:
+                                os.remove(os.path.join(self.user, n))
+                        if old is not None:
+                            with open(mine, "wb") as f:
+                                f.write(old)
+                    else:
+                        self.fail("the export was never caught under way")
+                    self.assertEqual(before, sorted(os.listdir(self.user)), "nothing beside it")
+                    if old is not None:
+                        self.assertEqual(old, read(mine))
 
 
 class DisksTargetTest(unittest.TestCase):

@@ -292,6 +292,23 @@ class HostNamesTest(unittest.TestCase):
         self.assertIn(b"VARLOW", read(existing))
         self.assertEqual(1, read(existing).count(b"\x1a"))
 
+    def test_the_directory_the_program_runs_in_is_taken_as_the_host_names_it(self):
+        # The rules for typed names (a trailing point dropped, "\\" a separator, capitals) are
+        # for what is typed: the directory the program stands in is the host's, whatever its name.
+        for name in ("x.", "bs\\q", "d\u00fcr"):
+            with self.subTest(name):
+                top, directory = copy_db(self)
+                odd = os.path.join(top, name)
+                os.rename(directory, odd)
+                keys = b"NF\rout.txt\rbeskin\r\r\r\r NF\raaa.\r\rvarlow\r\r\r\r X\r"
+                run = headless.run(keys, exe=os.path.join(odd, "Quorbix.EXE"), cwd=odd)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertEqual(["out.txt        OUT.TXT opened for append", "aaa.        " + REFUSED,
+                                  "        OUT.TXT opened for append"], answers_shown(run))
+                out = read(os.path.join(odd, "OUT.TXT"))
+                self.assertTrue(out.startswith(b"BESKIN"), out[:40])
+                self.assertIn(b"\r\nVARLOW", out)
+
 
 class LinesReachTheFileTest(unittest.TestCase):
     def setUp(self):

@@ -140,6 +140,7 @@ class BuildFaultsTest(unittest.TestCase):
 
     def test_usage_errors_give_status_2(self):
         for args in ([], ["frobnicate"], ["build", "only-one"], ["check", "--disks", "1200", "x"],
+                     ["help", "frobnicate"], ["help", "find", "country"],
                      ["check", "/nonexistent/db"]):
             status, out, err = run_tool(*args)
             self.assertEqual(2, status, args)
@@ -190,6 +191,7 @@ class UsageTest(unittest.TestCase):
             self.assertTrue(out.endswith("\nSee quorbix-db(1).\n"), out)
             self.assertTrue(all(len(line) <= 80 for line in out.splitlines()), command)
         self.assertEqual(run_tool("find", "--help"), run_tool("find", "--cp437", "db", "--help"))
+        self.assertEqual(run_tool("find", "--help"), run_tool("help", "find"))
         # After "--" it is an operand like any other.
         status, out, err = run_tool("find", headless.db_dir(), "--", "--help")
         self.assertEqual((2, ""), (status, out))
