@@ -8,6 +8,10 @@
 
 namespace platform {
 
+int StandardOutputDescriptor() { return STDOUT_FILENO; }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
   signal(SIGPIPE, SIG_IGN);
   setp(buffer_.data(), buffer_.data() + buffer_.size());

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// The process's standard output, as the descriptor DescriptorOutput takes.
+int StandardOutputDescriptor();
+// Whether standard error is a terminal: progress lines are drawn only for a person watching.
+bool StandardErrorIsTerminal();
+
 class DescriptorOutput : public std::streambuf {
  public:
   // Writes go to fd, which stays open. SIGPIPE is ignored from here on, so that a write into a

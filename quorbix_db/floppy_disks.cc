@@ -44,6 +44,20 @@ std::string Foreign(const fs::path& dir, const DataDisk& disk) {
   return (dir / names.front()).string();
 }
 
+// Whether replacing the disk directory dir would remove the database itself: dir is the
+// database directory or one that holds it. A link in dir's place is removed as a link, so only
+// a real directory counts.
+bool HoldsDatabase(const fs::path& dir, const fs::path& db_dir) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(dir, ec))) return false;
+  const fs::path disk = fs::canonical(dir, ec);
+  if (ec) return false;
+  const fs::path db = fs::canonical(db_dir, ec);
+  if (ec) return false;
+  const auto [d, _] = std::mismatch(disk.begin(), disk.end(), db.begin(), db.end());
+  return d == disk.end();
+}
+
 }  // namespace
 
 std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDir& db,
@@ -72,6 +86,16 @@ std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDi
 void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
                  const std::string& out_dir, bool force) {
   const DatabaseDir db(db_dir);
+  // Not even --force removes the database that the disks are laid out from.
+  for (const DiskSet& set : kDiskSets) {
+    for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
+      const fs::path dir = fs::path(out_dir) / disk.name;
+      if (HoldsDatabase(dir, db_dir)) {
+        throw ForeignContent(dir.string() + " holds the database " + db_dir +
+                             " itself; nothing removed");
+      }
+    }
+  }
   if (!force) {
     for (const DiskSet& set : kDiskSets) {
       for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {

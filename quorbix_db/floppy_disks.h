@@ -47,7 +47,8 @@ struct ForeignContent : ToolError {
 // copies otherwise). What out_dir held of these directories before is replaced, but only when
 // each holds nothing that a layout does not write (its own data files, by name, as regular
 // files), unless force: otherwise nothing is removed and a ToolError names the first thing
-// found (ForeignContent). Throws ToolError on a failure.
+// found (ForeignContent). A disk directory that is db_dir or holds it is never replaced, not
+// even with force (ForeignContent). Throws ToolError on a failure.
 void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
                  const std::string& out_dir, bool force = false);
 

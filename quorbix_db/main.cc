@@ -1,6 +1,4 @@
 // quorbix-db: builds, checks, exports, lays out and searches a database from the command line.
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,11 +14,11 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   // Standard output keeps the cause of a failed write: a reader that went away ends the tool
   // quietly as SIGPIPE ends a filter; any other failure is reported, whatever the command.
-  platform::DescriptorOutput standard_output(STDOUT_FILENO);
+  platform::DescriptorOutput standard_output(platform::StandardOutputDescriptor());
   std::ostream out(&standard_output);
   dbtools::ToolHost host;
   host.executable_dir = platform::ExecutableDir();
-  host.progress_terminal = isatty(STDERR_FILENO) == 1;
+  host.progress_terminal = platform::StandardErrorIsTerminal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = dbtools::RunCommand(args, host, out, std::cerr);
   if (standard_output.Flush()) return status;

@@ -1,7 +1,6 @@
 #include "quorbix_db/script_searches.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>

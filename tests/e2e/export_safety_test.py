@@ -247,6 +247,18 @@ class DisksTargetTest(unittest.TestCase):
                 self.assertEqual(0, status, err)
                 self.assertEqual(written, state(self.out), "replaced; a link's target left alone")
 
+    def test_not_even_force_removes_the_database_laid_out(self):
+        for where in ("360k-2", os.path.join("720k-1", "db")):
+            with self.subTest(where):
+                db = os.path.join(self.out, where)
+                shutil.copytree(headless.db_dir(), db)
+                before = state(db)
+                status, _, err = run_tool("disks", "--force", db, self.out)
+                self.assertEqual(1, status, err)
+                self.assertIn("holds the database " + db + " itself; nothing removed", err)
+                self.assertEqual(before, state(db), "the database is whole")
+                shutil.rmtree(os.path.join(self.out, where.split(os.sep)[0]))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -90,10 +90,9 @@ class LayersTest(unittest.TestCase):
         self.assertEqual([], wrong)
 
     def test_only_the_host_layer_includes_host_headers(self):
-        # Tests may reach the host directly to set up what they check. The database tool's
-        # front end still asks the host whether standard error is a terminal.
+        # Tests may reach the host directly to set up what they check.
         wrong = [f"{d}/{name} includes <{header}>" for d in ALLOWED
-                 if d not in HOST_LAYER | {"quorbix_db"}
+                 if d not in HOST_LAYER
                  for name, text in sources(d) if not is_test(name)
                  for header in HOST_HEADER.findall(text)]
         self.assertEqual([], wrong)
