@@ -47,8 +47,11 @@ class TerminalGoneTest(unittest.TestCase):
 
     def session(self) -> TmuxSession:
         # The shell in the new session outlives the terminal and keeps the program's status.
+        # The status file appears whole: written under another name, then renamed.
         self.status_file = os.path.join(self.tmp.name, "status")
-        inner = "%s; echo $? > %s" % (shlex.quote(robustness.EXE), shlex.quote(self.status_file))
+        tmp = shlex.quote(self.status_file + ".tmp")
+        inner = "%s; echo $? > %s; mv %s %s" % (shlex.quote(robustness.EXE), tmp, tmp,
+                                                 shlex.quote(self.status_file))
         return TmuxSession("setsid -w sh -c " + shlex.quote(inner), cwd=self.db, timeout=60)
 
     def assert_ends_as_on_sighup(self, pid: int):
