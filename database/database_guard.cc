@@ -5,14 +5,8 @@
 
 namespace database {
 
-std::vector<std::string> FileCodes(const Tables& tables) {
-  std::vector<std::string> codes;
-  for (int i = 0; i < kFileCount; ++i) codes.push_back(tables.FileCode(i));
-  return codes;
-}
-
 void GuardDatabase(const Tables& tables, const std::string& host_dir, platform::WriteGuard* guard) {
-  std::vector<std::string> names = FileCodes(tables);
+  std::vector<std::string> names = tables.FileCodes();
   const std::string dir = host_dir.empty() ? "." : host_dir;
   const std::string disks = (dir.back() == '/' ? dir : dir + "/") + std::string(kDisksDirectory);
   for (DiskType disk_type : kFloppyDiskTypes) {

@@ -4,16 +4,12 @@
 #define QUORBIX_DATABASE_DATABASE_GUARD_H_
 
 #include <string>
-#include <vector>
 
 #include "platform/write_target.h"
 
 namespace database {
 
 class Tables;
-
-// The 155 file codes.
-std::vector<std::string> FileCodes(const Tables& tables);
 
 // Adds to *guard the database in host_dir: its data files and HELP.DOC (whatever the case of
 // their names, reached by any link) and the data files of the floppy disks laid out beneath

@@ -39,6 +39,8 @@ class Tables {
   std::optional<int> FileLookup(std::string_view key) const;
   // REQUIRES: 0 <= index < kFileCount
   const std::string& FileCode(int index) const { return file_codes_[index]; }
+  // The 155 file codes, in code order.
+  const std::vector<std::string>& FileCodes() const { return file_codes_; }
 
   // The code of a country typed in capitals ("CEYLON" gives "SL"); nullopt when not valid.
   std::optional<std::string> CountryLookup(std::string_view name_in_capitals) const;

@@ -18,12 +18,6 @@
 namespace shell {
 namespace {
 
-std::vector<std::string> FileCodes(const database::Tables& tables) {
-  std::vector<std::string> codes;
-  for (int i = 0; i < database::kFileCount; ++i) codes.push_back(tables.FileCode(i));
-  return codes;
-}
-
 // The head of the loop: everything a command may have left behind is reset.
 void ResetForCommand(Session& session) {
   session.data.Close();
@@ -73,7 +67,7 @@ bool RunMenuPass(Session& session) {
     session.output.switches().file = true;
     session.status.ShowIndicator(screen::StatusLine::Indicator::kFile, " FILE ON ");
     screen::SelectOutputFile(session.output, session.status, session.files,
-                             session.config.data_drive(), FileCodes(session.tables),
+                             session.config.data_drive(), session.tables.FileCodes(),
                              [&session] { return ProtectedFiles(session); });
   }
 

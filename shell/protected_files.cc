@@ -16,7 +16,7 @@ platform::WriteGuard ProtectedFiles(const Session& session) {
   database::GuardDatabase(session.tables, ".", &guard);
   if (const std::optional<char> data_drive = session.config.data_drive()) {
     if (const std::optional<std::string> drive = files.drives().HostDir(*data_drive)) {
-      guard.ProtectNames(*drive, database::FileCodes(session.tables));
+      guard.ProtectNames(*drive, session.tables.FileCodes());
     }
   }
   const std::string& dir = session.executable_dir;

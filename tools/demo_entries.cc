@@ -63,8 +63,7 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
-Codes::Codes(const database::Tables& tables) {
-  for (int i = 0; i < database::kFileCount; ++i) file_codes.push_back(tables.FileCode(i));
+Codes::Codes(const database::Tables& tables) : file_codes(tables.FileCodes()) {
   for (const auto& [name, code] : tables.countries()) country_codes.push_back(code);
 }
 
