@@ -159,7 +159,10 @@ class JobControlInAScanTest(unittest.TestCase):
                 self.assertLess(len(self.output()), len(self.complete) * (search + 1),
                                 "stopped before the scan's end")
                 s.send("fg", enter=True)
-                s.wait_until(lambda g: g.rows[24].startswith(" percent completed:"),
+                # A fast scan may reach its " more " wait or its chart before a capture sees
+                # the progress row: any of the three is the program's screen back.
+                s.wait_until(lambda g: g.rows[24].startswith(" percent completed:")
+                             or " more " in g.rows[24] or "calendar" in g.text(),
                              what="the scan repainted")
                 s.wait_until(lambda g: "percent completed:" not in g.rows[24],
                              what="the end of the scan")
