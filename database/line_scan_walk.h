@@ -149,6 +149,57 @@ __attribute__((always_inline)) inline bool FieldPassable(const FieldTest& test, 
   return memo->passable;
 }
 
+// The bytes a first field must begin with to get the memo's answer (the bytes it rests on, or
+// the whole field and the comma that closes it), as two words and the bits of them that count,
+// so that a line's first sixteen bytes are held against it in a few steps.
+struct FieldKey {
+  static constexpr std::size_t kMaxBytes = 16;
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  bool held = false;  // the key is the memo's
+  uint64_t word[2] = {0, 0};
+  uint64_t counts[2] = {0, 0};
+
+  // Takes the memo's key; false when it holds no answer or one of too many bytes.
+  bool Take(const FieldMemo& memo) {
+    const std::size_t n = memo.whole ? memo.size + 1 : memo.prefix;
+    if (held && bytes == memo.field && size == n) return true;
+    held = false;
+    if (memo.field == nullptr || n > kMaxBytes) return false;
+    bytes = memo.field;
+    size = n;
+    unsigned char key[kMaxBytes] = {};
+    unsigned char mask[kMaxBytes] = {};
+    std::memcpy(key, bytes, n);
+    std::memset(mask, 0xff, n);
+    std::memcpy(word, key, sizeof word);
+    std::memcpy(counts, mask, sizeof counts);
+    held = true;
+    return true;
+  }
+
+  // The sixteen bytes from at begin with the key.
+  __attribute__((always_inline)) bool Begins(const char* at) const {
+    uint64_t w[2];
+    std::memcpy(w, at, sizeof w);
+    return (((w[0] ^ word[0]) & counts[0]) | ((w[1] ^ word[1]) & counts[1])) == 0;
+  }
+  // Every position of starts (bits of the sixty-four bytes at at) begins with the key; the
+  // sixteen bytes from each may be read.
+  __attribute__((always_inline)) bool BeginAll(const char* at, uint64_t starts) const {
+    // The first two without a branch (the one position twice when there is one), any more in
+    // turn.
+    const uint64_t rest = starts & (starts - 1);
+    const int first = __builtin_ctzll(starts | (uint64_t{1} << 63));
+    const int second = rest != 0 ? __builtin_ctzll(rest) : first;
+    bool all = (Begins(at + first) & Begins(at + second)) | (starts == 0);
+    for (uint64_t more = rest & (rest - 1); more != 0; more &= more - 1) {
+      all = all && Begins(at + Lowest(more));
+    }
+    return all;
+  }
+};
+
 // The bits of line (the part of one line in this window; comma_bits its window's commas) that
 // lie in field f, between the separators around it, the line having had before commas in the
 // windows before. The n-th comma of the part is found by depositing one bit into the commas.
@@ -299,6 +350,10 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   int commas = 0;         // commas of the line looked at, in the windows before this one
   std::size_t first_comma = 0;  // the position of its first comma, once commas > 0
   FieldMemo memo;
+  FieldKey key;
+  // Lines passed over by their first fields' key alone: records that are units, with no start
+  // and no pairs.
+  const bool keyable = kTested && !entries && start.empty() && pass.pairs.count() == 0;
   // The unit that ends at pos is passed over: false when the pass ends before it.
   const auto take = [&]() {
     if (count == most) {
@@ -312,6 +367,64 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   };
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
+    // Whole windows at a time while the last answer was passable and every line that begins in
+    // them (and the one looked at) begins with its key: from the line looked at on, a window
+    // holds no odd byte and no line feed but those after carriage returns, and every fifth
+    // separator is a carriage return, the others commas. The window where that fails, or
+    // where the pass must stop or make its check, is looked at as below.
+    if (keyable && memo.passable && key.Take(memo) && pos + FieldKey::kMaxBytes <= size &&
+        (pos >= window || key.Begins(data + pos))) {
+      const std::size_t reach = FieldKey::kMaxBytes;  // read past a window
+      std::size_t w = window;
+      uint64_t here = pos >= window ? ~uint64_t{0} << (pos - window) : ~uint64_t{0};
+      uint64_t carried = pos >= window ? uint64_t{1} << (pos - window) : 0;  // a line begins
+      uint64_t after_return = 0;  // bit 0: the byte before the window is a carriage return
+      std::size_t last_end = 0;   // the last carriage return passed over, when ended
+      bool ended = false;
+      int phase = commas;
+      std::size_t units = count;
+      while (w + kWindow + reach <= size) {
+        const LineMasks m = MasksAt<Form>(data, size, w, grammar);
+        const uint64_t returns = m.returns & here;
+        const uint64_t feeds = m.feeds & here;
+        const uint64_t seps = (m.commas & here) | returns;
+        const uint64_t after = (returns << 1) | after_return;
+        const uint64_t fed = after & feeds;  // line feeds after carriage returns
+        const std::size_t n = static_cast<std::size_t>(Form::Count(returns));
+        if (((m.odd & here) | (feeds & ~after)) != 0 ||
+            Form::Deposit(kEveryFifth << (kCommas - phase), seps) != returns ||
+            units + n >= most ||
+            !key.BeginAll(data + w, (after & ~feeds) | (fed << 1) | carried)) {
+          break;
+        }
+        units += n;
+        if (returns != 0) {
+          const int last = 63 - __builtin_clzll(returns);
+          last_end = w + static_cast<std::size_t>(last);
+          ended = true;
+          phase = Form::Count(seps & ~((uint64_t{2} << last) - 1));
+        } else {
+          phase += Form::Count(seps);
+        }
+        after_return = returns >> 63;
+        carried = fed >> 63;
+        here = ~uint64_t{0};
+        w += kWindow;
+      }
+      if (w != window) {
+        if (ended) {
+          pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
+          entry = pos;
+        }
+        count = units;
+        commas = phase;
+        if (commas > 0) {  // the line's first comma lies in the windows passed
+          first_comma = static_cast<std::size_t>(
+              static_cast<const char*>(std::memchr(data + pos, kFieldSeparator, w - pos)) - data);
+        }
+        window = w;
+      }
+    }
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     // A quoted record is read byte by byte: one of the odd bytes sends the line there.
     const uint64_t refused = kQuoted ? m.feeds : m.refused();
