@@ -47,12 +47,16 @@ enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kFeedMask = 2 };
 
 static_assert(BytePairs::kMax <= platform::MaskSpec::kPairs);
 
-inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
+// With marks, the continuation mark and the blank share a mask: a line that ends without one of
+// them before its carriage return ends its entry.
+inline platform::MaskSpec GrammarSpec(const BytePairs& pairs, bool marks) {
   platform::MaskSpec spec;
   spec.each[kReturnMask] = kLineEnd;
   spec.each[kCommaMask] = kFieldSeparator;
   spec.each[kFeedMask] = kLineFeed;
   spec.shared = {kQuote, kDroppedByte, kEndMark};
+  spec.marks = marks;
+  spec.mark = {kContinuationMark, kBlank};
   spec.pairs = pairs.count();
   for (int k = 0; k < BytePairs::kMax; ++k) {  // the pairs not held are zero
     spec.first[k] = pairs.first(k);
@@ -64,8 +68,8 @@ inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
 // The grammar's spec as a form takes it, and as the plain masks at the end of the bytes take it.
 template <typename Form>
 struct GrammarMasks {
-  QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs)
-      : spec(GrammarSpec(pairs)), prepared(Form::Prepare(spec)) {}
+  QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs, bool marks = false)
+      : spec(GrammarSpec(pairs, marks)), prepared(Form::Prepare(spec)) {}
   const platform::MaskSpec spec;
   const typename Form::Prepared prepared;
 };
@@ -77,6 +81,7 @@ struct LineMasks {
   uint64_t feeds;    // line feeds
   uint64_t odd;      // quotes, bytes 0 and 26, and the positions past the end
   uint64_t starts;   // first bytes of the pairs
+  uint64_t marked;   // continuation marks and blanks, when the grammar asked for them
   // What a plain line may not hold: a line feed (the one after its carriage return is not its
   // own) or an odd byte.
   uint64_t refused() const { return feeds | odd; }
@@ -89,7 +94,7 @@ QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
       window + kWindow + 1 <= size ? Form::Window(data + window, grammar.prepared)
                                    : platform::PlainWindowMasks(data, size, window, grammar.spec);
   return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kFeedMask],
-                   m.shared | m.outside, m.starts};
+                   m.shared | m.outside, m.starts, m.marked};
 }
 
 inline int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -280,6 +285,83 @@ inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
   return true;
 }
 
+// What a pass carries from one window to the next while it passes over plain windows.
+struct PlainRun {
+  std::size_t pos;    // the start of the line looked at
+  std::size_t entry;  // the start of its entry
+  std::size_t count;  // units passed over since the start or the check
+  int commas;         // commas of the line looked at, in the windows before
+};
+
+// The windows from window on that lie whole in the bytes (with the byte after them for a pair)
+// and need nothing but their masks: no odd byte, no line feed but right after a carriage
+// return, every fifth separator a carriage return and the others commas, no pair beginning
+// where it matters (anywhere, with kWholeLine), and fewer units ending in them than the pass
+// may still take (with entries, a line ends its entry unless its last field ends with the
+// continuation mark: only lines with a mark or a blank before their carriage return are looked
+// at). The line looked at begins at or before window. Returns the first window not passed over;
+// run then holds the pass's place.
+template <typename Form>
+QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
+    const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
+    int pair_field, bool entries, std::size_t most, PlainRun* run) {
+  // The carriage returns that end the last line and the last unit passed over, when the run
+  // passed over any: the line feed after each is looked for once, at the end.
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t line_end = kNone;
+  std::size_t unit_end = kNone;
+  std::size_t count = run->count;
+  int commas = run->commas;
+  // Whether the byte before the window is a carriage return, and a mark or a blank.
+  uint64_t return_before = window > 0 && data[window - 1] == kLineEnd ? 1 : 0;
+  uint64_t mark_before =
+      window > 0 && (data[window - 1] == kContinuationMark || data[window - 1] == kBlank) ? 1 : 0;
+  for (; window + kWindow + 1 <= size; window += kWindow) {
+    const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
+    const uint64_t returns = m.each[kReturnMask];
+    const uint64_t seps = m.each[kCommaMask] | returns;
+    if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
+        (m.starts != 0 &&
+         (pair_field == kWholeLine ||
+          (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+      break;
+    }
+    uint64_t unit_ends = returns;
+    if (entries) {
+      for (uint64_t maybe = returns & ((m.marked << 1) | mark_before); maybe != 0;
+           maybe &= maybe - 1) {
+        if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
+          unit_ends &= ~(maybe & (~maybe + 1));
+        }
+      }
+      mark_before = m.marked >> 63;
+    }
+    const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
+    if (count + units >= most) break;
+    count += units;
+    if (returns != 0) {
+      const int last = 63 - __builtin_clzll(returns);
+      line_end = window + static_cast<std::size_t>(last);
+      if (unit_ends != 0) {
+        unit_end = window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
+      }
+      commas = Form::Count(seps & ~((uint64_t{2} << last) - 1));
+    } else {
+      commas += Form::Count(seps);
+    }
+    return_before = returns >> 63;
+  }
+  const auto after = [&](std::size_t end) {
+    return end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+  };
+  if (line_end != kNone) run->pos = after(line_end);
+  if (unit_end != kNone) run->entry = after(unit_end);
+  run->count = count;
+  run->commas = commas;
+  return window;
+}
+
 // Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
 // window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
 // kQuoted: pass.quoted is set).
@@ -287,7 +369,7 @@ template <typename Form, bool kTested, bool kQuoted>
 QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const LinePass& pass) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  const GrammarMasks<Form> grammar(pass.pairs);
+  const GrammarMasks<Form> grammar(pass.pairs, !kTested && pass.entries);
   const int pair_field = pass.pair_field;
   const bool by_field = pair_field != kWholeLine;
   const bool entries = pass.entries;
@@ -312,6 +394,14 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   };
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
+    if (!kTested && start.empty() && pos <= window) {
+      PlainRun run{pos, entry, count, commas};
+      window = PassPlainWindows<Form>(data, size, window, grammar, pair_field, entries, most, &run);
+      pos = run.pos;
+      entry = run.entry;
+      count = run.count;
+      commas = run.commas;
+    }
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     // A quoted record is read byte by byte: one of the odd bytes sends the line there.
     const uint64_t refused = kQuoted ? m.feeds : m.refused();
@@ -335,15 +425,30 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
         uint64_t first_commas =
             kTested ? Form::Deposit(kEveryFifth << ((kCommas - commas + 1) % kFieldsPerRecord), seps)
                     : 0;
-        // Records that are units, fewer than the pass may still take: all at once.
+        // Without a test, the records that end units, fewer than the pass may still take, all
+        // at once. A line ends its entry unless its last field ends with the continuation mark:
+        // only a line with a mark or a blank before its carriage return (or whose carriage
+        // return opens the window) is looked at.
+        uint64_t unit_ends = returns;
+        if (!kTested && entries) {
+          for (uint64_t maybe = returns & ((m.marked << 1) | 1); maybe != 0; maybe &= maybe - 1) {
+            if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
+              unit_ends &= ~(maybe & (~maybe + 1));
+            }
+          }
+        }
         const bool at_once =
-            !kTested && !entries && returns != 0 &&
-            count + static_cast<std::size_t>(Form::Count(returns)) < most;
+            !kTested && returns != 0 &&
+            count + static_cast<std::size_t>(Form::Count(unit_ends)) < most;
         if (at_once) {
           const std::size_t end = window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
           pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
-          entry = pos;
-          count += static_cast<std::size_t>(Form::Count(returns));
+          if (unit_ends != 0) {
+            const std::size_t last =
+                window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
+            entry = last + 1 + (data[last + 1] == kLineFeed ? 1 : 0);
+          }
+          count += static_cast<std::size_t>(Form::Count(unit_ends));
         }
         for (uint64_t ends = at_once ? 0 : returns; ends != 0; ends &= ends - 1) {
           if (kTested) {
