@@ -20,7 +20,7 @@ constexpr std::size_t kSplitLength = 80;    // a citation line this long is spli
 constexpr std::size_t kSplitFrom = 70;      // ...at the first blank from this position on
 constexpr std::string_view kCitationIndent = "    ";
 constexpr std::string_view kSplitIndent = "      ";
-constexpr std::size_t kLineRoom = 128;      // most result lines fit: one allocation an entry
+constexpr std::size_t kLineRoom = 128;      // most result lines fit
 constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
 constexpr int kMinCount = -32768;
 
@@ -162,22 +162,29 @@ int CountPages(std::string_view paren, int page_count) {
 
 int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
                std::vector<Record>* records) {
-  std::string line;
-  line.reserve(kLineRoom);
-  line.append(record.surname).append("  ").append(record.next_name).append(" ");
+  return EntryPrinter(out, tables).Print(data, record, records);
+}
+
+EntryPrinter::EntryPrinter(screen::Output& out, const Tables& tables) : out_(out), tables_(tables) {
+  line_.reserve(kLineRoom);
+}
+
+int EntryPrinter::Print(DataChannel& data, Record& record, std::vector<Record>* records) {
+  std::string& line = line_;
+  line.assign(record.surname).append("  ").append(record.next_name).append(" ");
   line.append(record.least_name);
-  out.EmitLine(line);
-  if (!record.countries.empty()) PrintCountries(out, tables, record.countries, &line);
+  out_.EmitLine(line);
+  if (!record.countries.empty()) PrintCountries(out_, tables_, record.countries, &line);
   int page_count = 0;
   for (;;) {
     if (records != nullptr) records->push_back(record);
-    page_count = PrintCitations(out, tables, record.sources, page_count, &line);
+    page_count = PrintCitations(out_, tables_, record.sources, page_count, &line);
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure
   }
   line.assign("  total pages:");
   base::AppendNumberText(page_count, &line);
-  out.EmitLine(line);
+  out_.EmitLine(line);
   return page_count;
 }
 
