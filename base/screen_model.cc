@@ -8,28 +8,65 @@ namespace {
 
 bool EndsRun(uint8_t b) { return b == 13 || b == 10 || b == 0; }
 
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+uint64_t Word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// A high bit for every byte below 14 (every byte that ends a run is), and none when there is
+// none.
+uint64_t BelowFourteen(uint64_t word) { return (word - 14 * kOnes) & ~word & kHighBits; }
+
 // The number of bytes at the start of bytes[0, size) before the first one that ends a run.
-// Eight at a time while none of the eight is below 14 (every byte that ends a run is): result
-// text holds such bytes seldom, so most of it is passed over by words.
+// Eight at a time while none of the eight is below 14: result text holds such bytes seldom, so
+// most of it is passed over by words, the last few bytes by the word that ends with them.
 std::size_t OrdinaryRun(const uint8_t* bytes, std::size_t size) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t i = 0;
-  while (i < size) {
-    if (size - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      // A high bit for every byte below 14 (and none when there is none).
-      if (((word - 14 * kOnes) & ~word & kHighBits) == 0) {
-        i += 8;
-        continue;
-      }
+  while (i + 8 <= size) {
+    if (BelowFourteen(Word(bytes + i)) == 0) {
+      i += 8;
+      continue;
     }
-    for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+    for (const std::size_t stop = i + 8; i < stop; ++i) {
       if (EndsRun(bytes[i])) return i;
     }
   }
+  if (i < size && size >= 8 && BelowFourteen(Word(bytes + size - 8)) == 0) return size;
+  for (; i < size; ++i) {
+    if (EndsRun(bytes[i])) return i;
+  }
   return size;
+}
+
+// Copies n bytes (at most a row) without a library call for the few that a result line has:
+// two overlapping moves of 8 or 16 bytes cover any length from 8 to 32.
+void CopyCells(uint8_t* to, const uint8_t* from, std::size_t n) {
+  if (n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// n cells (at most a row) of one value, as CopyCells copies.
+void FillCells(uint8_t* to, uint8_t value, std::size_t n) {
+  const uint64_t word = kOnes * value;
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8) std::memcpy(to + i, &word, 8);
+    std::memcpy(to + n - 8, &word, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = value;
+  }
 }
 
 }  // namespace
@@ -66,8 +103,8 @@ void ScreenModel::Fill(const uint8_t* bytes, int n) {
     std::memset(chars + drawn, ' ', static_cast<std::size_t>(from - drawn));
     std::memset(attrs + drawn, blank_attr_[stored], static_cast<std::size_t>(from - drawn));
   }
-  std::memcpy(chars + from, bytes, static_cast<std::size_t>(n));
-  std::memset(attrs + from, attr_, static_cast<std::size_t>(n));
+  CopyCells(chars + from, bytes, static_cast<std::size_t>(n));
+  FillCells(attrs + from, attr_, static_cast<std::size_t>(n));
   drawn_[stored] = static_cast<uint8_t>(std::max(drawn, from + n));
   col_ += n;
   ++version_;
@@ -125,7 +162,7 @@ void ScreenModel::BlankRow(int row) {
 }
 
 void ScreenModel::ScrollText() {
-  top_ = (top_ + 1) % kLastTextRow;
+  if (++top_ == kLastTextRow) top_ = 0;
   BlankRow(kLastTextRow);
   ++scrolls_;
 }

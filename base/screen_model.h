@@ -75,7 +75,9 @@ class ScreenModel {
   // Rows 1 to 24 are a ring: top_ is the stored row that shows as row 1, so a scroll moves
   // top_ and blanks one row instead of copying 23. Row 25 is always the last stored row.
   int StoredRow(int row) const {
-    return row == kStatusRow ? kStatusRow - 1 : (row - 1 + top_) % kLastTextRow;
+    if (row == kStatusRow) return kStatusRow - 1;
+    const int stored = row - 1 + top_;
+    return stored < kLastTextRow ? stored : stored - kLastTextRow;
   }
   // Writes n ordinary bytes at the cursor, all on the cursor's row (n fits the row).
   void Fill(const uint8_t* bytes, int n);

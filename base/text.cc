@@ -76,6 +76,21 @@ std::string NumberText(long value) {
   return value >= 0 ? " " + std::to_string(value) : std::to_string(value);
 }
 
+void AppendNumberText(long value, std::string* out) {
+  char digits[24];  // a sign and the 19 digits of the widest long
+  char* const end = digits + sizeof digits;
+  char* at = end;
+  // Digits from the last, on the magnitude as unsigned: the most negative long has no positive.
+  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                      : static_cast<unsigned long>(value);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--at = value < 0 ? '-' : ' ';
+  out->append(at, static_cast<std::size_t>(end - at));
+}
+
 std::string RightAligned(long value, int width) {
   std::string digits = std::to_string(value);
   if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');

@@ -29,6 +29,8 @@ inline bool BeginsWithLetters(std::string_view text, std::string_view letters) {
 }
 // A whole number as printed: a leading blank when it is 0 or more, "-" otherwise.
 std::string NumberText(long value);
+// NumberText(value) appended to *out, with no string made for it.
+void AppendNumberText(long value, std::string* out);
 // Right-aligned in width characters (a wider number is written whole).
 std::string RightAligned(long value, int width);
 // Up to length bytes of text from pos (counted from 0); empty where pos lies outside the text

@@ -1,5 +1,9 @@
 #include "base/text.h"
 
+#include <limits>
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "base/cp437.h"
@@ -22,6 +26,22 @@ TEST(SliceTest, TakesWhatLiesInsideTheText) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.slice, Slice(c.text, c.pos, c.length)) << c.text << " " << c.pos << " " << c.length;
+  }
+}
+
+TEST(NumberTextTest, LeadingBlankOrMinusAppendedOrMade) {
+  const std::pair<long, const char*> kCases[] = {
+      {0, " 0"},   {7, " 7"},           {23, " 23"},
+      {-1, "-1"},  {-32768, "-32768"},  {32767, " 32767"},
+      {1000000000, " 1000000000"},
+      {std::numeric_limits<long>::min(), "-9223372036854775808"},
+      {std::numeric_limits<long>::max(), " 9223372036854775807"},
+  };
+  for (const auto& [value, text] : kCases) {
+    EXPECT_EQ(text, NumberText(value)) << value;
+    std::string appended = "  total pages:";
+    AppendNumberText(value, &appended);
+    EXPECT_EQ(std::string("  total pages:") + text, appended) << value;
   }
 }
 

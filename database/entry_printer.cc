@@ -1,6 +1,7 @@
 #include "database/entry_printer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/leading_number.h"
@@ -19,7 +20,7 @@ constexpr std::size_t kSplitLength = 80;    // a citation line this long is spli
 constexpr std::size_t kSplitFrom = 70;      // ...at the first blank from this position on
 constexpr std::string_view kCitationIndent = "    ";
 constexpr std::string_view kSplitIndent = "      ";
-constexpr std::size_t kLineRoom = 128;      // most result lines fit: one allocation an entry
+constexpr std::size_t kLineRoom = 128;      // most result lines fit
 constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
 constexpr int kMinCount = -32768;
 
@@ -34,11 +35,31 @@ int AddPages(int page_count, float amount) {
                                      static_cast<float>(kMinCount), static_cast<float>(kMaxCount)));
 }
 
+// The page count plus last - first, as AddPages makes it from the two numbers in single
+// precision. Below 2^24 both are exact there and so is their difference; a sum beyond the 16
+// bits is cut to them whichever way it rounded, so whole numbers give the same count.
+int AddRange(int page_count, long last, long first) {
+  constexpr long kExactInFloat = 1L << 24;
+  if (last >= kExactInFloat || first >= kExactInFloat) {
+    return AddPages(page_count, static_cast<float>(last) - static_cast<float>(first));
+  }
+  return static_cast<int>(std::clamp<long>(page_count + last - first, kMinCount, kMaxCount));
+}
+
 // Appends the words of a country group (see GroupText) to *text.
 void AppendGroupText(const Tables& tables, std::string_view group, std::string* text) {
-  const std::size_t start = text->size();
-  *text += tables.CountryNameLookup(group.substr(0, 2));
+  text->append(tables.CountryName(group.substr(0, 2)));
+  if (group.size() == kGroupLength) {  // every group of a countries field
+    text->append(" 19");
+    text->append(group.data() + 2, 2);
+    if (group[2] != group[4] || group[3] != group[5]) {
+      text->push_back('-');
+      text->append(group.data() + 4, 2);
+    }
+    return;
+  }
   if (group.size() == 2) return;
+  const std::size_t start = text->size();
   *text += " 19";
   *text += base::Slice(group, 2, 2);
   const std::string_view last_year = Right(group, 2);
@@ -116,22 +137,24 @@ std::string GroupText(const Tables& tables, std::string_view group) {
 int CountPages(std::string_view paren, int page_count) {
   // Positions count from 1; position length holds the ")".
   const long length = static_cast<long>(paren.size());
+  const char* const bytes = paren.data();
   long from = 2;
   long blank = 1;
   for (;;) {
-    const std::size_t found = paren.find(' ', static_cast<std::size_t>(blank));
-    blank = found == std::string_view::npos ? length : static_cast<long>(found) + 1;
+    const void* found =
+        blank < length ? std::memchr(bytes + blank, ' ', static_cast<std::size_t>(length - blank))
+                       : nullptr;
+    blank = found == nullptr ? length : static_cast<const char*>(found) - bytes + 1;
     const std::string_view item = base::Slice(paren, from - 1, blank - from);
-    const std::size_t dash = item.find('-');
-    if (dash != std::string_view::npos) {
-      const std::size_t k = item.size() - dash - 1;
+    const void* dash = item.empty() ? nullptr : std::memchr(item.data(), '-', item.size());
+    if (dash != nullptr) {
+      const std::size_t k = item.size() - (static_cast<const char*>(dash) - item.data()) - 1;
       const std::string_view tail = Right(item, 2 * k + 1);
-      const float last = static_cast<float>(base::LeadingNumber(Right(tail, k)));
-      const float first =
-          static_cast<float>(base::LeadingNumber(tail.substr(0, std::min(k, tail.size()))));
-      page_count = AddPages(page_count, last - first);
+      const long last = base::LeadingNumber(Right(tail, k));
+      const long first = base::LeadingNumber(tail.substr(0, std::min(k, tail.size())));
+      page_count = AddRange(page_count, last, first);
     }
-    page_count = AddPages(page_count, 1);
+    page_count = std::min(page_count + 1, kMaxCount);
     if (blank >= length) return page_count;
     from = blank + 1;
   }
@@ -139,22 +162,29 @@ int CountPages(std::string_view paren, int page_count) {
 
 int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
                std::vector<Record>* records) {
-  std::string line;
-  line.reserve(kLineRoom);
-  line.append(record.surname).append("  ").append(record.next_name).append(" ");
+  return EntryPrinter(out, tables).Print(data, record, records);
+}
+
+EntryPrinter::EntryPrinter(screen::Output& out, const Tables& tables) : out_(out), tables_(tables) {
+  line_.reserve(kLineRoom);
+}
+
+int EntryPrinter::Print(DataChannel& data, Record& record, std::vector<Record>* records) {
+  std::string& line = line_;
+  line.assign(record.surname).append("  ").append(record.next_name).append(" ");
   line.append(record.least_name);
-  out.EmitLine(line);
-  if (!record.countries.empty()) PrintCountries(out, tables, record.countries, &line);
+  out_.EmitLine(line);
+  if (!record.countries.empty()) PrintCountries(out_, tables_, record.countries, &line);
   int page_count = 0;
   for (;;) {
     if (records != nullptr) records->push_back(record);
-    page_count = PrintCitations(out, tables, record.sources, page_count, &line);
+    page_count = PrintCitations(out_, tables_, record.sources, page_count, &line);
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure
   }
   line.assign("  total pages:");
-  line += base::NumberText(page_count);
-  out.EmitLine(line);
+  base::AppendNumberText(page_count, &line);
+  out_.EmitLine(line);
   return page_count;
 }
 

@@ -37,6 +37,21 @@ int CountPages(std::string_view paren, int page_count);
 int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
                std::vector<Record>* records = nullptr);
 
+// PrintEntry for entry after entry of one search: the room of its line is kept from one entry
+// to the next, so a long scan prints without allocating.
+class EntryPrinter {
+ public:
+  EntryPrinter(screen::Output& out, const Tables& tables);  // both must outlive the printer
+  EntryPrinter(const EntryPrinter&) = delete;
+  EntryPrinter& operator=(const EntryPrinter&) = delete;
+  int Print(DataChannel& data, Record& record, std::vector<Record>* records = nullptr);
+
+ private:
+  screen::Output& out_;
+  const Tables& tables_;
+  std::string line_;
+};
+
 }  // namespace database
 
 #endif  // QUORBIX_DATABASE_ENTRY_PRINTER_H_

@@ -47,6 +47,9 @@ class Tables {
   // The name of the first pair carrying the code ("ZB" gives "Zimbabwe", never "Rhodesia"),
   // or the code itself when no pair carries it.
   std::string CountryNameLookup(std::string_view code) const;
+  // The same name as a view of the table, valid while the tables live, or code itself (a view of
+  // the caller's bytes) when no pair carries it: no copy, for the printer of every entry.
+  std::string_view CountryName(std::string_view code) const;
   // REQUIRES: 0 <= index < kCountryListLines
   const std::string& CountryListLine(int index) const { return country_list_[index]; }
   // The pairs in table order, name then code.

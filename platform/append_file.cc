@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/sequential_file.h"
@@ -34,7 +36,7 @@ int64_t MonotonicNs() {
   return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-class HostFile : public AppendFile {
+class HostFile final : public AppendFile {
  public:
   HostFile(int fd, std::string host_path) : AppendFile(std::move(host_path)), fd_(fd) {
     struct stat st;
@@ -55,7 +57,7 @@ class HostFile : public AppendFile {
       if (start < st.st_size && ftruncate(fd_.get(), start) != 0) throw FailureFromErrno(errno);
     }
     if (lseek(fd_.get(), start, SEEK_SET) < 0) throw FailureFromErrno(errno);
-    pending_.reserve(kWriteBuffer + kLineRoom);
+    buffer_.resize(kWriteBuffer + kLineRoom);
   }
 
   ~HostFile() override {
@@ -67,11 +69,11 @@ class HostFile : public AppendFile {
     }
   }
 
-  void Write(std::string_view bytes) override { Append(bytes, {}); }
-  void WriteLine(std::string_view text) override { Append(text, kLineEnd); }
+  void Write(std::string_view bytes) override { Append(bytes, false); }
+  void WriteLine(std::string_view text) override { Append(text, true); }
 
   void FlushIfDue() override {
-    if (pending_.empty() || --calls_to_clock_ > 0) return;
+    if (used_ == 0 || --calls_to_clock_ > 0) return;
     const int64_t now = MonotonicNs();
     clock_stride_ =
         now - last_look_ns_ < kClockLookNs ? std::min(clock_stride_ * 2, kMaxClockStride) : 1;
@@ -81,16 +83,12 @@ class HostFile : public AppendFile {
   }
 
   void Flush() override {
-    if (!fd_.valid() || pending_.empty()) return;
+    if (!fd_.valid() || used_ == 0) return;
     // The bytes are given up whether or not they could be written: a failed write is reported
     // once, and the destructor's flush does not try them again.
-    try {
-      WriteAll(fd_.get(), pending_);
-    } catch (...) {
-      pending_.clear();
-      throw;
-    }
-    pending_.clear();
+    const std::size_t used = used_;
+    used_ = 0;
+    WriteAll(fd_.get(), std::string_view(buffer_.data(), used));
   }
 
   void Close(bool end_mark) override {
@@ -103,20 +101,26 @@ class HostFile : public AppendFile {
   }
 
  private:
-  // The bytes and their line end go straight into the buffer, which keeps its capacity.
-  void Append(std::string_view bytes, std::string_view end) {
+  // The bytes and their line end go straight into the buffer, which keeps its size; a line
+  // longer than the room left makes it larger.
+  void Append(std::string_view bytes, bool line_end) {
     if (!fd_.valid()) throw Failure(kPathFileAccessError);  // closed already
-    if (pending_.empty()) pending_since_ns_ = MonotonicNs();
-    pending_.append(bytes);
-    pending_.append(end);
-    if (pending_.size() >= kWriteBuffer) {
+    if (used_ == 0) pending_since_ns_ = MonotonicNs();
+    const std::size_t size = bytes.size() + (line_end ? kLineEnd.size() : 0);
+    if (buffer_.size() - used_ < size) buffer_.resize(used_ + size);
+    char* at = buffer_.data() + used_;
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    if (line_end) std::memcpy(at + bytes.size(), kLineEnd.data(), kLineEnd.size());
+    used_ += size;
+    if (used_ >= kWriteBuffer) {
       Flush();
     } else {
       FlushIfDue();  // lines that trickle out without a key test between them
     }
   }
 
-  std::string pending_;
+  std::vector<char> buffer_;  // the bytes not yet written are its first used_
+  std::size_t used_ = 0;
   int64_t pending_since_ns_ = 0;  // monotonic time of the oldest pending byte
   int64_t last_look_ns_ = 0;      // the due check's last look at the clock
   unsigned clock_stride_ = 1;

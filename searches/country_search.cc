@@ -1,5 +1,6 @@
 #include "searches/country_search.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,18 @@ constexpr std::size_t kYearDigits = 2;
 
 // A typed year or a year of a country group: the number its digits begin with.
 int YearOf(std::string_view text) { return static_cast<int>(base::LeadingNumber(text)); }
+
+// Where code first occurs in countries, at any position, as std::string_view::find finds it; a
+// code of two bytes (every code the tables give) without a search set up for each record.
+std::size_t FindCode(std::string_view countries, std::string_view code) {
+  if (code.size() != 2) return countries.find(code);
+  const char a = code[0];
+  const char b = code[1];
+  for (std::size_t i = 0; i + 1 < countries.size(); ++i) {
+    if (countries[i] == a && countries[i + 1] == b) return i;
+  }
+  return std::string_view::npos;
+}
 
 // The list of valid countries, on the screen only; its second page always follows a " more "
 // prompt, even while printer or file output is on.
@@ -130,7 +143,7 @@ int TestRecord(const CountryRequest& request, std::string_view countries, Countr
   for (std::size_t e = 0; e < request.countries.size(); ++e) {
     const CountryYears& country = request.countries[e];
     if (country.code.empty()) continue;
-    const std::size_t p = countries.find(country.code);
+    const std::size_t p = FindCode(countries, country.code);
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
@@ -138,10 +151,10 @@ int TestRecord(const CountryRequest& request, std::string_view countries, Countr
     const int last = YearOf(base::Slice(countries, static_cast<long>(p) + 4, 2));
     if (e == 0) {
       ++totals->entry_count;
-      for (int j = 0; j < kYearSlots; ++j) {
-        const int year = kFirstSlotYear + j;
-        if (first <= year && year <= last) ++totals->slots[j];
-      }
+      // The slots of the years from first to last.
+      const int from = std::max(first, kFirstSlotYear);
+      const int to = std::min(last, kFirstSlotYear + kYearSlots - 1);
+      for (int year = from; year <= to; ++year) ++totals->slots[year - kFirstSlotYear];
     }
     if (country.beginning_year <= last && country.ending_year >= first) {
       return static_cast<int>(e) + 1;
@@ -170,6 +183,7 @@ CountryTotals SearchCountries(const SearchContext& context, const CountryRequest
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(request, line.countries());
   };
+  database::EntryPrinter printer(out, context.tables);
   ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kRecord,
                 runs, cannot_matter, [&](database::Record& record) {
                   if (record.countries.empty()) return;
@@ -177,14 +191,12 @@ CountryTotals SearchCountries(const SearchContext& context, const CountryRequest
                   if (matched == 0) return;
                   ++totals.entries;
                   if (found == nullptr) {
-                    totals.grand_total += database::PrintEntry(out, context.tables,
-                                                               context.data.channel(), record);
+                    totals.grand_total += printer.Print(context.data.channel(), record);
                     return;
                   }
                   FoundEntry entry;
                   entry.request = matched;
-                  entry.pages = database::PrintEntry(out, context.tables, context.data.channel(),
-                                                     record, &entry.records);
+                  entry.pages = printer.Print(context.data.channel(), record, &entry.records);
                   totals.grand_total += entry.pages;
                   found->push_back(std::move(entry));
                 });

@@ -52,6 +52,10 @@ const RecordCase kRecordCases[] = {
     {"group 25 to 29 before the first slot", "IT2529", {{"IT", 30, 40}}, false, 1, {}},
     {"field cut short inside the years", "ITFR8", {{"FR", 0, 99}}, true, 1, {}},
     {"code at the very end", "IT7582FR", {{"FR", 0, 99}}, true, 1, {}},
+    {"code off the groups' places is found there", "IT75FR8088", {{"FR", 0, 99}}, true, 1,
+     {1980, 1988}},
+    {"a group with its last year first counts in no slot", "IT8275", {{"IT", 0, 99}}, true, 1,
+     {}},
 };
 
 TEST(CountryRecordTest, PrintsOnceCountsTheFirstCountry) {
