@@ -183,25 +183,32 @@ struct FieldKey {
     return true;
   }
 
-  // The sixteen bytes from at begin with the key.
-  __attribute__((always_inline)) bool Begins(const char* at) const {
+  // The key's words (one when it holds no more than eight bytes).
+  int words() const { return size <= 8 ? 1 : 2; }
+  // The bits in which the sixteen bytes from at differ from the key of kWords words.
+  template <int kWords = 2>
+  __attribute__((always_inline)) uint64_t Differs(const char* at) const {
     uint64_t w[2];
     std::memcpy(w, at, sizeof w);
-    return (((w[0] ^ word[0]) & counts[0]) | ((w[1] ^ word[1]) & counts[1])) == 0;
+    if constexpr (kWords == 1) return (w[0] ^ word[0]) & counts[0];
+    return ((w[0] ^ word[0]) & counts[0]) | ((w[1] ^ word[1]) & counts[1]);
   }
+  __attribute__((always_inline)) bool Begins(const char* at) const { return Differs(at) == 0; }
   // Every position of starts (bits of the sixty-four bytes at at) begins with the key; the
   // sixteen bytes from each may be read.
+  template <int kWords>
   __attribute__((always_inline)) bool BeginAll(const char* at, uint64_t starts) const {
     // The first two without a branch (the one position twice when there is one), any more in
     // turn.
     const uint64_t rest = starts & (starts - 1);
     const int first = __builtin_ctzll(starts | (uint64_t{1} << 63));
     const int second = rest != 0 ? __builtin_ctzll(rest) : first;
-    bool all = (Begins(at + first) & Begins(at + second)) | (starts == 0);
+    uint64_t differ = (Differs<kWords>(at + first) | Differs<kWords>(at + second)) &
+                      (starts == 0 ? 0 : ~uint64_t{0});
     for (uint64_t more = rest & (rest - 1); more != 0; more &= more - 1) {
-      all = all && Begins(at + Lowest(more));
+      differ |= Differs<kWords>(at + Lowest(more));
     }
-    return all;
+    return differ == 0;
   }
 };
 
@@ -464,6 +471,78 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
   return window;
 }
 
+// What a pass carries from one window to the next while it passes over lines by their key.
+struct KeyedRun {
+  std::size_t pos;    // the start of the line looked at
+  std::size_t count;  // lines passed over since the start or the check
+  std::size_t most;   // lines the pass may pass over before the check
+  int commas;         // commas of the line looked at, in the windows before
+};
+
+// The windows from window on that lie whole in the bytes (with the key's bytes after them) and
+// whose lines are records and units that begin with the key: from the line looked at on, no odd
+// byte, no line feed but right after a carriage return, every fifth separator a carriage return
+// and the others commas, and every line that begins in them begins with the key. The line
+// looked at begins in window, or before it with the key. The check is made before every line
+// the pass was not allowed (without one, fewer lines end in a window than the pass may still
+// take). Returns the first window not passed over; run then holds the pass's place.
+template <typename Form, int kWords>
+QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
+    const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
+    const FieldKey& key, const PassCheck& check, KeyedRun* run) {
+  const FieldKey k = key;
+  const std::size_t pos = run->pos;
+  uint64_t here = pos >= window ? ~uint64_t{0} << (pos - window) : ~uint64_t{0};
+  uint64_t carried = pos >= window ? uint64_t{1} << (pos - window) : 0;  // a line begins
+  uint64_t after_return = 0;  // bit 0: the byte before the window is a carriage return
+  std::size_t last_end = 0;   // the last carriage return passed over, when ended
+  bool ended = false;
+  int commas = run->commas;
+  std::size_t count = run->count;
+  std::size_t most = run->most;
+  std::size_t w = window;
+  for (; w + kWindow + FieldKey::kMaxBytes <= size; w += kWindow) {
+    const LineMasks m = MasksAt<Form>(data, size, w, grammar);
+    const uint64_t returns = m.returns & here;
+    const uint64_t feeds = m.feeds & here;
+    const uint64_t seps = (m.commas & here) | returns;
+    const uint64_t after = (returns << 1) | after_return;
+    const uint64_t fed = after & feeds;  // line feeds after carriage returns
+    if (((m.odd & here) | (feeds & ~after)) != 0 ||
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
+        !k.BeginAll<kWords>(data + w, (after & ~feeds) | (fed << 1) | carried)) {
+      break;
+    }
+    std::size_t n = static_cast<std::size_t>(Form::Count(returns));
+    if (count + n >= most) {
+      if (check.before == nullptr) break;
+      // The lines of the window in turn: the check before each one the pass was not allowed.
+      while (count + n > most) {
+        n -= most - count;
+        most = check.before(check.context);
+        count = 0;
+      }
+    }
+    count += n;
+    if (returns != 0) {
+      const int last = 63 - __builtin_clzll(returns);
+      last_end = w + static_cast<std::size_t>(last);
+      ended = true;
+      commas = Form::Count(seps & ~((uint64_t{2} << last) - 1));
+    } else {
+      commas += Form::Count(seps);
+    }
+    after_return = returns >> 63;
+    carried = fed >> 63;
+    here = ~uint64_t{0};
+  }
+  if (ended) run->pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
+  run->count = count;
+  run->most = most;
+  run->commas = commas;
+  return w;
+}
+
 // Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
 // window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
 // kQuoted: pass.quoted is set).
@@ -514,56 +593,20 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
       commas = run.commas;
     }
     // Whole windows at a time while the last answer was passable and every line that begins in
-    // them (and the one looked at) begins with its key: from the line looked at on, a window
-    // holds no odd byte and no line feed but those after carriage returns, and every fifth
-    // separator is a carriage return, the others commas. The window where that fails, or
-    // where the pass must stop or make its check, is looked at as below.
+    // them (and the one looked at) begins with its key.
     if (keyable && memo.passable && key.Take(memo) && pos + FieldKey::kMaxBytes <= size &&
         (pos >= window || key.Begins(data + pos))) {
-      const std::size_t reach = FieldKey::kMaxBytes;  // read past a window
-      std::size_t w = window;
-      uint64_t here = pos >= window ? ~uint64_t{0} << (pos - window) : ~uint64_t{0};
-      uint64_t carried = pos >= window ? uint64_t{1} << (pos - window) : 0;  // a line begins
-      uint64_t after_return = 0;  // bit 0: the byte before the window is a carriage return
-      std::size_t last_end = 0;   // the last carriage return passed over, when ended
-      bool ended = false;
-      int phase = commas;
-      std::size_t units = count;
-      while (w + kWindow + reach <= size) {
-        const LineMasks m = MasksAt<Form>(data, size, w, grammar);
-        const uint64_t returns = m.returns & here;
-        const uint64_t feeds = m.feeds & here;
-        const uint64_t seps = (m.commas & here) | returns;
-        const uint64_t after = (returns << 1) | after_return;
-        const uint64_t fed = after & feeds;  // line feeds after carriage returns
-        const std::size_t n = static_cast<std::size_t>(Form::Count(returns));
-        if (((m.odd & here) | (feeds & ~after)) != 0 ||
-            Form::Deposit(kEveryFifth << (kCommas - phase), seps) != returns ||
-            units + n >= most ||
-            !key.BeginAll(data + w, (after & ~feeds) | (fed << 1) | carried)) {
-          break;
-        }
-        units += n;
-        if (returns != 0) {
-          const int last = 63 - __builtin_clzll(returns);
-          last_end = w + static_cast<std::size_t>(last);
-          ended = true;
-          phase = Form::Count(seps & ~((uint64_t{2} << last) - 1));
-        } else {
-          phase += Form::Count(seps);
-        }
-        after_return = returns >> 63;
-        carried = fed >> 63;
-        here = ~uint64_t{0};
-        w += kWindow;
-      }
+      KeyedRun run{pos, count, most, commas};
+      const std::size_t w =
+          key.words() == 1
+              ? PassKeyedWindows<Form, 1>(data, size, window, grammar, key, pass.check, &run)
+              : PassKeyedWindows<Form, 2>(data, size, window, grammar, key, pass.check, &run);
       if (w != window) {
-        if (ended) {
-          pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
-          entry = pos;
-        }
-        count = units;
-        commas = phase;
+        pos = run.pos;
+        entry = pos;  // every line a unit
+        count = run.count;
+        most = run.most;
+        commas = run.commas;
         if (commas > 0) {  // the line's first comma lies in the windows passed
           first_comma = static_cast<std::size_t>(
               static_cast<const char*>(std::memchr(data + pos, kFieldSeparator, w - pos)) - data);
