@@ -47,12 +47,16 @@ enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kFeedMask = 2 };
 
 static_assert(BytePairs::kMax <= platform::MaskSpec::kPairs);
 
-inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
+// With marks, the continuation mark and the blank share a mask: a line that ends without one of
+// them before its carriage return ends its entry.
+inline platform::MaskSpec GrammarSpec(const BytePairs& pairs, bool marks) {
   platform::MaskSpec spec;
   spec.each[kReturnMask] = kLineEnd;
   spec.each[kCommaMask] = kFieldSeparator;
   spec.each[kFeedMask] = kLineFeed;
   spec.shared = {kQuote, kDroppedByte, kEndMark};
+  spec.marks = marks;
+  spec.mark = {kContinuationMark, kBlank};
   spec.pairs = pairs.count();
   for (int k = 0; k < BytePairs::kMax; ++k) {  // the pairs not held are zero
     spec.first[k] = pairs.first(k);
@@ -64,8 +68,8 @@ inline platform::MaskSpec GrammarSpec(const BytePairs& pairs) {
 // The grammar's spec as a form takes it, and as the plain masks at the end of the bytes take it.
 template <typename Form>
 struct GrammarMasks {
-  QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs)
-      : spec(GrammarSpec(pairs)), prepared(Form::Prepare(spec)) {}
+  QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs, bool marks = false)
+      : spec(GrammarSpec(pairs, marks)), prepared(Form::Prepare(spec)) {}
   const platform::MaskSpec spec;
   const typename Form::Prepared prepared;
 };
@@ -77,6 +81,7 @@ struct LineMasks {
   uint64_t feeds;    // line feeds
   uint64_t odd;      // quotes, bytes 0 and 26, and the positions past the end
   uint64_t starts;   // first bytes of the pairs
+  uint64_t marked;   // continuation marks and blanks, when the grammar asked for them
   // What a plain line may not hold: a line feed (the one after its carriage return is not its
   // own) or an odd byte.
   uint64_t refused() const { return feeds | odd; }
@@ -89,7 +94,7 @@ QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
       window + kWindow + 1 <= size ? Form::Window(data + window, grammar.prepared)
                                    : platform::PlainWindowMasks(data, size, window, grammar.spec);
   return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kFeedMask],
-                   m.shared | m.outside, m.starts};
+                   m.shared | m.outside, m.starts, m.marked};
 }
 
 inline int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
@@ -201,29 +206,6 @@ QUORBIX_LINE_TARGET inline uint64_t FieldsOf(uint64_t seps, int before, int f, u
   return PrefixXor((opens << 1) ^ closes ^ (before == f ? open : 0));
 }
 
-// A pair whose first byte lies in [from, to) and whose second lies before limit.
-inline bool PairAt(const char* data, std::size_t from, std::size_t to, std::size_t limit,
-                   const BytePairs& pairs) {
-  for (std::size_t i = from; i < to && i + 1 < limit; ++i) {
-    for (int k = 0; k < pairs.count(); ++k) {
-      if (data[i] == pairs.first(k) && data[i + 1] == pairs.second(k)) return true;
-    }
-  }
-  return false;
-}
-
-// The first byte from i on that ends an unquoted field or is refused in one (a separator, a line
-// feed, byte 0 or 26), sixteen bytes at a time; size when there is none.
-inline std::size_t NextStop(const char* data, std::size_t size, std::size_t i) {
-  static constexpr std::array<char, 5> kStops = {kFieldSeparator, kLineEnd, kLineFeed,
-                                                 kDroppedByte, kEndMark};
-  for (; i < size; i += 16) {
-    const unsigned mask = platform::MatchMask16(data, size, i, kStops);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return size;
-}
-
 // A line that holds a quote, read by the reader's rules (see LinePass::quoted).
 struct QuotedLine {
   std::size_t end;         // the carriage return that closes the last field
@@ -233,8 +215,79 @@ struct QuotedLine {
   bool continues;          // the sources field's value ends with the continuation mark
 };
 
-inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
-                           const LinePass& pass, QuotedLine* out) {
+// The bytes a quoted line is read by, as masks of sixty-four bytes from any place: quotes,
+// byte 26, carriage returns, and the other bytes that stop an unquoted field (commas, line
+// feeds, bytes 0), with the pairs.
+enum QuotedMaskIndex : int { kQuoteBits = 0, kEndMarkBits = 1, kReturnBits = 2 };
+
+inline platform::MaskSpec QuotedSpec(const BytePairs& pairs) {
+  platform::MaskSpec spec = GrammarSpec(pairs, false);
+  spec.each[kQuoteBits] = kQuote;
+  spec.each[kEndMarkBits] = kEndMark;
+  spec.each[kReturnBits] = kLineEnd;
+  spec.shared = {kFieldSeparator, kLineFeed, kDroppedByte};
+  return spec;
+}
+
+template <typename Form>
+struct QuotedMasks {
+  QUORBIX_LINE_TARGET explicit QuotedMasks(const BytePairs& pairs)
+      : spec(QuotedSpec(pairs)), prepared(Form::Prepare(spec)) {}
+  const platform::MaskSpec spec;
+  const typename Form::Prepared prepared;
+};
+
+// Finds the bytes of one kind from a place on, sixty-four bytes of masks at a time.
+template <typename Form>
+class QuotedBits {
+ public:
+  enum Kind { kQuotes, kEndMarks, kFieldStops, kPairs };
+
+  QUORBIX_LINE_TARGET QuotedBits(const char* data, std::size_t size, const QuotedMasks<Form>& masks)
+      : data_(data), size_(size), masks_(masks) {}
+
+  // The first position in [from, limit) holding a byte of the kind; limit when there is none.
+  QUORBIX_LINE_TARGET std::size_t Next(Kind kind, std::size_t from, std::size_t limit) {
+    while (from < limit && from < size_) {
+      if (from < base_ || from >= base_ + kWindow) Load(from);
+      const uint64_t bits = Of(kind) >> (from - base_);
+      if (bits != 0) {
+        const std::size_t at = from + static_cast<std::size_t>(Lowest(bits));
+        return at < limit ? at : limit;
+      }
+      from = base_ + kWindow;
+    }
+    return limit;
+  }
+
+ private:
+  QUORBIX_LINE_TARGET void Load(std::size_t at) {
+    base_ = at;
+    m_ = at + kWindow + 1 <= size_ ? Form::Window(data_ + at, masks_.prepared)
+                                   : platform::PlainWindowMasks(data_, size_, at, masks_.spec);
+  }
+  uint64_t Of(Kind kind) const {
+    switch (kind) {
+      case kQuotes: return m_.each[kQuoteBits];
+      case kEndMarks: return m_.each[kEndMarkBits];
+      case kFieldStops: return m_.each[kEndMarkBits] | m_.each[kReturnBits] | m_.shared;
+      case kPairs: return m_.starts;
+    }
+    return 0;
+  }
+
+  const char* data_;
+  std::size_t size_;
+  const QuotedMasks<Form>& masks_;
+  std::size_t base_ = ~std::size_t{0} / 2;
+  platform::WindowMasks m_{};
+};
+
+template <typename Form>
+QUORBIX_LINE_TARGET inline bool ReadQuotedLine(const char* data, std::size_t size,
+                                               std::size_t pos, const LinePass& pass,
+                                               QuotedBits<Form>* bits, QuotedLine* out) {
+  using Bits = QuotedBits<Form>;
   std::size_t i = pos;
   bool pair = false;
   for (int f = 0; f < kFieldsPerRecord; ++f) {
@@ -247,17 +300,17 @@ inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
     std::size_t value_begin;  // the field's value
     std::size_t value_end;
     if (quoted) {
-      const void* close = std::memchr(data + i + 1, kQuote, size - i - 1);
-      if (close == nullptr) return false;  // an unclosed quote runs to the end of the file
+      const std::size_t close = bits->Next(Bits::kQuotes, i + 1, size);
+      if (close == size) return false;  // an unclosed quote runs to the end of the file
       begin = value_begin = i + 1;
-      stop = value_end = static_cast<std::size_t>(static_cast<const char*>(close) - data);
-      if (std::memchr(data + begin, kEndMark, stop - begin) != nullptr) return false;
+      stop = value_end = close;
+      if (bits->Next(Bits::kEndMarks, begin, stop) != stop) return false;
       i = stop + 1;
       while (i < size && data[i] == kBlank) ++i;
     } else {
       begin = opening;
       value_begin = i;
-      i = NextStop(data, size, i);
+      i = bits->Next(Bits::kFieldStops, i, size);
       if (i < size && data[i] != kFieldSeparator && data[i] != kLineEnd) return false;
       stop = value_end = i;
       while (value_end > value_begin && data[value_end - 1] == kBlank) --value_end;
@@ -267,7 +320,9 @@ inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
       out->first_end = i;
       out->first_quoted = quoted;
     }
-    if (f == pass.pair_field) pair = pair || PairAt(data, begin, stop, size, pass.pairs);
+    if (f == pass.pair_field && !pair && pass.pairs.count() > 0) {
+      pair = bits->Next(Bits::kPairs, begin, stop) != stop;
+    }
     if (f == kSources) {
       out->continues = value_end > value_begin && data[value_end - 1] == kContinuationMark;
     }
@@ -275,9 +330,87 @@ inline bool ReadQuotedLine(const char* data, std::size_t size, std::size_t pos,
   }
   out->end = i;
   if (i + 1 >= size) return false;  // a line feed may follow in bytes not yet read
-  if (pass.pair_field == kWholeLine) pair = PairAt(data, pos, i, i, pass.pairs);
+  if (pass.pair_field == kWholeLine && pass.pairs.count() > 0 && i > pos) {
+    // Both bytes of the pair before the carriage return.
+    pair = bits->Next(Bits::kPairs, pos, i - 1) != i - 1;
+  }
   out->pair = pair;
   return true;
+}
+
+// What a pass carries from one window to the next while it passes over plain windows.
+struct PlainRun {
+  std::size_t pos;    // the start of the line looked at
+  std::size_t entry;  // the start of its entry
+  std::size_t count;  // units passed over since the start or the check
+  int commas;         // commas of the line looked at, in the windows before
+};
+
+// The windows from window on that lie whole in the bytes (with the byte after them for a pair)
+// and need nothing but their masks: no odd byte, no line feed but right after a carriage
+// return, every fifth separator a carriage return and the others commas, no pair beginning
+// where it matters (anywhere, with kWholeLine), and fewer units ending in them than the pass
+// may still take (with entries, a line ends its entry unless its last field ends with the
+// continuation mark: only lines with a mark or a blank before their carriage return are looked
+// at). The line looked at begins at or before window. Returns the first window not passed over;
+// run then holds the pass's place.
+template <typename Form, bool kEntries>
+QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
+    const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
+    int pair_field, std::size_t most, PlainRun* run) {
+  const bool entries = kEntries;
+  // The carriage returns that end the last line and the last unit passed over, when the run
+  // passed over any: the line feed after each is looked for once, at the end.
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t line_end = kNone;
+  std::size_t unit_end = kNone;
+  std::size_t count = run->count;
+  int commas = run->commas;
+  // Whether the byte before the window is a carriage return, and a mark or a blank.
+  uint64_t return_before = window > 0 && data[window - 1] == kLineEnd ? 1 : 0;
+  uint64_t mark_before =
+      window > 0 && (data[window - 1] == kContinuationMark || data[window - 1] == kBlank) ? 1 : 0;
+  for (; window + kWindow + 1 <= size; window += kWindow) {
+    const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
+    const uint64_t returns = m.each[kReturnMask];
+    const uint64_t seps = m.each[kCommaMask] | returns;
+    if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
+        (m.starts != 0 &&
+         (pair_field == kWholeLine ||
+          (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+      break;
+    }
+    uint64_t unit_ends = returns;
+    if (entries) {
+      for (uint64_t maybe = returns & ((m.marked << 1) | mark_before); maybe != 0;
+           maybe &= maybe - 1) {
+        if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
+          unit_ends &= ~(maybe & (~maybe + 1));
+        }
+      }
+      mark_before = m.marked >> 63;
+    }
+    const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
+    if (count + units >= most) break;
+    count += units;
+    // The separators after the last carriage return belong to the line looked at next (all of
+    // them, with none, to the one looked at).
+    const uint64_t through = returns == 0 ? 0 : ~uint64_t{0} >> __builtin_clzll(returns);
+    line_end = returns == 0 ? line_end : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
+    unit_end = unit_ends == 0 ? unit_end
+                              : window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
+    commas = (returns == 0 ? commas : 0) + Form::Count(seps & ~through);
+    return_before = returns >> 63;
+  }
+  const auto after = [&](std::size_t end) {
+    return end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+  };
+  if (line_end != kNone) run->pos = after(line_end);
+  if (unit_end != kNone) run->entry = after(unit_end);
+  run->count = count;
+  run->commas = commas;
+  return window;
 }
 
 // Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
@@ -287,7 +420,9 @@ template <typename Form, bool kTested, bool kQuoted>
 QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const LinePass& pass) {
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  const GrammarMasks<Form> grammar(pass.pairs);
+  const GrammarMasks<Form> grammar(pass.pairs, !kTested && pass.entries);
+  const QuotedMasks<Form> quoted_masks(pass.pairs);
+  QuotedBits<Form> quoted_bits(data, size, quoted_masks);
   const int pair_field = pass.pair_field;
   const bool by_field = pair_field != kWholeLine;
   const bool entries = pass.entries;
@@ -312,6 +447,17 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   };
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
+    if (!kTested && start.empty() && pos <= window) {
+      PlainRun run{pos, entry, count, commas};
+      window = entries ? PassPlainWindows<Form, true>(data, size, window, grammar, pair_field,
+                                                      most, &run)
+                       : PassPlainWindows<Form, false>(data, size, window, grammar, pair_field,
+                                                       most, &run);
+      pos = run.pos;
+      entry = run.entry;
+      count = run.count;
+      commas = run.commas;
+    }
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     // A quoted record is read byte by byte: one of the odd bytes sends the line there.
     const uint64_t refused = kQuoted ? m.feeds : m.refused();
@@ -335,15 +481,30 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
         uint64_t first_commas =
             kTested ? Form::Deposit(kEveryFifth << ((kCommas - commas + 1) % kFieldsPerRecord), seps)
                     : 0;
-        // Records that are units, fewer than the pass may still take: all at once.
+        // Without a test, the records that end units, fewer than the pass may still take, all
+        // at once. A line ends its entry unless its last field ends with the continuation mark:
+        // only a line with a mark or a blank before its carriage return (or whose carriage
+        // return opens the window) is looked at.
+        uint64_t unit_ends = returns;
+        if (!kTested && entries) {
+          for (uint64_t maybe = returns & ((m.marked << 1) | 1); maybe != 0; maybe &= maybe - 1) {
+            if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
+              unit_ends &= ~(maybe & (~maybe + 1));
+            }
+          }
+        }
         const bool at_once =
-            !kTested && !entries && returns != 0 &&
-            count + static_cast<std::size_t>(Form::Count(returns)) < most;
+            !kTested && returns != 0 &&
+            count + static_cast<std::size_t>(Form::Count(unit_ends)) < most;
         if (at_once) {
           const std::size_t end = window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
           pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
-          entry = pos;
-          count += static_cast<std::size_t>(Form::Count(returns));
+          if (unit_ends != 0) {
+            const std::size_t last =
+                window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
+            entry = last + 1 + (data[last + 1] == kLineFeed ? 1 : 0);
+          }
+          count += static_cast<std::size_t>(Form::Count(unit_ends));
         }
         for (uint64_t ends = at_once ? 0 : returns; ends != 0; ends &= ends - 1) {
           if (kTested) {
@@ -385,7 +546,7 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
       const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
       if (kQuoted && (m.odd & line) != 0) {
         QuotedLine q;
-        if (!ReadQuotedLine(data, size, pos, pass, &q) || q.pair || q.end - pos < start.size() ||
+        if (!ReadQuotedLine<Form>(data, size, pos, pass, &quoted_bits, &q) || q.pair || q.end - pos < start.size() ||
             std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
           return Passed{entry, count};
         }

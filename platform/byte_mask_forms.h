@@ -63,6 +63,8 @@ struct PlainForm {
   struct Prepared {                                                                           \
     Block each[MaskSpec::kEach];                                                              \
     Block shared[MaskSpec::kShared];                                                          \
+    bool marks;                                                                               \
+    Block mark[MaskSpec::kMarks];                                                             \
     int pairs;                                                                                \
     Block first[MaskSpec::kPairs];                                                            \
     Block second[MaskSpec::kPairs];                                                           \
@@ -71,6 +73,8 @@ struct PlainForm {
   Prepared p;                                                                                 \
   for (int k = 0; k < MaskSpec::kEach; ++k) p.each[k] = Vec::Splat(spec.each[k]);             \
   for (int k = 0; k < MaskSpec::kShared; ++k) p.shared[k] = Vec::Splat(spec.shared[k]);       \
+  p.marks = spec.marks;                                                                       \
+  for (int k = 0; k < MaskSpec::kMarks; ++k) p.mark[k] = Vec::Splat(spec.mark[k]);            \
   p.pairs = spec.pairs;                                                                       \
   for (int k = 0; k < spec.pairs; ++k) {                                                      \
     p.first[k] = Vec::Splat(spec.first[k]);                                                   \
@@ -87,8 +91,8 @@ struct PlainForm {
     return v;                                                                                 \
   }
 #define QUORBIX_WINDOW_FROM_BLOCKS(Vec)                                                       \
-  static_assert(MaskSpec::kEach == 3 && MaskSpec::kShared == 3);                              \
-  uint64_t each0 = 0, each1 = 0, each2 = 0, shared = 0, starts = 0;                           \
+  static_assert(MaskSpec::kEach == 3 && MaskSpec::kShared == 3 && MaskSpec::kMarks == 2);   \
+  uint64_t each0 = 0, each1 = 0, each2 = 0, shared = 0, marked = 0, starts = 0;               \
   _Pragma("GCC unroll 4")                                                                     \
   for (std::size_t b = 0; b < kMaskWindow; b += Vec::kWidth) {                                \
     const auto block = Vec::Load(at + b);                                                     \
@@ -98,6 +102,9 @@ struct PlainForm {
     shared |= Vec::Bits(Vec::Or(Vec::Or(Vec::Eq(block, p.shared[0]), Vec::Eq(block, p.shared[1])), \
                                 Vec::Eq(block, p.shared[2])))                                 \
               << b;                                                                           \
+    if (p.marks) {                                                                            \
+      marked |= Vec::Bits(Vec::Or(Vec::Eq(block, p.mark[0]), Vec::Eq(block, p.mark[1]))) << b; \
+    }                                                                                         \
     if (p.pairs > 0) {                                                                        \
       const auto next = Vec::Load(at + b + 1);                                                \
       auto found = Vec::And(Vec::Eq(block, p.first[0]), Vec::Eq(next, p.second[0]));         \
@@ -108,7 +115,7 @@ struct PlainForm {
       starts |= Vec::Bits(found) << b;                                                        \
     }                                                                                         \
   }                                                                                           \
-  return WindowMasks{{each0, each1, each2}, shared, starts, 0};
+  return WindowMasks{{each0, each1, each2}, shared, marked, starts, 0};
 
 struct Sse2Form {
   static constexpr const char* kName = "sse2";

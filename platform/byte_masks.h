@@ -19,13 +19,17 @@ namespace platform {
 constexpr std::size_t kMaskWindow = 64;
 
 // What the masks of a window mark: three bytes with a mask each, three more bytes sharing one
-// mask, and the first bytes of up to four two-byte sequences.
+// mask, when asked two more sharing another, and the first bytes of up to four two-byte
+// sequences.
 struct MaskSpec {
   static constexpr int kEach = 3;
   static constexpr int kShared = 3;
+  static constexpr int kMarks = 2;
   static constexpr int kPairs = 4;
   std::array<char, kEach> each{};
   std::array<char, kShared> shared{};
+  bool marks = false;  // whether the marks mask is filled
+  std::array<char, kMarks> mark{};
   int pairs = 0;
   std::array<char, kPairs> first{};
   std::array<char, kPairs> second{};
@@ -34,6 +38,7 @@ struct MaskSpec {
 struct WindowMasks {
   std::array<uint64_t, MaskSpec::kEach> each;  // by MaskSpec::each
   uint64_t shared;                             // any byte of MaskSpec::shared
+  uint64_t marked;   // any byte of MaskSpec::mark (none unless MaskSpec::marks)
   uint64_t starts;   // the byte and the one after it are one of the pairs
   uint64_t outside;  // past the end of the bytes: no other mask marks these
 };
@@ -56,6 +61,9 @@ inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::siz
     }
     for (int k = 0; k < MaskSpec::kShared; ++k) {
       if (c == spec.shared[k]) m.shared |= bit;
+    }
+    for (int k = 0; spec.marks && k < MaskSpec::kMarks; ++k) {
+      if (c == spec.mark[k]) m.marked |= bit;
     }
     if (at + 1 < size) {
       for (int k = 0; k < spec.pairs; ++k) {
