@@ -371,25 +371,35 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
   uint64_t mark_before =
       window > 0 && (data[window - 1] == kContinuationMark || data[window - 1] == kBlank) ? 1 : 0;
   for (; window + kWindow + 1 <= size; window += kWindow) {
-    const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
-    const uint64_t returns = m.each[kReturnMask];
-    const uint64_t seps = m.each[kCommaMask] | returns;
-    if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
-        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
-        (m.starts != 0 &&
-         (pair_field == kWholeLine ||
-          (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+    // Most windows hold no odd byte, no pair and no line feed but after a carriage return:
+    // their summary says so, and only a window whose summary finds something else gets all
+    // its masks. A line feed at the window's first byte is looked at here.
+    const platform::WindowSummary summary = Form::Summary(data + window, grammar.prepared);
+    const uint64_t returns = summary.first;
+    const uint64_t seps = summary.either;
+    if ((data[window] == kLineFeed && return_before == 0) ||
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns) {
       break;
     }
+    if (summary.other) {
+      const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
+      if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
+          (m.starts != 0 &&
+           (pair_field == kWholeLine ||
+            (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+        break;
+      }
+    }
+    const uint64_t marked = summary.marked;
     uint64_t unit_ends = returns;
     if (entries) {
-      for (uint64_t maybe = returns & ((m.marked << 1) | mark_before); maybe != 0;
+      for (uint64_t maybe = returns & ((marked << 1) | mark_before); maybe != 0;
            maybe &= maybe - 1) {
         if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
           unit_ends &= ~(maybe & (~maybe + 1));
         }
       }
-      mark_before = m.marked >> 63;
+      mark_before = marked >> 63;
     }
     const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
     if (count + units >= most) break;
