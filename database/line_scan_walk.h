@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -295,14 +296,15 @@ struct QuotedMasks {
   const typename Form::Prepared prepared;
 };
 
-// Finds the bytes of one kind from a place on, sixty-four bytes of masks at a time.
+// Finds the bytes of one kind from a place on, sixty-four bytes of masks at a time; the masks'
+// bytes are spread over registers when first asked for (most passes meet no quoted line).
 template <typename Form>
 class QuotedBits {
  public:
   enum Kind { kQuotes, kEndMarks, kFieldStops, kPairs };
 
-  QUORBIX_LINE_TARGET QuotedBits(const char* data, std::size_t size, const QuotedMasks<Form>& masks)
-      : data_(data), size_(size), masks_(masks) {}
+  QUORBIX_LINE_TARGET QuotedBits(const char* data, std::size_t size, const BytePairs& pairs)
+      : data_(data), size_(size), pairs_(pairs) {}
 
   // The first position in [from, limit) holding a byte of the kind; limit when there is none.
   QUORBIX_LINE_TARGET std::size_t Next(Kind kind, std::size_t from, std::size_t limit) {
@@ -320,9 +322,10 @@ class QuotedBits {
 
  private:
   QUORBIX_LINE_TARGET void Load(std::size_t at) {
+    if (!masks_) masks_.emplace(pairs_);
     base_ = at;
-    m_ = at + kWindow + 1 <= size_ ? Form::Window(data_ + at, masks_.prepared)
-                                   : platform::PlainWindowMasks(data_, size_, at, masks_.spec);
+    m_ = at + kWindow + 1 <= size_ ? Form::Window(data_ + at, masks_->prepared)
+                                   : platform::PlainWindowMasks(data_, size_, at, masks_->spec);
   }
   uint64_t Of(Kind kind) const {
     switch (kind) {
@@ -336,7 +339,8 @@ class QuotedBits {
 
   const char* data_;
   std::size_t size_;
-  const QuotedMasks<Form>& masks_;
+  const BytePairs& pairs_;
+  std::optional<QuotedMasks<Form>> masks_;
   std::size_t base_ = ~std::size_t{0} / 2;
   platform::WindowMasks m_{};
 };
@@ -429,25 +433,35 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
   uint64_t mark_before =
       window > 0 && (data[window - 1] == kContinuationMark || data[window - 1] == kBlank) ? 1 : 0;
   for (; window + kWindow + 1 <= size; window += kWindow) {
-    const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
-    const uint64_t returns = m.each[kReturnMask];
-    const uint64_t seps = m.each[kCommaMask] | returns;
-    if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
-        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
-        (m.starts != 0 &&
-         (pair_field == kWholeLine ||
-          (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+    // Most windows hold no odd byte, no pair and no line feed but after a carriage return:
+    // their summary says so, and only a window whose summary finds something else gets all
+    // its masks. A line feed at the window's first byte is looked at here.
+    const platform::WindowSummary summary = Form::Summary(data + window, grammar.prepared);
+    const uint64_t returns = summary.first;
+    const uint64_t seps = summary.either;
+    if ((data[window] == kLineFeed && return_before == 0) ||
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns) {
       break;
     }
+    if (summary.other) {
+      const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
+      if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
+          (m.starts != 0 &&
+           (pair_field == kWholeLine ||
+            (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+        break;
+      }
+    }
+    const uint64_t marked = summary.marked;
     uint64_t unit_ends = returns;
     if (entries) {
-      for (uint64_t maybe = returns & ((m.marked << 1) | mark_before); maybe != 0;
+      for (uint64_t maybe = returns & ((marked << 1) | mark_before); maybe != 0;
            maybe &= maybe - 1) {
         if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
           unit_ends &= ~(maybe & (~maybe + 1));
         }
       }
-      mark_before = m.marked >> 63;
+      mark_before = marked >> 63;
     }
     const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
     if (count + units >= most) break;
@@ -551,8 +565,7 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
   const GrammarMasks<Form> grammar(pass.pairs, !kTested && pass.entries);
-  const QuotedMasks<Form> quoted_masks(pass.pairs);
-  QuotedBits<Form> quoted_bits(data, size, quoted_masks);
+  QuotedBits<Form> quoted_bits(data, size, pass.pairs);
   const int pair_field = pass.pair_field;
   const bool by_field = pair_field != kWholeLine;
   const bool entries = pass.entries;

@@ -6,7 +6,8 @@
 //
 // Form::Prepare(spec) turns a spec into the form's own (the bytes spread over whole registers,
 // once for a scan); Form::Window(at, prepared) then reads sixty-five bytes from at (the last
-// for a pair's second byte) and gives the masks of the sixty-four.
+// for a pair's second byte) and gives the masks of the sixty-four, Form::Summary(at, prepared)
+// the same bytes' summary (fewer masks: the rest only told apart from nothing).
 #ifndef QUORBIX_PLATFORM_BYTE_MASK_FORMS_H_
 #define QUORBIX_PLATFORM_BYTE_MASK_FORMS_H_
 
@@ -45,6 +46,9 @@ struct PlainForm {
   static Prepared Prepare(const MaskSpec& spec) { return spec; }
   static WindowMasks Window(const char* at, const Prepared& spec) {
     return PlainWindowMasks(at, kMaskWindow + 1, 0, spec);
+  }
+  static WindowSummary Summary(const char* at, const Prepared& spec) {
+    return PlainWindowSummary(at, spec);
   }
   static int Count(uint64_t x) { return CountBitsPlain(x); }
   static uint64_t Deposit(uint64_t bits, uint64_t mask) { return DepositPlain(bits, mask); }
@@ -117,6 +121,30 @@ struct PlainForm {
   }                                                                                           \
   return WindowMasks{{each0, each1, each2}, shared, marked, starts, 0};
 
+// The summary from blocks: the bytes that only matter when present joined into one block
+// (for each[2], compared one byte on, where the byte before it is not each[0]).
+#define QUORBIX_SUMMARY_FROM_BLOCKS(Vec)                                                      \
+  uint64_t first = 0, either = 0, marked = 0;                                                 \
+  auto odd = Vec::None();                                                                     \
+  _Pragma("GCC unroll 4")                                                                     \
+  for (std::size_t b = 0; b < kMaskWindow; b += Vec::kWidth) {                                \
+    const auto block = Vec::Load(at + b);                                                     \
+    const auto next = Vec::Load(at + b + 1);                                                  \
+    const auto e0 = Vec::Eq(block, p.each[0]);                                                \
+    first |= Vec::Bits(e0) << b;                                                              \
+    either |= Vec::Bits(Vec::Or(e0, Vec::Eq(block, p.each[1]))) << b;                        \
+    if (p.marks) {                                                                            \
+      marked |= Vec::Bits(Vec::Or(Vec::Eq(block, p.mark[0]), Vec::Eq(block, p.mark[1]))) << b; \
+    }                                                                                         \
+    odd = Vec::Or(odd, Vec::Or(Vec::Or(Vec::Eq(block, p.shared[0]), Vec::Eq(block, p.shared[1])), \
+                               Vec::Eq(block, p.shared[2])));                                 \
+    odd = Vec::Or(odd, Vec::AndNot(e0, Vec::Eq(next, p.each[2])));                            \
+    for (int k = 0; k < p.pairs; ++k) {                                                       \
+      odd = Vec::Or(odd, Vec::And(Vec::Eq(block, p.first[k]), Vec::Eq(next, p.second[k])));  \
+    }                                                                                         \
+  }                                                                                           \
+  return WindowSummary{first, either, marked, Vec::Any(odd)};
+
 struct Sse2Form {
   static constexpr const char* kName = "sse2";
   static constexpr std::size_t kWidth = 16;
@@ -127,11 +155,17 @@ struct Sse2Form {
   static Block Eq(Block a, Block b) { return _mm_cmpeq_epi8(a, b); }
   static Block Or(Block a, Block b) { return _mm_or_si128(a, b); }
   static Block And(Block a, Block b) { return _mm_and_si128(a, b); }
+  static Block AndNot(Block a, Block b) { return _mm_andnot_si128(a, b); }  // b without a
+  static Block None() { return _mm_setzero_si128(); }
+  static bool Any(Block a) { return _mm_movemask_epi8(a) != 0; }
   static uint64_t Bits(Block a) { return static_cast<unsigned>(_mm_movemask_epi8(a)); }
   QUORBIX_PREPARED_BLOCKS(Sse2Form)
   static Prepared Prepare(const MaskSpec& spec) { QUORBIX_PREPARE_BLOCKS(Sse2Form) }
   static WindowMasks Window(const char* at, const Prepared& p) {
     QUORBIX_WINDOW_FROM_BLOCKS(Sse2Form)
+  }
+  static WindowSummary Summary(const char* at, const Prepared& p) {
+    QUORBIX_SUMMARY_FROM_BLOCKS(Sse2Form)
   }
   static int Count(uint64_t x) { return CountBitsPlain(x); }
   static uint64_t Deposit(uint64_t bits, uint64_t mask) { return DepositPlain(bits, mask); }
@@ -149,6 +183,9 @@ struct Avx2Form {
   QUORBIX_TARGET_AVX2 static Block Eq(Block a, Block b) { return _mm256_cmpeq_epi8(a, b); }
   QUORBIX_TARGET_AVX2 static Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
   QUORBIX_TARGET_AVX2 static Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
+  QUORBIX_TARGET_AVX2 static Block AndNot(Block a, Block b) { return _mm256_andnot_si256(a, b); }
+  QUORBIX_TARGET_AVX2 static Block None() { return _mm256_setzero_si256(); }
+  QUORBIX_TARGET_AVX2 static bool Any(Block a) { return _mm256_testz_si256(a, a) == 0; }
   QUORBIX_TARGET_AVX2 static uint64_t Bits(Block a) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(a));
   }
@@ -158,6 +195,9 @@ struct Avx2Form {
   }
   QUORBIX_TARGET_AVX2 static WindowMasks Window(const char* at, const Prepared& p) {
     QUORBIX_WINDOW_FROM_BLOCKS(Avx2Form)
+  }
+  QUORBIX_TARGET_AVX2 static WindowSummary Summary(const char* at, const Prepared& p) {
+    QUORBIX_SUMMARY_FROM_BLOCKS(Avx2Form)
   }
   QUORBIX_TARGET_AVX2 static int Count(uint64_t x) { return __builtin_popcountll(x); }
   QUORBIX_TARGET_AVX2 static uint64_t Deposit(uint64_t bits, uint64_t mask) {
@@ -178,6 +218,9 @@ struct Avx512Form {
   }
   QUORBIX_TARGET_AVX512 static uint64_t Or(uint64_t a, uint64_t b) { return a | b; }
   QUORBIX_TARGET_AVX512 static uint64_t And(uint64_t a, uint64_t b) { return a & b; }
+  QUORBIX_TARGET_AVX512 static uint64_t AndNot(uint64_t a, uint64_t b) { return ~a & b; }
+  QUORBIX_TARGET_AVX512 static uint64_t None() { return 0; }
+  QUORBIX_TARGET_AVX512 static bool Any(uint64_t a) { return a != 0; }
   QUORBIX_TARGET_AVX512 static uint64_t Bits(uint64_t a) { return a; }
   QUORBIX_PREPARED_BLOCKS(Avx512Form)
   QUORBIX_TARGET_AVX512 static Prepared Prepare(const MaskSpec& spec) {
@@ -186,6 +229,9 @@ struct Avx512Form {
   QUORBIX_TARGET_AVX512 static WindowMasks Window(const char* at, const Prepared& p) {
     QUORBIX_WINDOW_FROM_BLOCKS(Avx512Form)
   }
+  QUORBIX_TARGET_AVX512 static WindowSummary Summary(const char* at, const Prepared& p) {
+    QUORBIX_SUMMARY_FROM_BLOCKS(Avx512Form)
+  }
   QUORBIX_TARGET_AVX512 static int Count(uint64_t x) { return __builtin_popcountll(x); }
   QUORBIX_TARGET_AVX512 static uint64_t Deposit(uint64_t bits, uint64_t mask) {
     return _pdep_u64(bits, mask);
@@ -193,6 +239,7 @@ struct Avx512Form {
 };
 
 #undef QUORBIX_WINDOW_FROM_BLOCKS
+#undef QUORBIX_SUMMARY_FROM_BLOCKS
 #undef QUORBIX_PREPARE_BLOCKS
 #undef QUORBIX_PREPARED_BLOCKS
 #undef QUORBIX_OPAQUE_SPLAT

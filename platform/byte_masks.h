@@ -74,6 +74,27 @@ inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::siz
   return m;
 }
 
+// What a walk over windows that hold nothing unusual needs of one: the bytes each[0], the bytes
+// each[0] or each[1], the marks, and whether there is anything else to look at bit by bit: a
+// byte of shared, the first byte of a pair, or a byte each[2] at one of the positions 1 to 64
+// (the byte after the window included) whose byte before is not each[0].
+struct WindowSummary {
+  uint64_t first;   // each[0]
+  uint64_t either;  // each[0] or each[1]
+  uint64_t marked;  // MaskSpec::mark (none unless MaskSpec::marks)
+  bool other;
+};
+
+// The summary of the sixty-four bytes at at, one byte at a time; reads sixty-five bytes.
+inline WindowSummary PlainWindowSummary(const char* at, const MaskSpec& spec) {
+  const WindowMasks m = PlainWindowMasks(at, kMaskWindow + 1, 0, spec);
+  bool other = m.shared != 0 || m.starts != 0;
+  for (std::size_t i = 1; i <= kMaskWindow && !other; ++i) {
+    other = at[i] == spec.each[2] && at[i - 1] != spec.each[0];
+  }
+  return WindowSummary{m.each[0], m.each[0] | m.each[1], m.marked, other};
+}
+
 // Bit i is set where data[block + i] is one of the five bytes of set, for the (up to) sixteen
 // bytes from block on: sixteen at once with SSE2, which every x86-64 processor has.
 inline unsigned MatchMask16(const char* data, std::size_t size, std::size_t block,
