@@ -411,7 +411,8 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
     // The separators after the last carriage return belong to the line looked at next (all of
     // them, with none, to the one looked at).
     const uint64_t through = returns == 0 ? 0 : ~uint64_t{0} >> __builtin_clzll(returns);
-    line_end = returns == 0 ? line_end : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
+    line_end = returns == 0 ? line_end
+                            : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
     unit_end = unit_ends == 0 ? unit_end
                               : window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
     commas = (returns == 0 ? commas : 0) + Form::Count(seps & ~through);
@@ -559,7 +560,8 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
       const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
       if (kQuoted && (m.odd & line) != 0) {
         QuotedLine q;
-        if (!ReadQuotedLine<Form>(data, size, pos, pass, &quoted_bits, &q) || q.pair || q.end - pos < start.size() ||
+        if (!ReadQuotedLine<Form>(data, size, pos, pass, &quoted_bits, &q) || q.pair ||
+            q.end - pos < start.size() ||
             std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
           return Passed{entry, count};
         }
