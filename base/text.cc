@@ -76,9 +76,8 @@ std::string NumberText(long value) {
   return value >= 0 ? " " + std::to_string(value) : std::to_string(value);
 }
 
-void AppendNumberText(long value, std::string* out) {
-  char digits[24];  // a sign and the 19 digits of the widest long
-  char* const end = digits + sizeof digits;
+std::string_view NumberTextIn(long value, NumberRoom* room) {
+  char* const end = room->data() + room->size();
   char* at = end;
   // Digits from the last, on the magnitude as unsigned: the most negative long has no positive.
   unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
@@ -88,7 +87,7 @@ void AppendNumberText(long value, std::string* out) {
     magnitude /= 10;
   } while (magnitude != 0);
   *--at = value < 0 ? '-' : ' ';
-  out->append(at, static_cast<std::size_t>(end - at));
+  return std::string_view(at, static_cast<std::size_t>(end - at));
 }
 
 std::string RightAligned(long value, int width) {

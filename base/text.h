@@ -2,6 +2,7 @@
 #ifndef QUORBIX_BASE_TEXT_H_
 #define QUORBIX_BASE_TEXT_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +30,16 @@ inline bool BeginsWithLetters(std::string_view text, std::string_view letters) {
 }
 // A whole number as printed: a leading blank when it is 0 or more, "-" otherwise.
 std::string NumberText(long value);
-// NumberText(value) appended to *out, with no string made for it.
-void AppendNumberText(long value, std::string* out);
+// Room for the text of any long: a blank or "-" and up to 19 digits.
+using NumberRoom = std::array<char, 20>;
+// NumberText(value) written at the end of *room, with no string made for it; the view is
+// valid while *room is.
+std::string_view NumberTextIn(long value, NumberRoom* room);
+// NumberText(value) appended to *out.
+inline void AppendNumberText(long value, std::string* out) {
+  NumberRoom room;
+  out->append(NumberTextIn(value, &room));
+}
 // Right-aligned in width characters (a wider number is written whole).
 std::string RightAligned(long value, int width);
 // Up to length bytes of text from pos (counted from 0); empty where pos lies outside the text

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/leading_number.h"
 #include "base/rounding.h"
@@ -23,6 +24,32 @@ constexpr std::string_view kSplitIndent = "      ";
 constexpr std::size_t kLineRoom = 128;      // most result lines fit
 constexpr int kMaxCount = 32767;            // the page count is a 16-bit number
 constexpr int kMinCount = -32768;
+
+// A result line put together piece by piece in bytes whose room is kept from line to line and
+// entry to entry: each piece is one copy, with no string bookkeeping for it.
+class LineText {
+ public:
+  explicit LineText(std::vector<char>& bytes) : bytes_(bytes) {}
+  void Clear() { size_ = 0; }
+  void Add(std::string_view piece) {
+    Room(piece.size());
+    if (!piece.empty()) std::memcpy(bytes_.data() + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  void Add(char c) {
+    Room(1);
+    bytes_[size_++] = c;
+  }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return std::string_view(bytes_.data(), size_); }
+
+ private:
+  void Room(std::size_t n) {
+    if (bytes_.size() - size_ < n) bytes_.resize(size_ + n + kLineRoom);
+  }
+  std::vector<char>& bytes_;
+  std::size_t size_ = 0;
+};
 
 std::string_view Right(std::string_view text, std::size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
@@ -47,50 +74,48 @@ int AddRange(int page_count, long last, long first) {
 }
 
 // Appends the words of a country group (see GroupText) to *text.
-void AppendGroupText(const Tables& tables, std::string_view group, std::string* text) {
-  text->append(tables.CountryName(group.substr(0, 2)));
+void AppendGroupText(const Tables& tables, std::string_view group, LineText* text) {
+  text->Add(tables.CountryName(group.substr(0, 2)));
   if (group.size() == kGroupLength) {  // every group of a countries field
-    text->append(" 19");
-    text->append(group.data() + 2, 2);
-    if (group[2] != group[4] || group[3] != group[5]) {
-      text->push_back('-');
-      text->append(group.data() + 4, 2);
-    }
+    const char years[] = {' ', '1', '9', group[2], group[3], '-', group[4], group[5]};
+    // The last year only when it differs from the first.
+    const bool one_year = group[2] == group[4] && group[3] == group[5];
+    text->Add(std::string_view(years, one_year ? 5 : 8));
     return;
   }
   if (group.size() == 2) return;
   const std::size_t start = text->size();
-  *text += " 19";
-  *text += base::Slice(group, 2, 2);
+  text->Add(" 19");
+  text->Add(base::Slice(group, 2, 2));
   const std::string_view last_year = Right(group, 2);
-  if (Right(std::string_view(*text).substr(start), 2) != last_year) {
-    *text += '-';
-    *text += last_year;
+  if (Right(text->view().substr(start), 2) != last_year) {
+    text->Add('-');
+    text->Add(last_year);
   }
 }
 
-// The lines of an entry are built one after another in *line, which keeps its capacity: an
-// entry costs no allocation per line.
+// The lines of an entry are built one after another in *line, which keeps its room.
 void PrintCountries(screen::Output& out, const Tables& tables, std::string_view countries,
-                    std::string* line) {
+                    LineText* line) {
   const std::size_t groups = countries.size() / kGroupLength;
   for (std::size_t l = 0; l < groups; ++l) {
-    line->assign("  ");
+    line->Clear();
+    line->Add("  ");
     AppendGroupText(tables, countries.substr(l * kGroupLength, kGroupLength), line);
     if (out.console().screen().col() > kCountryBreakColumn) out.EmitLine("");
-    out.EmitText(*line);
+    out.EmitText(line->view());
   }
   out.EmitLine("");
 }
 
 // A line of 80 characters or more is split once, at the first blank from position 70 on; the
 // rest goes on a line of its own after six blanks, however long it is.
-void EmitCitationLine(screen::Output& out, const std::string& line) {
+void EmitCitationLine(screen::Output& out, std::string_view line) {
   if (line.size() >= kSplitLength) {
     const std::size_t blank = line.find(' ', kSplitFrom - 1);
-    if (blank != std::string::npos) {
-      out.EmitLine(std::string_view(line).substr(0, blank));
-      out.EmitLine(std::string(kSplitIndent) + line.substr(blank + 1));
+    if (blank != std::string_view::npos) {
+      out.EmitLine(line.substr(0, blank));
+      out.EmitLine(std::string(kSplitIndent).append(line.substr(blank + 1)));
       return;
     }
   }
@@ -101,7 +126,7 @@ void EmitCitationLine(screen::Output& out, const std::string& line) {
 // another, then nothing or "*". A citation without ")" runs to the end of the field; one
 // without "(" is all issue text and counts as "()".
 int PrintCitations(screen::Output& out, const Tables& tables, std::string_view sources,
-                   int page_count, std::string* line) {
+                   int page_count, LineText* line) {
   // A last byte alone (the continuation mark) begins no citation.
   for (std::size_t start = 0; sources.size() - start > 1;) {
     const Citation citation = CitationAt(sources, start);
@@ -110,18 +135,19 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
     const std::size_t open = body.find('(');
     const std::string_view issue = body.substr(0, std::min(open, body.size()));
     const std::string_view paren = open == std::string_view::npos ? "()" : body.substr(open);
-    line->assign(kCitationIndent);
-    *line += tables.SourceTitle(Tables::SourceIndex(citation.code()));
+    line->Clear();
+    line->Add(kCitationIndent);
+    line->Add(tables.SourceTitle(Tables::SourceIndex(citation.code())));
     if (!issue.empty()) {
-      *line += ' ';
-      *line += issue;
+      line->Add(' ');
+      line->Add(issue);
     }
     if (paren.size() > 2) {
-      *line += ' ';
-      *line += paren;
+      line->Add(' ');
+      line->Add(paren);
     }
     page_count = CountPages(paren, page_count);
-    EmitCitationLine(out, *line);
+    EmitCitationLine(out, line->view());
   }
   return page_count;
 }
@@ -129,9 +155,10 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
 }  // namespace
 
 std::string GroupText(const Tables& tables, std::string_view group) {
-  std::string text;
+  std::vector<char> bytes;
+  LineText text(bytes);
   AppendGroupText(tables, group, &text);
-  return text;
+  return std::string(text.view());
 }
 
 int CountPages(std::string_view paren, int page_count) {
@@ -165,15 +192,17 @@ int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Rec
   return EntryPrinter(out, tables).Print(data, record, records);
 }
 
-EntryPrinter::EntryPrinter(screen::Output& out, const Tables& tables) : out_(out), tables_(tables) {
-  line_.reserve(kLineRoom);
-}
+EntryPrinter::EntryPrinter(screen::Output& out, const Tables& tables)
+    : out_(out), tables_(tables), line_(kLineRoom) {}
 
 int EntryPrinter::Print(DataChannel& data, Record& record, std::vector<Record>* records) {
-  std::string& line = line_;
-  line.assign(record.surname).append("  ").append(record.next_name).append(" ");
-  line.append(record.least_name);
-  out_.EmitLine(line);
+  LineText line(line_);
+  line.Add(record.surname);
+  line.Add("  ");
+  line.Add(record.next_name);
+  line.Add(' ');
+  line.Add(record.least_name);
+  out_.EmitLine(line.view());
   if (!record.countries.empty()) PrintCountries(out_, tables_, record.countries, &line);
   int page_count = 0;
   for (;;) {
@@ -182,9 +211,11 @@ int EntryPrinter::Print(DataChannel& data, Record& record, std::vector<Record>* 
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure
   }
-  line.assign("  total pages:");
-  base::AppendNumberText(page_count, &line);
-  out_.EmitLine(line);
+  line.Clear();
+  line.Add("  total pages:");
+  base::NumberRoom room;
+  line.Add(base::NumberTextIn(page_count, &room));
+  out_.EmitLine(line.view());
   return page_count;
 }
 

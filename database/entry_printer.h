@@ -49,7 +49,7 @@ class EntryPrinter {
  private:
   screen::Output& out_;
   const Tables& tables_;
-  std::string line_;
+  std::vector<char> line_;  // the bytes of the line being built, its room kept
 };
 
 }  // namespace database

@@ -246,6 +246,19 @@ void DataChannel::Read(Record* out) {
   }
 }
 
+void DataChannel::Take(const LineRecord& line, Record* out) {
+  std::string* const fields[] = {&out->surname, &out->next_name, &out->least_name,
+                                 &out->countries, &out->sources};
+  for (int i = 0; i < LineRecord::kFields; ++i) {
+    const std::string_view field = line.field(i);
+    fields[i]->clear();  // the strings keep their capacity, as in ReadPlainRecord
+    fields[i]->append(field.data(), field.size());
+  }
+  // A peeked line has the byte after its carriage return read ahead.
+  const std::size_t end = line.facts.end;
+  file_->Skip(end + (line.bytes[end + 1] == kLineFeed ? 2 : 1));
+}
+
 bool DataChannel::PeekLine(const BytePairs& pairs, LineRecord* out,
                            std::size_t offset) {
   if (file_ == nullptr) return false;

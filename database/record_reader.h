@@ -89,6 +89,10 @@ class DataChannel {
   // The record just peeked is read and passed over, with the lines after it that line.length
   // was made to cover.
   void Skip(const LineRecord& line) { file_->Skip(line.length); }
+  // The record just peeked as line (the channel not used since) read into *out, every field
+  // as Read gives it, from the line's views without looking for its commas again; the channel
+  // then stands after the record's own line end, whatever line.length was made to cover.
+  void Take(const LineRecord& line, Record* out);
   // Passes over records that are plain one-line records lying whole in the bytes read ahead,
   // as pass allows (database::PassLines); returns what it passed over. A record it stops at is
   // left to PeekLine and Read.

@@ -29,8 +29,8 @@ constexpr std::size_t kBlock = platform::SequentialFile::kBufferSize;
 constexpr std::size_t kBlockSizes[] = {kBlock, 1, 2, 3, 7};
 
 // Reads records while the file is not at its end, as every scan does, block bytes a read. With
-// peeking, every record that can be is taken as a peeked line (its views, then Skip), the rest
-// through Read; *peeked counts the lines taken so, *pairs_seen those that reported a pair.
+// peeking, every record that can be is taken as a peeked line (its views, then Skip; or every
+// other one with Take), the rest through Read; *peeked counts the lines taken so, *pairs_seen those that reported a pair.
 // *failure gets the number of a Failure that stopped the reading, or 0.
 std::vector<Fields> ReadRecords(const std::string& bytes, const BytePairs* peeking,
                                 std::size_t block, int* failure, int* peeked, int* pairs_seen) {
@@ -49,10 +49,17 @@ std::vector<Fields> ReadRecords(const std::string& bytes, const BytePairs* peeki
         Fields fields;
         for (int i = 0; i < LineRecord::kFields; ++i) fields.emplace_back(line.field(i));
         EXPECT_EQ(!fields[4].empty() && fields[4].back() == '*', line.Continues()) << bytes;
-        records.push_back(fields);
         ++*peeked;
         if (line.pair()) ++*pairs_seen;
-        channel.Skip(line);
+        if (*peeked % 2 == 0) {
+          // Every other peeked line is taken whole into the record storage instead.
+          channel.Take(line, &record);
+          EXPECT_EQ(fields, FieldsOf(record)) << bytes;
+          records.push_back(FieldsOf(record));
+        } else {
+          records.push_back(fields);
+          channel.Skip(line);
+        }
       } else {
         channel.Read(&record);
         records.push_back(FieldsOf(record));

@@ -117,7 +117,11 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
         context.status.TakeQuietChecks(static_cast<int>(passed - 1));
         continue;
       }
-      context.data.Read(&context.record);
+      if (peeked > 0) {
+        channel.Take(lines[0], &context.record);  // the line just peeked: its commas are known
+      } else {
+        context.data.Read(&context.record);
+      }
       on_record(context.record);
     }
     context.data.RecordDisk();

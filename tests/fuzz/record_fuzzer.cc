@@ -283,7 +283,17 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
       }
     }
     if (pair != line.pair()) Finding("a peeked line is wrong about its pairs", n);
-    data.Skip(line);
+    if (n % 2 == 0) {
+      data.Skip(line);
+      continue;
+    }
+    // Taken into the record storage, the line reads as the plain reader read it.
+    data.Take(line, &record);
+    if (record.surname != want.surname || record.next_name != want.next_name ||
+        record.least_name != want.least_name || record.countries != want.countries ||
+        record.sources != want.sources) {
+      Finding("a line taken from its peek gives other fields", n);
+    }
   }
 }
 
