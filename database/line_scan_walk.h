@@ -7,6 +7,7 @@
 #ifndef QUORBIX_DATABASE_LINE_SCAN_WALK_H_
 #define QUORBIX_DATABASE_LINE_SCAN_WALK_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -348,20 +349,24 @@ struct PlainRun {
   std::size_t entry;  // the start of its entry
   std::size_t count;  // units passed over since the start or the check
   int commas;         // commas of the line looked at, in the windows before
+  std::size_t due;    // units of the last window passed over not yet counted: more than the
+                      // pass could still take, the check falling among them
 };
 
 // The windows from window on that lie whole in the bytes (with the byte after them for a pair)
 // and need nothing but their masks: no odd byte, no line feed but right after a carriage
 // return, every fifth separator a carriage return and the others commas, no pair beginning
-// where it matters (anywhere, with kWholeLine), and fewer units ending in them than the pass
+// where it matters (anywhere, with kWholeLine), and no more units ending in them than the pass
 // may still take (with entries, a line ends its entry unless its last field ends with the
 // continuation mark: only lines with a mark or a blank before their carriage return are looked
-// at). The line looked at begins at or before window. Returns the first window not passed over;
-// run then holds the pass's place.
+// at). With checked (the pass has a check to make), a window that holds more units ends the
+// walk passed over, its units left due to the caller, which makes the checks. The line looked
+// at begins at or before window. Returns the first window not passed over; run then holds the
+// pass's place.
 template <typename Form, bool kEntries>
 QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
     const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
-    int pair_field, std::size_t most, PlainRun* run) {
+    int pair_field, std::size_t most, bool checked, PlainRun* run) {
   const bool entries = kEntries;
   // The carriage returns that end the last line and the last unit passed over, when the run
   // passed over any: the line feed after each is looked for once, at the end.
@@ -406,16 +411,22 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
       mark_before = marked >> 63;
     }
     const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
-    if (count + units >= most) break;
-    count += units;
+    if (count + units >= most && !checked) break;  // the pass ends inside the window
     // The separators after the last carriage return belong to the line looked at next (all of
     // them, with none, to the one looked at).
     const uint64_t through = returns == 0 ? 0 : ~uint64_t{0} >> __builtin_clzll(returns);
-    line_end = returns == 0 ? line_end : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
+    line_end = returns == 0 ? line_end
+                            : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
     unit_end = unit_ends == 0 ? unit_end
                               : window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
     commas = (returns == 0 ? commas : 0) + Form::Count(seps & ~through);
     return_before = returns >> 63;
+    if (count + units > most) {
+      run->due = units;
+      window += kWindow;
+      break;
+    }
+    count += units;
   }
   const auto after = [&](std::size_t end) {
     return end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
@@ -461,15 +472,28 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
     if (!kTested && start.empty() && pos <= window) {
-      PlainRun run{pos, entry, count, commas};
+      PlainRun run{pos, entry, count, commas, 0};
+      const bool checked = pass.check.before != nullptr;
       window = entries ? PassPlainWindows<Form, true>(data, size, window, grammar, pair_field,
-                                                      most, &run)
+                                                      most, checked, &run)
                        : PassPlainWindows<Form, false>(data, size, window, grammar, pair_field,
-                                                       most, &run);
+                                                       most, checked, &run);
       pos = run.pos;
       entry = run.entry;
       count = run.count;
       commas = run.commas;
+      if (run.due > 0) {
+        // The window before is passed over: its units after the ones the pass could take,
+        // with a check before each run of them that the check allows.
+        std::size_t left = run.due - (most - count);
+        do {
+          most = pass.check.before(pass.check.context);
+          count = std::min(left, most);
+          left -= count;
+        } while (left > 0);
+        window -= kWindow;  // on with the window after it
+        continue;
+      }
     }
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     // A quoted record is read byte by byte: one of the odd bytes sends the line there.
@@ -559,7 +583,8 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
       const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
       if (kQuoted && (m.odd & line) != 0) {
         QuotedLine q;
-        if (!ReadQuotedLine<Form>(data, size, pos, pass, &quoted_bits, &q) || q.pair || q.end - pos < start.size() ||
+        if (!ReadQuotedLine<Form>(data, size, pos, pass, &quoted_bits, &q) || q.pair ||
+            q.end - pos < start.size() ||
             std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
           return Passed{entry, count};
         }
