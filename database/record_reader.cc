@@ -277,6 +277,8 @@ bool DataChannel::PeekLine(const BytePairs& pairs, LineRecord* out,
 std::size_t DataChannel::PeekLines(const BytePairs& pairs, LineRecord* out,
                                    std::size_t most) {
   if (file_ == nullptr) return 0;
+  // One line, as a scan asks for after its pass stops: the single-line scan sets up less.
+  if (most == 1) return PeekLine(pairs, out) ? 1 : 0;
   constexpr std::size_t kAtOnce = 64;
   std::array<LineSpan, kAtOnce> spans;
   const std::string_view buf = file_->Buffered();

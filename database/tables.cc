@@ -281,13 +281,6 @@ std::string Tables::CountryNameLookup(std::string_view code) const {
   return std::string(CountryName(code));
 }
 
-std::string_view Tables::CountryName(std::string_view code) const {
-  if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z') {
-    const int index = country_of_code_[(code[0] - 'A') * 26 + (code[1] - 'A')];
-    if (index >= 0) return countries_[index].first;
-  }
-  return code;
-}
 
 std::string Tables::SourceCode(int index) {
   if (index < 0 || index >= 26 * 26) return "";

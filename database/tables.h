@@ -49,7 +49,14 @@ class Tables {
   std::string CountryNameLookup(std::string_view code) const;
   // The same name as a view of the table, valid while the tables live, or code itself (a view of
   // the caller's bytes) when no pair carries it: no copy, for the printer of every entry.
-  std::string_view CountryName(std::string_view code) const;
+  std::string_view CountryName(std::string_view code) const {
+    if (code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' &&
+        code[1] <= 'Z') {
+      const int index = country_of_code_[(code[0] - 'A') * 26 + (code[1] - 'A')];
+      if (index >= 0) return countries_[static_cast<std::size_t>(index)].first;
+    }
+    return code;
+  }
   // REQUIRES: 0 <= index < kCountryListLines
   const std::string& CountryListLine(int index) const { return country_list_[index]; }
   // The pairs in table order, name then code.

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/leading_number.h"
 #include "base/text.h"
 #include "database/entry_printer.h"
 #include "database/line_scan.h"
@@ -25,8 +24,20 @@ constexpr std::string_view kOtherHeader = "           ";  // as wide as the firs
 constexpr std::string_view kAllYears = ", all years";
 constexpr std::size_t kYearDigits = 2;
 
-// A typed year or a year of a country group: the number its digits begin with.
-int YearOf(std::string_view text) { return static_cast<int>(base::LeadingNumber(text)); }
+
+// The year of a country group whose two bytes begin at at: the number they begin with, as
+// base::LeadingNumber reads it (blanks before the digits skipped); what is left of the two at
+// the end of the field, 0 past it.
+int GroupYear(std::string_view countries, std::size_t at) {
+  const std::size_t end = std::min(countries.size(), at + 2);
+  std::size_t i = at;
+  while (i < end && countries[i] == ' ') ++i;
+  int year = 0;
+  for (; i < end && countries[i] >= '0' && countries[i] <= '9'; ++i) {
+    year = year * 10 + (countries[i] - '0');
+  }
+  return year;
+}
 
 // Where code first occurs in countries, at any position, as std::string_view::find finds it; a
 // code of two bytes (every code the tables give) without a search set up for each record.
@@ -147,8 +158,8 @@ int TestRecord(const CountryRequest& request, std::string_view countries, Countr
     if (p == std::string_view::npos) continue;
     // The code stands at p and p + 1, the first year after it, then the last year. A field
     // cut short gives the years what is left of it.
-    const int first = YearOf(base::Slice(countries, static_cast<long>(p) + 2, 2));
-    const int last = YearOf(base::Slice(countries, static_cast<long>(p) + 4, 2));
+    const int first = GroupYear(countries, p + 2);
+    const int last = GroupYear(countries, p + 4);
     if (e == 0) {
       ++totals->entry_count;
       // The slots of the years from first to last.

@@ -54,6 +54,7 @@ const RecordCase kRecordCases[] = {
     {"code at the very end", "IT7582FR", {{"FR", 0, 99}}, true, 1, {}},
     {"code off the groups' places is found there", "IT75FR8088", {{"FR", 0, 99}}, true, 1,
      {1980, 1988}},
+    {"blanks before a year's digits are skipped", "IT 3 5", {{"IT", 4, 4}}, true, 1, {}},
     {"a group with its last year first counts in no slot", "IT8275", {{"IT", 0, 99}}, true, 1,
      {}},
 };
