@@ -1,6 +1,7 @@
 #include "base/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace base {
 namespace {
@@ -140,10 +141,49 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The UTF-8 bytes of every byte's glyph (at most three: every glyph lies below U+10000), and
+// how many there are.
+struct Utf8Glyph {
+  std::array<char, 3> bytes;
+  uint8_t size;
+};
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const char32_t c = kGlyphs[b];
+    Utf8Glyph& g = glyphs[b];
+    if (c < 0x80) {
+      g = {{static_cast<char>(c), 0, 0}, 1};
+    } else if (c < 0x800) {
+      g = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+    } else {
+      g = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))},
+           3};
+    }
+  }
+  return glyphs;
+}();
+static_assert([] {
+  for (char32_t c : kGlyphs) {
+    if (c >= 0x10000) return false;
+  }
+  return true;
+}());
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(c)), &out);
+  std::string out(bytes.size() * 3, '\0');
+  char* at = out.data();
+  for (char c : bytes) {
+    const Utf8Glyph& g = kUtf8Glyphs[static_cast<uint8_t>(c)];
+    std::memcpy(at, g.bytes.data(), 3);  // the room is there: three bytes a byte
+    at += g.size;
+  }
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 

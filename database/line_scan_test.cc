@@ -237,9 +237,10 @@ TEST(LineScanTest, PassesLinesThatBeginWithAStart) {
   }
 }
 
-// A first-field test: a field that holds a "9" is not passable.
+// A first-field test: a field that holds a "9" is not passable. Nor is one holding a comma,
+// which no first field holds: a pass that hands the test more than the field fails there.
 FieldAnswer WithoutNine(const void*, std::string_view field) {
-  return field.find('9') == std::string_view::npos;
+  return field.find_first_of("9,") == std::string_view::npos;
 }
 
 // A test whose answer rests on a field's first two bytes: passable unless they hold a "9".
@@ -636,6 +637,84 @@ TEST(LineScanTest, EveryFormPassesTheSameInEveryMode) {
       for (int k = 0; k < 4; ++k) allowed.push_back(1 + random() % 4);
     }
     ExpectSamePass(bytes, pass, testing::PrintToString(bytes), allowed);
+  }
+}
+
+// A test whose answer rests on a field's bytes up to its first digit: passable unless that
+// digit is a "9" (and when the field holds none, on the whole field).
+FieldAnswer FirstDigitNotNine(const void*, std::string_view field) {
+  const std::size_t digit = field.find_first_of("0123456789");
+  if (digit == std::string_view::npos) return true;
+  return {field[digit] != '9', digit + 1};
+}
+
+// Long runs of lines whose first fields share their first bytes, as sorted surnames do, with
+// lines of every length (so that carriage returns and line feeds fall on every place of a
+// window and across its end), now and then a quote, a lone line feed, a byte 0 or a comma too
+// many, a first field longer than sixteen bytes or one the test refuses: every form passes over
+// what the reference passes over, with the same checks.
+TEST(LineScanTest, EveryFormPassesLongRunsOfFirstFieldsAlike) {
+  const FieldTest tests[] = {{FirstDigitNotNine, nullptr},
+                             {WithoutNine, nullptr},
+                             {FirstTwoWithoutNine, nullptr}};
+  const std::string names[] = {"SAB",  "SAB1",  "SAB1X", " SAB2", "SAB3 ", "SAN5A",  "SAN5B",
+                               "SAN9", "SAB9A", "",      "S",     std::string(17, 'S') + "1",
+                               std::string(15, 'S') + "2"};
+  const std::string odd = "\"\n,"s + '\0';
+  std::mt19937 random(31);
+  for (int round = 0; round < 1500; ++round) {
+    std::string bytes;
+    std::size_t name = random() % std::size(names);
+    const int lines = 20 + static_cast<int>(random() % 120);
+    for (int l = 0; l < lines; ++l) {
+      if (random() % 6 == 0) name = (name + 1 + random() % 2) % std::size(names);
+      std::string line = names[name] + ",A," + std::string(random() % 60, 'X') + ",IT8080,AB(1)";
+      if (random() % 40 == 0) line[names[name].size() + 1 + random() % 8] = odd[random() % odd.size()];
+      bytes += line + (random() % 6 == 0 ? "\r" : "\r\n");
+    }
+    if (random() % 2 == 0) bytes += "\x1A";
+    LinePass pass;
+    pass.test = &tests[random() % std::size(tests)];
+    pass.quoted = random() % 2 == 0;
+    pass.entries = random() % 8 == 0;
+    pass.most = 1 + random() % 150;
+    std::vector<std::size_t> allowed;
+    if (random() % 2 == 0) {
+      pass.check = {ScriptedCheck::Before, nullptr};
+      for (int k = 0; k < 6; ++k) allowed.push_back(1 + random() % 60);
+    }
+    ExpectSamePass(bytes, pass, testing::PrintToString(bytes), allowed);
+  }
+}
+
+// A run of lines the test passes, and after it one it refuses or one with another first field,
+// the line before it ending on every place of a window (its line feed the window's last byte,
+// or the next one's first), and a first field that runs over a window boundary: the pass stops
+// exactly where the reference stops.
+TEST(LineScanTest, PassesARunOfFirstFieldsAlikeUpToTheLineThatDiffers) {
+  const FieldTest tests[] = {{FirstDigitNotNine, nullptr}, {WithoutNine, nullptr}};
+  const std::string run = "SAB1,A,,IT8080,AB(1)";
+  const std::string others[] = {"SAB9,A,,,", "SAC1,A,,,", "SAB,A,,,", "SAB19,A,,,",
+                                std::string(40, 'S') + "9,A,,,"};
+  for (const FieldTest& test : tests) {
+    for (const std::string& other : others) {
+      for (std::size_t pad = 0; pad < 70; ++pad) {
+        for (const char* end : {"\r\n", "\r"}) {
+          std::string bytes = "SAB1,A," + std::string(pad, 'X') + ",IT8080,AB(1)" + end;
+          for (int k = 0; k < 6; ++k) bytes += run + end;
+          bytes += other + end + run + end + std::string(60, 'S') + "1,B,,,\r\n" + run + end;
+          bytes += "\x1A";
+          LinePass pass;
+          pass.test = &test;
+          pass.quoted = pad % 2 == 0;
+          pass.most = 100;
+          ExpectSamePass(bytes, pass, testing::PrintToString(bytes));
+          pass.check = {ScriptedCheck::Before, nullptr};
+          pass.most = 1 + pad % 5;
+          ExpectSamePass(bytes, pass, testing::PrintToString(bytes), {1, 2, 3, 4, 5, 6, 7});
+        }
+      }
+    }
   }
 }
 

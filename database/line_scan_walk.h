@@ -156,6 +156,64 @@ __attribute__((always_inline)) inline bool FieldPassable(const FieldTest& test, 
   return memo->passable;
 }
 
+// The bytes a first field must begin with to get the memo's answer (the bytes it rests on, or
+// the whole field and the comma that closes it), as two words and the bits of them that count,
+// so that a line's first sixteen bytes are held against it in a few steps.
+struct FieldKey {
+  static constexpr std::size_t kMaxBytes = 16;
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  bool held = false;  // the key is the memo's
+  uint64_t word[2] = {0, 0};
+  uint64_t counts[2] = {0, 0};
+
+  // Takes the memo's key; false when it holds no answer or one of too many bytes.
+  bool Take(const FieldMemo& memo) {
+    const std::size_t n = memo.whole ? memo.size + 1 : memo.prefix;
+    if (held && bytes == memo.field && size == n) return true;
+    held = false;
+    if (memo.field == nullptr || n > kMaxBytes) return false;
+    bytes = memo.field;
+    size = n;
+    unsigned char key[kMaxBytes] = {};
+    unsigned char mask[kMaxBytes] = {};
+    std::memcpy(key, bytes, n);
+    std::memset(mask, 0xff, n);
+    std::memcpy(word, key, sizeof word);
+    std::memcpy(counts, mask, sizeof counts);
+    held = true;
+    return true;
+  }
+
+  // The key's words (one when it holds no more than eight bytes).
+  int words() const { return size <= 8 ? 1 : 2; }
+  // The bits in which the sixteen bytes from at differ from the key of kWords words.
+  template <int kWords = 2>
+  __attribute__((always_inline)) uint64_t Differs(const char* at) const {
+    uint64_t w[2];
+    std::memcpy(w, at, sizeof w);
+    if constexpr (kWords == 1) return (w[0] ^ word[0]) & counts[0];
+    return ((w[0] ^ word[0]) & counts[0]) | ((w[1] ^ word[1]) & counts[1]);
+  }
+  __attribute__((always_inline)) bool Begins(const char* at) const { return Differs(at) == 0; }
+  // Every position of starts (bits of the sixty-four bytes at at) begins with the key; the
+  // sixteen bytes from each may be read.
+  template <int kWords>
+  __attribute__((always_inline)) bool BeginAll(const char* at, uint64_t starts) const {
+    // The first two without a branch (the one position twice when there is one), any more in
+    // turn.
+    const uint64_t rest = starts & (starts - 1);
+    const int first = __builtin_ctzll(starts | (uint64_t{1} << 63));
+    const int second = rest != 0 ? __builtin_ctzll(rest) : first;
+    uint64_t differ = (Differs<kWords>(at + first) | Differs<kWords>(at + second)) &
+                      (starts == 0 ? 0 : ~uint64_t{0});
+    for (uint64_t more = rest & (rest - 1); more != 0; more &= more - 1) {
+      differ |= Differs<kWords>(at + Lowest(more));
+    }
+    return differ == 0;
+  }
+};
+
 // The bits of line (the part of one line in this window; comma_bits its window's commas) that
 // lie in field f, between the separators around it, the line having had before commas in the
 // windows before. The n-th comma of the part is found by depositing one bit into the commas.
@@ -438,6 +496,78 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
   return window;
 }
 
+// What a pass carries from one window to the next while it passes over lines by their key.
+struct KeyedRun {
+  std::size_t pos;    // the start of the line looked at
+  std::size_t count;  // lines passed over since the start or the check
+  std::size_t most;   // lines the pass may pass over before the check
+  int commas;         // commas of the line looked at, in the windows before
+};
+
+// The windows from window on that lie whole in the bytes (with the key's bytes after them) and
+// whose lines are records and units that begin with the key: from the line looked at on, no odd
+// byte, no line feed but right after a carriage return, every fifth separator a carriage return
+// and the others commas, and every line that begins in them begins with the key. The line
+// looked at begins in window, or before it with the key. The check is made before every line
+// the pass was not allowed (without one, fewer lines end in a window than the pass may still
+// take). Returns the first window not passed over; run then holds the pass's place.
+template <typename Form, int kWords>
+QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
+    const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
+    const FieldKey& key, const PassCheck& check, KeyedRun* run) {
+  const FieldKey k = key;
+  const std::size_t pos = run->pos;
+  uint64_t here = pos >= window ? ~uint64_t{0} << (pos - window) : ~uint64_t{0};
+  uint64_t carried = pos >= window ? uint64_t{1} << (pos - window) : 0;  // a line begins
+  uint64_t after_return = 0;  // bit 0: the byte before the window is a carriage return
+  std::size_t last_end = 0;   // the last carriage return passed over, when ended
+  bool ended = false;
+  int commas = run->commas;
+  std::size_t count = run->count;
+  std::size_t most = run->most;
+  std::size_t w = window;
+  for (; w + kWindow + FieldKey::kMaxBytes <= size; w += kWindow) {
+    const LineMasks m = MasksAt<Form>(data, size, w, grammar);
+    const uint64_t returns = m.returns & here;
+    const uint64_t feeds = m.feeds & here;
+    const uint64_t seps = (m.commas & here) | returns;
+    const uint64_t after = (returns << 1) | after_return;
+    const uint64_t fed = after & feeds;  // line feeds after carriage returns
+    if (((m.odd & here) | (feeds & ~after)) != 0 ||
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
+        !k.BeginAll<kWords>(data + w, (after & ~feeds) | (fed << 1) | carried)) {
+      break;
+    }
+    std::size_t n = static_cast<std::size_t>(Form::Count(returns));
+    if (count + n >= most) {
+      if (check.before == nullptr) break;
+      // The lines of the window in turn: the check before each one the pass was not allowed.
+      while (count + n > most) {
+        n -= most - count;
+        most = check.before(check.context);
+        count = 0;
+      }
+    }
+    count += n;
+    if (returns != 0) {
+      const int last = 63 - __builtin_clzll(returns);
+      last_end = w + static_cast<std::size_t>(last);
+      ended = true;
+      commas = Form::Count(seps & ~((uint64_t{2} << last) - 1));
+    } else {
+      commas += Form::Count(seps);
+    }
+    after_return = returns >> 63;
+    carried = fed >> 63;
+    here = ~uint64_t{0};
+  }
+  if (ended) run->pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
+  run->count = count;
+  run->most = most;
+  run->commas = commas;
+  return w;
+}
+
 // Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
 // window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
 // kQuoted: pass.quoted is set).
@@ -458,6 +588,10 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   int commas = 0;         // commas of the line looked at, in the windows before this one
   std::size_t first_comma = 0;  // the position of its first comma, once commas > 0
   FieldMemo memo;
+  FieldKey key;
+  // Lines passed over by their first fields' key alone: records that are units, with no start
+  // and no pairs.
+  const bool keyable = kTested && !entries && start.empty() && pass.pairs.count() == 0;
   // The unit that ends at pos is passed over: false when the pass ends before it.
   const auto take = [&]() {
     if (count == most) {
@@ -493,6 +627,28 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
         } while (left > 0);
         window -= kWindow;  // on with the window after it
         continue;
+      }
+    }
+    // Whole windows at a time while the last answer was passable and every line that begins in
+    // them (and the one looked at) begins with its key.
+    if (keyable && memo.passable && key.Take(memo) && pos + FieldKey::kMaxBytes <= size &&
+        (pos >= window || key.Begins(data + pos))) {
+      KeyedRun run{pos, count, most, commas};
+      const std::size_t w =
+          key.words() == 1
+              ? PassKeyedWindows<Form, 1>(data, size, window, grammar, key, pass.check, &run)
+              : PassKeyedWindows<Form, 2>(data, size, window, grammar, key, pass.check, &run);
+      if (w != window) {
+        pos = run.pos;
+        entry = pos;  // every line a unit
+        count = run.count;
+        most = run.most;
+        commas = run.commas;
+        if (commas > 0) {  // the line's first comma lies in the windows passed
+          first_comma = static_cast<std::size_t>(
+              static_cast<const char*>(std::memchr(data + pos, kFieldSeparator, w - pos)) - data);
+        }
+        window = w;
       }
     }
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);

@@ -190,17 +190,22 @@ constexpr std::size_t kListColumnWidth = 16;  // columns start at 1, 17, 33, 49 
 // lines 0 to 20 hold names 1 to 105, lines 21 to 28 names 106 to 145. The first four columns
 // are padded to 16 characters, the fifth is bare.
 std::vector<std::string> BuildCountryList() {
-  std::vector<std::string> names;
-  for (const CountryPair& pair : kCountryPairs) names.emplace_back(pair.name);
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return base::CompareBytes(base::ToCapitals(a), base::ToCapitals(b)) < 0;
+  // Each name beside its capitals, made once for the sort.
+  std::vector<std::pair<std::string, std::string_view>> by_capitals;
+  for (const CountryPair& pair : kCountryPairs) {
+    by_capitals.emplace_back(base::ToCapitals(pair.name), pair.name);
+  }
+  std::stable_sort(by_capitals.begin(), by_capitals.end(), [](const auto& a, const auto& b) {
+    return base::CompareBytes(a.first, b.first) < 0;
   });
+  std::vector<std::string_view> names;
+  for (const auto& [capitals, name] : by_capitals) names.push_back(name);
   std::vector<std::string> lines;
   auto add_block = [&](int first_name, int line_count) {
     for (int line = 0; line < line_count; ++line) {
       std::string text;
       for (int column = 0; column < kListColumns; ++column) {
-        const std::string& name = names[first_name + column * line_count + line];
+        const std::string_view name = names[first_name + column * line_count + line];
         text += name;
         if (column + 1 < kListColumns && name.size() < kListColumnWidth)
           text.append(kListColumnWidth - name.size(), ' ');

@@ -273,8 +273,18 @@ Files::Files(DriveMap drives, HostNames host_names)
 
 Files::~Files() = default;
 
+HostNames Files::NamesFor(std::string_view dos_name) const {
+  if (host_names_ != HostNames::kFromLocale) return host_names_;
+  if (std::all_of(dos_name.begin(), dos_name.end(),
+                  [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    return HostNames::kBytes;
+  }
+  if (!from_locale_) from_locale_ = LocaleHostNames();
+  return *from_locale_;
+}
+
 std::string Files::Resolve(std::string_view dos_name) const {
-  SplitName split = Split(drives_, dos_name, host_names_);
+  SplitName split = Split(drives_, dos_name, NamesFor(dos_name));
   std::string dir = WalkDirectories(split, kFileNotFound);
   std::optional<std::string> path = FindOfKind(dir, split.last, Kind::kRegular);
   if (!path) throw Failure(kFileNotFound);
@@ -284,7 +294,7 @@ std::string Files::Resolve(std::string_view dos_name) const {
 std::string Files::Place(std::string_view dos_name) const { return PlaceOf(drives_, dos_name); }
 
 std::string Files::ResolveForCreate(std::string_view dos_name) const {
-  SplitName split = Split(drives_, dos_name, host_names_);
+  SplitName split = Split(drives_, dos_name, NamesFor(dos_name));
   std::string dir = WalkDirectories(split, kPathNotFound);
   std::vector<Match> matches = Candidates(dir, split.last);
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kRegular)) return *path;

@@ -20,8 +20,10 @@
 
 namespace platform {
 
-// How the code page bytes of a name are written on the host: as they are, or as UTF-8.
-enum class HostNames { kBytes, kUtf8 };
+// How the code page bytes of a name are written on the host: as they are, or as UTF-8; or as
+// the environment's locale asks (LocaleHostNames), looked at when a name first holds a byte
+// from 0x80 on (ASCII names are the same either way).
+enum class HostNames { kBytes, kUtf8, kFromLocale };
 // The encoding of host file names that the environment's locale (LC_ALL, LC_CTYPE, LANG)
 // asks for: UTF-8 in a UTF-8 locale, else the bytes as they are. The process's own locale is
 // left as it is.
@@ -96,8 +98,12 @@ class Files {
   virtual void RenameHost(const std::string& from_path, const std::string& to_path);
 
  private:
+  // How dos_name's components are written on the host.
+  HostNames NamesFor(std::string_view dos_name) const;
+
   DriveMap drives_;
   HostNames host_names_;
+  mutable std::optional<HostNames> from_locale_;  // once looked at
 };
 
 }  // namespace platform

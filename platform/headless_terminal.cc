@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <poll.h>
 #include <unistd.h>
@@ -48,9 +49,10 @@ char AttrLetter(uint8_t attr) {
 std::string HeadlessScreenDump(const base::ScreenModel& screen, bool show_attrs) {
   std::string out;
   for (int row = 1; row <= base::kRows; ++row) {
-    std::string text = base::Cp437ToUtf8(screen.RowText(row));
-    text.erase(text.find_last_not_of(' ') + 1);  // byte 0 shows as a blank too
-    out += text;
+    // Without the blanks at its end (byte 0 shows as a blank too), turned into UTF-8.
+    std::string text = screen.RowText(row);
+    text.erase(text.find_last_not_of(std::string_view(" \0", 2)) + 1);
+    out += base::Cp437ToUtf8(text);
     out += '\n';
   }
   if (show_attrs) {

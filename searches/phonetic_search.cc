@@ -98,6 +98,7 @@ int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
   const Unlisted unlisted{&first_letters, target};
   PassableRuns runs;
   runs.field_test = {Unlisted::Passable, &unlisted};
+  runs.quoted = true;  // a quoted field after the surname leaves its line passable
   // A plain line is coded from its bytes as a record read whole is (the remembered surname
   // included); it matters only when it is listed.
   const auto cannot_matter = [&](const database::LineRecord& line) {

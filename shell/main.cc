@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::Terminal> terminal = platform::OpenTerminal();
   if (!terminal) return 2;
   std::unique_ptr<platform::Printer> printer = platform::MakeSpoolerPrinter();
-  platform::Files files(platform::DriveMap(), platform::LocaleHostNames());
+  platform::Files files(platform::DriveMap(), platform::HostNames::kFromLocale);
   // The tables load with the session, after the failure handling (the menu loop) is ready to
   // take every later failure.
   auto session = std::make_unique<shell::Session>(*terminal, *printer, files);

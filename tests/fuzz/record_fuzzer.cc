@@ -9,8 +9,9 @@
 // holds one of a few byte pairs must agree with the plain reader and with the line's own bytes,
 // and the first of the lines peeked in one pass with the line peeked alone; now and then lines
 // are passed over in one of the pass's modes, and the reading goes on after them.
-// Pass 3 runs a pass over lines in every mode (the pairs anywhere or in each field, quoted
-// records, entries, a start, a first-field test, checks) with every processor form on a copy
+// Pass 3 runs a pass over lines in every mode (the pairs anywhere, in each field or none,
+// quoted records, entries, a start, a first-field test whose answers rest on whole fields or
+// on their first bytes, checks) with every processor form on a copy
 // of the bytes that ends at a page no one may read: every form must pass over the same bytes
 // with the same checks, and every record passed over must be one the plain reader reads there
 // and that cannot matter by the mode's rules.
@@ -204,6 +205,15 @@ database::FieldAnswer WithoutByte(const void* context, std::string_view field) {
   return field.find(*static_cast<const char*>(context)) == std::string_view::npos;
 }
 
+// A first-field test whose answer rests on a field's bytes up to its first digit, as the
+// phonetic search's rests on the letters it coded: not passable when that digit is the third
+// byte of the input (or a "9"); a field without a digit is passable.
+database::FieldAnswer FirstDigitNotByte(const void* context, std::string_view field) {
+  const std::size_t digit = field.find_first_of("0123456789");
+  if (digit == std::string_view::npos) return true;
+  return {field[digit] != *static_cast<const char*>(context), digit + 1};
+}
+
 void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block) {
   // Pairs from the input's own first bytes, so that the fuzzer can steer them, and two fixed.
   database::BytePairs pairs;
@@ -375,19 +385,23 @@ void ComparePasses(std::string_view input) {
   const GuardedBytes guarded(input);
   const std::string_view bytes = guarded.view();
   const char refused = bytes.size() >= 3 ? bytes[2] : '9';
-  const database::FieldTest test{WithoutByte, &refused};
+  const database::FieldTest tests[] = {{WithoutByte, &refused}, {FirstDigitNotByte, &refused}};
   const std::vector<database::LineScanForm> forms = database::LineScanForms();
-  for (long mode = 0; mode < 6 * 2 * 2 * 2 * 2 * 2; ++mode) {
+  for (long mode = 0; mode < 7 * 2 * 2 * 3 * 2 * 2; ++mode) {
     database::LinePass pass;
-    pass.pairs.Add('F', 'R');
-    if (bytes.size() >= 2) pass.pairs.Add(bytes[0], bytes[1]);
-    pass.pair_field = static_cast<int>(mode % 6) - 1;
-    pass.quoted = (mode / 6) % 2 != 0;
-    pass.entries = (mode / 12) % 2 != 0;
-    if ((mode / 24) % 2 != 0) pass.test = &test;
-    if ((mode / 48) % 2 != 0) pass.start = bytes.substr(0, std::min<std::size_t>(2, bytes.size()));
-    const bool checked = (mode / 96) % 2 != 0;
-    pass.most = 2;
+    // The pairs anywhere, in each field, or none at all (then many units before a check).
+    const bool paired = mode % 7 < 6;
+    if (paired) {
+      pass.pairs.Add('F', 'R');
+      if (bytes.size() >= 2) pass.pairs.Add(bytes[0], bytes[1]);
+      pass.pair_field = static_cast<int>(mode % 7) - 1;
+    }
+    pass.quoted = (mode / 7) % 2 != 0;
+    pass.entries = (mode / 14) % 2 != 0;
+    if ((mode / 28) % 3 != 0) pass.test = &tests[(mode / 28) % 3 - 1];
+    if ((mode / 84) % 2 != 0) pass.start = bytes.substr(0, std::min<std::size_t>(2, bytes.size()));
+    const bool checked = (mode / 168) % 2 != 0;
+    pass.most = paired ? 2 : 64;
     database::Passed first{};
     std::vector<std::size_t> first_allowed;
     for (std::size_t f = 0; f < forms.size(); ++f) {
