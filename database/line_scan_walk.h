@@ -102,10 +102,12 @@ QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
 inline int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
 
 // The last field of the line ending at end (a carriage return) ends with the continuation mark,
-// blanks after it aside. The line holds four commas, so the look back stops inside it.
+// blanks after it aside; a quote there closes a quoted field, whose value ends before it. The
+// line holds four commas, so the look back stops inside it.
 inline bool EndsWithMark(const char* data, std::size_t end) {
   std::size_t k = end - 1;
   while (data[k] == kBlank) --k;
+  if (data[k] == kQuote) --k;
   return data[k] == kContinuationMark;
 }
 
@@ -409,22 +411,26 @@ struct PlainRun {
   int commas;         // commas of the line looked at, in the windows before
   std::size_t due;    // units of the last window passed over not yet counted: more than the
                       // pass could still take, the check falling among them
+  bool quoted_line;   // the walk ended in a line with a quote, run.pos at its start (the
+                      // window returned holds it): the pass reads that line by its rules
 };
 
 // The windows from window on that lie whole in the bytes (with the byte after them for a pair)
-// and need nothing but their masks: no odd byte, no line feed but right after a carriage
-// return, every fifth separator a carriage return and the others commas, no pair beginning
-// where it matters (anywhere, with kWholeLine), and no more units ending in them than the pass
-// may still take (with entries, a line ends its entry unless its last field ends with the
-// continuation mark: only lines with a mark or a blank before their carriage return are looked
-// at). With checked (the pass has a check to make), a window that holds more units ends the
-// walk passed over, its units left due to the caller, which makes the checks. The line looked
-// at begins at or before window. Returns the first window not passed over; run then holds the
-// pass's place.
+// and need nothing but their masks: no byte 0 or 26, no line feed outside quotes but right
+// after a carriage return, every fifth separator outside quotes a carriage return and the
+// others commas, no pair beginning where it matters (anywhere, with kWholeLine), and no more
+// units ending in them than the pass may still take (with entries, a line ends its entry
+// unless its last field ends with the continuation mark: only lines with a mark, a blank or a
+// quote before their carriage return are looked at). With quotes, a quote may open a field
+// right after a separator or at a line's start and close it before blanks and a separator;
+// without, no quote at all. With checked (the pass has a check to make), a window that holds
+// more units ends the walk passed over, its units left due to the caller, which makes the
+// checks. The line looked at begins at or before window and holds no quote before it. Returns
+// the first window not passed over; run then holds the pass's place.
 template <typename Form, bool kEntries>
 QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
     const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
-    int pair_field, std::size_t most, bool checked, PlainRun* run) {
+    int pair_field, std::size_t most, bool checked, bool quotes, PlainRun* run) {
   const bool entries = kEntries;
   // The carriage returns that end the last line and the last unit passed over, when the run
   // passed over any: the line feed after each is looked for once, at the end.
@@ -433,31 +439,68 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
   std::size_t unit_end = kNone;
   std::size_t count = run->count;
   int commas = run->commas;
-  // Whether the byte before the window is a carriage return, and a mark or a blank.
+  // Whether the byte before the window is a carriage return, and a mark, a blank or a closing
+  // quote; all ones when the window begins inside quotes; whether the line looked at holds a
+  // quote before the window.
   uint64_t return_before = window > 0 && data[window - 1] == kLineEnd ? 1 : 0;
   uint64_t mark_before =
       window > 0 && (data[window - 1] == kContinuationMark || data[window - 1] == kBlank) ? 1 : 0;
+  uint64_t inside_before = 0;
+  bool line_quoted = false;
   for (; window + kWindow + 1 <= size; window += kWindow) {
     // Most windows hold no odd byte, no pair and no line feed but after a carriage return:
-    // their summary says so, and only a window whose summary finds something else gets all
-    // its masks. A line feed at the window's first byte is looked at here.
+    // their summary says so, and only a window whose summary finds something else (or that
+    // begins inside quotes) gets all its masks. A line feed at the window's first byte is
+    // looked at here.
     const platform::WindowSummary summary = Form::Summary(data + window, grammar.prepared);
-    const uint64_t returns = summary.first;
-    const uint64_t seps = summary.either;
-    if ((data[window] == kLineFeed && return_before == 0) ||
-        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns) {
-      break;
-    }
-    if (summary.other) {
+    uint64_t returns = summary.first;
+    uint64_t seps = summary.either;
+    uint64_t quote_bits = 0;
+    uint64_t closes = 0;
+    uint64_t inside = inside_before;
+    if (data[window] == kLineFeed && return_before == 0 && inside_before == 0) break;
+    if (summary.other || inside_before != 0) {
       const platform::WindowMasks m = Form::Window(data + window, grammar.prepared);
-      if ((m.shared | (m.each[kFeedMask] & ~((returns << 1) | return_before))) != 0 ||
-          (m.starts != 0 &&
-           (pair_field == kWholeLine ||
-            (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0))) {
+      if (m.shared != 0) {
+        if (!quotes) break;
+        bool all_quotes = true;
+        for (uint64_t q = m.shared; q != 0 && all_quotes; q &= q - 1) {
+          all_quotes = data[window + static_cast<std::size_t>(Lowest(q))] == kQuote;
+        }
+        if (!all_quotes) break;  // a byte 0 or 26
+        quote_bits = m.shared;
+        inside = PrefixXor(quote_bits) ^ inside_before;  // from an opening quote to its closing
+      }
+      const uint64_t opens = quote_bits & inside;
+      closes = quote_bits & ~inside;
+      returns = m.each[kReturnMask] & ~inside;
+      seps = (m.each[kCommaMask] | m.each[kReturnMask]) & ~inside;
+      const uint64_t feeds = m.each[kFeedMask] & ~inside;
+      if ((feeds & ~((returns << 1) | return_before)) != 0) break;
+      if (opens != 0) {
+        // Right after a separator or a line end, or at the start of the bytes.
+        const uint64_t open_before =
+            window == 0 || data[window - 1] == kFieldSeparator || data[window - 1] == kLineEnd ||
+                    data[window - 1] == kLineFeed
+                ? 1
+                : 0;
+        if ((opens & ~(((seps | feeds) << 1) | open_before)) != 0) break;
+      }
+      bool closed_well = true;
+      for (uint64_t c = closes; c != 0 && closed_well; c &= c - 1) {
+        std::size_t j = window + static_cast<std::size_t>(Lowest(c)) + 1;
+        while (j < size && data[j] == kBlank) ++j;
+        closed_well = j < size && (data[j] == kFieldSeparator || data[j] == kLineEnd);
+      }
+      if (!closed_well) break;
+      if (m.starts != 0 &&
+          (pair_field == kWholeLine ||
+           (m.starts & FieldsOf<Form>(seps, commas, pair_field, 1)) != 0)) {
         break;
       }
     }
-    const uint64_t marked = summary.marked;
+    if (Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns) break;
+    const uint64_t marked = summary.marked | closes;
     uint64_t unit_ends = returns;
     if (entries) {
       for (uint64_t maybe = returns & ((marked << 1) | mark_before); maybe != 0;
@@ -466,19 +509,23 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
           unit_ends &= ~(maybe & (~maybe + 1));
         }
       }
-      mark_before = marked >> 63;
     }
     const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
     if (count + units >= most && !checked) break;  // the pass ends inside the window
     // The separators after the last carriage return belong to the line looked at next (all of
-    // them, with none, to the one looked at).
+    // them, with none, to the one looked at), and so do the quotes.
     const uint64_t through = returns == 0 ? 0 : ~uint64_t{0} >> __builtin_clzll(returns);
+    const bool quoted_after = (returns == 0 && line_quoted) || (quote_bits & ~through) != 0;
+    if (count + units > most && quoted_after) break;  // the caller goes on from a line's start
     line_end = returns == 0 ? line_end
                             : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
     unit_end = unit_ends == 0 ? unit_end
                               : window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
     commas = (returns == 0 ? commas : 0) + Form::Count(seps & ~through);
     return_before = returns >> 63;
+    mark_before = marked >> 63;
+    inside_before = inside >> 63 != 0 ? ~uint64_t{0} : 0;
+    line_quoted = quoted_after;
     if (count + units > most) {
       run->due = units;
       window += kWindow;
@@ -493,6 +540,11 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
   if (unit_end != kNone) run->entry = after(unit_end);
   run->count = count;
   run->commas = commas;
+  if (line_quoted) {  // back to the start of the line, for the pass to read it whole
+    run->quoted_line = true;
+    run->commas = 0;
+    window = run->pos - run->pos % kWindow;
+  }
   return window;
 }
 
@@ -577,6 +629,14 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   const std::size_t size = bytes.size();
   const GrammarMasks<Form> grammar(pass.pairs, !kTested && pass.entries);
   QuotedBits<Form> quoted_bits(data, size, pass.pairs);
+  // Quoted fields are passed over in plain windows too, unless a pair could begin at a quote or
+  // at a blank after one (the windows' field bits hold both).
+  bool plain_quotes = kQuoted;
+  for (int k = 0; k < pass.pairs.count(); ++k) {
+    if (pass.pairs.first(k) == kQuote || pass.pairs.first(k) == kBlank) plain_quotes = false;
+  }
+  // The start of a line with a quote that the plain windows left to be read whole.
+  std::size_t quoted_line = ~std::size_t{0};
   const int pair_field = pass.pair_field;
   const bool by_field = pair_field != kWholeLine;
   const bool entries = pass.entries;
@@ -605,17 +665,18 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
   };
   for (std::size_t window = 0;; window += kWindow) {
     if (pos >= window + kWindow) window = pos - pos % kWindow;
-    if (!kTested && start.empty() && pos <= window) {
-      PlainRun run{pos, entry, count, commas, 0};
+    if (!kTested && start.empty() && pos <= window && pos != quoted_line) {
+      PlainRun run{pos, entry, count, commas, 0, false};
       const bool checked = pass.check.before != nullptr;
       window = entries ? PassPlainWindows<Form, true>(data, size, window, grammar, pair_field,
-                                                      most, checked, &run)
+                                                      most, checked, plain_quotes, &run)
                        : PassPlainWindows<Form, false>(data, size, window, grammar, pair_field,
-                                                       most, checked, &run);
+                                                       most, checked, plain_quotes, &run);
       pos = run.pos;
       entry = run.entry;
       count = run.count;
       commas = run.commas;
+      if (run.quoted_line) quoted_line = pos;
       if (run.due > 0) {
         // The window before is passed over: its units after the ones the pass could take,
         // with a check before each run of them that the check allows.
