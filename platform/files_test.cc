@@ -250,6 +250,29 @@ TEST(AppendFileTest, ExistingFileFoundInAnyCaseAndCloseWithoutMark) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/OUT.TXT"));
 }
 
+// A line longer than the room left, or than the whole buffer, reaches the file whole and in
+// its place among short ones.
+TEST(AppendFileTest, LinesOfAnyLengthReachTheFileWhole) {
+  TempDir dir;
+  Files files = FilesOn(dir);
+  auto file = files.OpenAppend("B:OUT.TXT");
+  std::string written;
+  const std::size_t lengths[] = {10, AppendFile::kWriteBuffer - 20, 5000,
+                                 3 * AppendFile::kWriteBuffer + 7, 0, 33};
+  char fill = 'a';
+  for (const std::size_t length : lengths) {
+    const std::string line(length, fill++);
+    file->WriteLine(line);
+    written += line + "\r\n";
+    file->Write("|");
+    written += "|";
+  }
+  file->Flush();
+  EXPECT_EQ(written, dir.Get("OUT.TXT"));
+  file->Close(true);
+  EXPECT_EQ(written + "\x1a", dir.Get("OUT.TXT"));
+}
+
 // Lines collect in memory until a buffer is full, a flush, or a due check after the delay. A
 // burst of lines makes the due checks look at the clock seldom, once in up to 64 calls: a line
 // that has waited is written within that many.
