@@ -554,6 +554,11 @@ struct KeyedRun {
   std::size_t count;  // lines passed over since the start or the check
   std::size_t most;   // lines the pass may pass over before the check
   int commas;         // commas of the line looked at, in the windows before
+  // Where the first field of the line looked at ends, when the run stopped at a line of its
+  // window that does not begin with the key (the window otherwise one it would pass over) and
+  // that field's comma lies in the window; else kNoComma.
+  static constexpr std::size_t kNoComma = ~std::size_t{0};
+  std::size_t other_key_comma = kNoComma;
 };
 
 // The windows from window on that lie whole in the bytes (with the key's bytes after them) and
@@ -562,23 +567,40 @@ struct KeyedRun {
 // and the others commas, and every line that begins in them begins with the key. The line
 // looked at begins in window, or before it with the key. The check is made before every line
 // the pass was not allowed (without one, fewer lines end in a window than the pass may still
-// take). Returns the first window not passed over; run then holds the pass's place.
+// take). In the window where a line does not begin with the key, the lines before it are
+// passed over too. Returns the first window not wholly passed over; run then holds the pass's
+// place.
 template <typename Form, int kWords>
 QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
     const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
     const FieldKey& key, const PassCheck& check, KeyedRun* run) {
   const FieldKey k = key;
-  const std::size_t pos = run->pos;
-  uint64_t here = pos >= window ? ~uint64_t{0} << (pos - window) : ~uint64_t{0};
-  uint64_t carried = pos >= window ? uint64_t{1} << (pos - window) : 0;  // a line begins
-  uint64_t after_return = 0;  // bit 0: the byte before the window is a carriage return
-  std::size_t last_end = 0;   // the last carriage return passed over, when ended
-  bool ended = false;
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t last_end = kNone;  // the last carriage return passed over
   int commas = run->commas;
-  std::size_t count = run->count;
   std::size_t most = run->most;
+  std::size_t room = most - run->count;  // lines the pass may still take before the check
+  uint64_t after_return = 0;  // bit 0: the byte before the window is a carriage return
+  uint64_t carried = 0;       // bit 0: a line begins there, after a line feed
   std::size_t w = window;
-  for (; w + kWindow + FieldKey::kMaxBytes <= size; w += kWindow) {
+  // Passes over the n lines that end in the window, the check made before each one the pass
+  // was not allowed: false when there is no check and the pass may not take them all.
+  const auto take = [&](std::size_t n) {
+    if (n >= room) {
+      if (check.before == nullptr) return false;
+      while (n > room) {
+        n -= room;
+        most = check.before(check.context);
+        room = most;
+      }
+    }
+    room -= n;
+    return true;
+  };
+  // The window at w from the bits of here on, a line beginning at open (if set): false when it
+  // is not wholly passed over.
+  const auto pass_window = [&](uint64_t here, uint64_t open)
+                               QUORBIX_LINE_TARGET __attribute__((always_inline)) {
     const LineMasks m = MasksAt<Form>(data, size, w, grammar);
     const uint64_t returns = m.returns & here;
     const uint64_t feeds = m.feeds & here;
@@ -586,35 +608,49 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
     const uint64_t after = (returns << 1) | after_return;
     const uint64_t fed = after & feeds;  // line feeds after carriage returns
     if (((m.odd & here) | (feeds & ~after)) != 0 ||
-        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns ||
-        !k.BeginAll<kWords>(data + w, (after & ~feeds) | (fed << 1) | carried)) {
-      break;
+        Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns) {
+      return false;
     }
-    std::size_t n = static_cast<std::size_t>(Form::Count(returns));
-    if (count + n >= most) {
-      if (check.before == nullptr) break;
-      // The lines of the window in turn: the check before each one the pass was not allowed.
-      while (count + n > most) {
-        n -= most - count;
-        most = check.before(check.context);
-        count = 0;
-      }
+    const uint64_t starts = (after & ~feeds) | (fed << 1) | carried | open;
+    if (!k.BeginAll<kWords>(data + w, starts)) {
+      // The first line without the key: the lines that end before it are passed over.
+      uint64_t other = starts;
+      while (k.Begins(data + w + static_cast<std::size_t>(Lowest(other)))) other &= other - 1;
+      const int at = Lowest(other);
+      const uint64_t before = returns & ((uint64_t{1} << at) - 1);
+      if (!take(static_cast<std::size_t>(Form::Count(before)))) return false;
+      if (before != 0) last_end = w + static_cast<std::size_t>(63 - __builtin_clzll(before));
+      commas = 0;
+      const uint64_t first_commas = m.commas & ~((uint64_t{1} << at) - 1);
+      run->pos = w + static_cast<std::size_t>(at);
+      run->other_key_comma =
+          first_commas != 0 ? w + static_cast<std::size_t>(Lowest(first_commas)) : kNone;
+      return false;
     }
-    count += n;
+    if (!take(static_cast<std::size_t>(Form::Count(returns)))) return false;
     if (returns != 0) {
       const int last = 63 - __builtin_clzll(returns);
       last_end = w + static_cast<std::size_t>(last);
-      ended = true;
       commas = Form::Count(seps & ~((uint64_t{2} << last) - 1));
     } else {
       commas += Form::Count(seps);
     }
     after_return = returns >> 63;
     carried = fed >> 63;
-    here = ~uint64_t{0};
+    return true;
+  };
+  const std::size_t pos = run->pos;
+  if (w + kWindow + FieldKey::kMaxBytes <= size &&
+      pass_window(pos >= window ? ~uint64_t{0} << (pos - window) : ~uint64_t{0},
+                  pos >= window ? uint64_t{1} << (pos - window) : 0)) {
+    for (w += kWindow; w + kWindow + FieldKey::kMaxBytes <= size && pass_window(~uint64_t{0}, 0);
+         w += kWindow) {
+    }
   }
-  if (ended) run->pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
-  run->count = count;
+  if (run->other_key_comma == kNone && last_end != kNone) {
+    run->pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
+  }
+  run->count = most - room;
   run->most = most;
   run->commas = commas;
   return w;
@@ -691,25 +727,28 @@ QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const Li
       }
     }
     // Whole windows at a time while the last answer was passable and every line that begins in
-    // them (and the one looked at) begins with its key.
-    if (keyable && memo.passable && key.Take(memo) && pos + FieldKey::kMaxBytes <= size &&
-        (pos >= window || key.Begins(data + pos))) {
+    // them (and the one looked at) begins with its key; a line with another first field in
+    // such a window is asked about there, and the run goes on with its answer when passable.
+    while (keyable && memo.passable && key.Take(memo) && pos + FieldKey::kMaxBytes <= size &&
+           (pos >= window || key.Begins(data + pos))) {
       KeyedRun run{pos, count, most, commas};
       const std::size_t w =
           key.words() == 1
               ? PassKeyedWindows<Form, 1>(data, size, window, grammar, key, pass.check, &run)
               : PassKeyedWindows<Form, 2>(data, size, window, grammar, key, pass.check, &run);
-      if (w != window) {
-        pos = run.pos;
-        entry = pos;  // every line a unit
-        count = run.count;
-        most = run.most;
-        commas = run.commas;
-        if (commas > 0) {  // the line's first comma lies in the windows passed
-          first_comma = static_cast<std::size_t>(
-              static_cast<const char*>(std::memchr(data + pos, kFieldSeparator, w - pos)) - data);
-        }
-        window = w;
+      pos = run.pos;
+      entry = pos;  // every line a unit
+      count = run.count;
+      most = run.most;
+      commas = run.commas;
+      if (commas > 0 && pos < w) {  // the line's first comma lies in the windows passed
+        first_comma = static_cast<std::size_t>(
+            static_cast<const char*>(std::memchr(data + pos, kFieldSeparator, w - pos)) - data);
+      }
+      window = w;
+      if (run.other_key_comma == KeyedRun::kNoComma) break;
+      if (!FieldPassable(*pass.test, data + pos, run.other_key_comma - pos, &memo)) {
+        return Passed{entry, count};
       }
     }
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);

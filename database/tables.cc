@@ -238,18 +238,17 @@ const std::string kEmpty;
 }  // namespace
 
 Tables::Tables() {
-  Load(EmbeddedSourceTitles());
+  Load();
   source_titles_embedded_ = SourceTitlesEmbedded();
 }
 
-Tables::Tables(std::string_view source_titles_text) {
-  Load(source_titles_text);
+Tables::Tables(std::string_view source_titles_text) : given_titles_(source_titles_text) {
+  Load();
   source_titles_embedded_ = true;
 }
 
-void Tables::Load(std::string_view source_titles_text) {
+void Tables::Load() {
   for (std::string_view code : kFileCodes) file_codes_.emplace_back(code);
-  country_list_ = BuildCountryList();
   for (const CountryPair& pair : kCountryPairs)
     countries_.emplace_back(std::string(pair.name), std::string(pair.code));
   country_of_code_.fill(-1);
@@ -260,7 +259,11 @@ void Tables::Load(std::string_view source_titles_text) {
     }
   }
   help_offsets_ = kHelpOffsets;
-  source_titles_ = SplitTitles(source_titles_text);
+}
+
+const std::string& Tables::CountryListLine(int index) const {
+  if (country_list_.empty()) country_list_ = BuildCountryList();
+  return country_list_[index];
 }
 
 std::optional<int> Tables::FileLookup(std::string_view key) const {
@@ -296,6 +299,9 @@ int Tables::SourceIndex(std::string_view code) {
 
 const std::string& Tables::SourceTitle(int index) const {
   if (index < 1 || index > kSourceCount) return kEmpty;
+  if (source_titles_.empty()) {
+    source_titles_ = SplitTitles(given_titles_ ? *given_titles_ : EmbeddedSourceTitles());
+  }
   return source_titles_[index];
 }
 

@@ -1,7 +1,8 @@
 // The five reference tables the program carries inside itself: the file codes that name the
 // data files and split the surnames between them, the country list shown for a country that is
 // not valid, the country names and codes, the byte positions of the help file's sections, and the
-// titles of the published sources. Built once at start-up; read-only afterwards.
+// titles of the published sources. Built at start-up, the country list and the source titles
+// when first asked for (most runs show neither); read-only afterwards.
 #ifndef QUORBIX_DATABASE_TABLES_H_
 #define QUORBIX_DATABASE_TABLES_H_
 
@@ -58,7 +59,7 @@ class Tables {
     return code;
   }
   // REQUIRES: 0 <= index < kCountryListLines
-  const std::string& CountryListLine(int index) const { return country_list_[index]; }
+  const std::string& CountryListLine(int index) const;
   // The pairs in table order, name then code.
   const std::vector<std::pair<std::string, std::string>>& countries() const { return countries_; }
 
@@ -80,16 +81,18 @@ class Tables {
   bool source_titles_embedded() const { return source_titles_embedded_; }
 
  private:
-  void Load(std::string_view source_titles_text);
+  void Load();
 
   std::vector<std::string> file_codes_;
-  std::vector<std::string> country_list_;
+  mutable std::vector<std::string> country_list_;  // empty until first asked for
   std::vector<std::pair<std::string, std::string>> countries_;
   // For each code of two capitals, (first letter - 'A') * 26 + (second - 'A'): the index in
   // countries_ of the first entry carrying it, or -1. Any other code names no country.
   std::array<int16_t, 26 * 26> country_of_code_{};
   std::array<int, kHelpSections + 1> help_offsets_{};
-  std::vector<std::string> source_titles_;  // index 0 is the empty position
+  std::optional<std::string> given_titles_;  // the titles given to the constructor for tests
+  mutable std::vector<std::string> source_titles_;  // index 0 is the empty position; empty
+                                                    // until first asked for
   bool source_titles_embedded_ = false;
 };
 
