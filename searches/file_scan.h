@@ -78,9 +78,12 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
   for (int index = first; index <= last; ++index) {
     context.data.Open(context.tables.FileCode(index));
     ShowScannedFile(context, display, index);
+    // A pass that passed over units ended at a line it could not pass (or at the end of the
+    // bytes read ahead): the next one is peeked at once, without a pass that would stop there.
+    bool after_pass = false;
     while (!context.data.AtEnd()) {
       context.status.AbortCheck();
-      if (runs.any()) {
+      if (runs.any() && !after_pass) {
         database::LinePass pass;
         pass.pairs = runs.pairs;
         pass.pair_field = runs.pair_field;
@@ -93,10 +96,12 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
         const database::Passed passed = channel.PassLines(pass);
         if (passed.units > 0) {
           context.status.TakeQuietChecks(static_cast<int>(passed.units - 1));
+          after_pass = true;
           continue;
         }
         // Otherwise the record (entry) the pass stopped at has had its check, here or in it.
       }
+      after_pass = false;
       // The next lines, as many as the coming quiet checks allow, tested one by one; each
       // passed over brings the channel to the next (or to the one after the entry it ended).
       // With runs to pass, they went above: here one line at a time, the next run being as
