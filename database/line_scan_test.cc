@@ -594,6 +594,49 @@ TEST(LineScanTest, MakesTheChecksItselfBeforeEveryUnitItWasNotAllowed) {
   ExpectSamePass(many + "\x1A", pass, "scripted checks", {5, 1, 10});
 }
 
+// Quoted fields as whole windows take them: a quoted sources field whose value ends with the
+// continuation mark (the entry goes on), blanks after a closing quote, quoted fields holding
+// commas, line ends and codes and running over window boundaries, next to quotes the reader
+// takes as plain bytes; each record put after plain lines of every length, so that its quotes
+// fall on every place of a window. Every form passes over what the reference passes over, as
+// entries and as records, with the checks falling among them.
+TEST(LineScanTest, QuotedFieldsInWholeWindowsPassAsTheReaderReadsThem) {
+  BytePairs fr;
+  ASSERT_TRUE(fr.Add('F', 'R'));
+  const std::string quoted[] = {
+      "SMITH,JOHN,,IT7582,\"AB(1)*\"\r\nSMITH,JOHN,,,CD(2)\r\n",
+      "SMITH,JOHN,,IT7582,\"AB(1)*\"  \r\nSMITH,JOHN,,,CD(2)\r\n",
+      "SMITH,JOHN,,IT7582,\"AB(1)* \"\r\n",
+      "SMITH,\"JOHN\" ,\"\",IT7582,AB(1)\r\n",
+      "\"SMITH, JR., OF " + std::string(70, 'X') + "\",JOHN,,IT7582,AB(1)\r\n",
+      "SMITH,JOHN,,\"IT7582\r\nFR1010, " + std::string(50, 'Y') + "\",AB(1)\r\n",
+      "SMITH,JOHN,\"FR\",IT7582,\"FR(1)\"\r\n",
+      "SMITH,JOHN,,\"FR1010\",AB(1)\r\n",
+      "SMITH,JO\"HN,,IT7582,AB(1)\r\n",
+      "SMITH,\"JO\"HN,,IT7582,AB(1)\r\n",
+      "SMITH, \"JOHN\",,IT7582,AB(1)\r\n",
+      "SMITH,\"JOHN,,IT7582,AB(1)\r\n",
+  };
+  for (const std::string& record : quoted) {
+    for (std::size_t lead = 0; lead < 70; ++lead) {
+      const std::string before = "JONES,ANN,," + std::string(lead, 'D') + ",AB(1)\r\n";
+      const std::string bytes = before + before + record + before + std::string(64, 'E') + "\r\n";
+      for (const bool entries : {false, true}) {
+        for (const int field : {kCountries, kSources}) {
+          LinePass pass;
+          pass.pairs = fr;
+          pass.pair_field = field;
+          pass.quoted = true;
+          pass.entries = entries;
+          pass.most = 2;
+          pass.check = {ScriptedCheck::Before, nullptr};
+          ExpectSamePass(bytes, pass, testing::PrintToString(bytes), {1, 2, 1});
+        }
+      }
+    }
+  }
+}
+
 // Random lines with quotes, pairs in every field, entries, starts and first-field tests, over
 // every window boundary, with and without checks: every form passes over what the reference
 // passes over.
