@@ -47,32 +47,32 @@ constexpr int kCommas = kCommasPerLine;
 // quote, byte 0 and byte 26, which a pass over plain lines never goes over, in one.
 enum MaskIndex : int { kReturnMask = 0, kCommaMask = 1, kFeedMask = 2 };
 
-static_assert(BytePairs::kMax <= platform::MaskSpec::kPairs);
+static_assert(BytePairs::kMax <= platform::MaskBytes::kPairs);
 
 // With marks, the continuation mark and the blank share a mask: a line that ends without one of
 // them before its carriage return ends its entry.
-inline platform::MaskSpec GrammarSpec(const BytePairs& pairs, bool marks) {
-  platform::MaskSpec spec;
-  spec.each[kReturnMask] = kLineEnd;
-  spec.each[kCommaMask] = kFieldSeparator;
-  spec.each[kFeedMask] = kLineFeed;
-  spec.shared = {kQuote, kDroppedByte, kEndMark};
-  spec.marks = marks;
-  spec.mark = {kContinuationMark, kBlank};
-  spec.pairs = pairs.count();
+inline platform::MaskBytes GrammarBytes(const BytePairs& pairs, bool marks) {
+  platform::MaskBytes wanted;
+  wanted.each[kReturnMask] = kLineEnd;
+  wanted.each[kCommaMask] = kFieldSeparator;
+  wanted.each[kFeedMask] = kLineFeed;
+  wanted.shared = {kQuote, kDroppedByte, kEndMark};
+  wanted.marks = marks;
+  wanted.mark = {kContinuationMark, kBlank};
+  wanted.pairs = pairs.count();
   for (int k = 0; k < BytePairs::kMax; ++k) {  // the pairs not held are zero
-    spec.first[k] = pairs.first(k);
-    spec.second[k] = pairs.second(k);
+    wanted.first[k] = pairs.first(k);
+    wanted.second[k] = pairs.second(k);
   }
-  return spec;
+  return wanted;
 }
 
-// The grammar's spec as a form takes it, and as the plain masks at the end of the bytes take it.
+// The grammar's bytes as a form takes them, and as the plain masks at the end take them.
 template <typename Form>
 struct GrammarMasks {
   QUORBIX_LINE_TARGET explicit GrammarMasks(const BytePairs& pairs, bool marks = false)
-      : spec(GrammarSpec(pairs, marks)), prepared(Form::Prepare(spec)) {}
-  const platform::MaskSpec spec;
+      : wanted(GrammarBytes(pairs, marks)), prepared(Form::Prepare(wanted)) {}
+  const platform::MaskBytes wanted;
   const typename Form::Prepared prepared;
 };
 
@@ -94,7 +94,7 @@ QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
     const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar) {
   const platform::WindowMasks m =
       window + kWindow + 1 <= size ? Form::Window(data + window, grammar.prepared)
-                                   : platform::PlainWindowMasks(data, size, window, grammar.spec);
+                                   : platform::PlainWindowMasks(data, size, window, grammar.wanted);
   return LineMasks{m.each[kReturnMask], m.each[kCommaMask], m.each[kFeedMask],
                    m.shared | m.outside, m.starts, m.marked};
 }
@@ -282,20 +282,20 @@ struct QuotedLine {
 // feeds, bytes 0), with the pairs.
 enum QuotedMaskIndex : int { kQuoteBits = 0, kEndMarkBits = 1, kReturnBits = 2 };
 
-inline platform::MaskSpec QuotedSpec(const BytePairs& pairs) {
-  platform::MaskSpec spec = GrammarSpec(pairs, false);
-  spec.each[kQuoteBits] = kQuote;
-  spec.each[kEndMarkBits] = kEndMark;
-  spec.each[kReturnBits] = kLineEnd;
-  spec.shared = {kFieldSeparator, kLineFeed, kDroppedByte};
-  return spec;
+inline platform::MaskBytes QuotedBytes(const BytePairs& pairs) {
+  platform::MaskBytes wanted = GrammarBytes(pairs, false);
+  wanted.each[kQuoteBits] = kQuote;
+  wanted.each[kEndMarkBits] = kEndMark;
+  wanted.each[kReturnBits] = kLineEnd;
+  wanted.shared = {kFieldSeparator, kLineFeed, kDroppedByte};
+  return wanted;
 }
 
 template <typename Form>
 struct QuotedMasks {
   QUORBIX_LINE_TARGET explicit QuotedMasks(const BytePairs& pairs)
-      : spec(QuotedSpec(pairs)), prepared(Form::Prepare(spec)) {}
-  const platform::MaskSpec spec;
+      : wanted(QuotedBytes(pairs)), prepared(Form::Prepare(wanted)) {}
+  const platform::MaskBytes wanted;
   const typename Form::Prepared prepared;
 };
 
@@ -328,7 +328,7 @@ class QuotedBits {
     if (!masks_) masks_.emplace(pairs_);
     base_ = at;
     m_ = at + kWindow + 1 <= size_ ? Form::Window(data_ + at, masks_->prepared)
-                                   : platform::PlainWindowMasks(data_, size_, at, masks_->spec);
+                                   : platform::PlainWindowMasks(data_, size_, at, masks_->wanted);
   }
   uint64_t Of(Kind kind) const {
     switch (kind) {

@@ -4,7 +4,7 @@
 // file; a scan instantiated for a form carries the same features and runs only where
 // RunnableMaskForms reports them.
 //
-// Form::Prepare(spec) turns a spec into the form's own (the bytes spread over whole registers,
+// Form::Prepare(wanted) turns the bytes wanted into the form's own (spread over whole registers,
 // once for a scan); Form::Window(at, prepared) then reads sixty-five bytes from at (the last
 // for a pair's second byte) and gives the masks of the sixty-four, Form::Summary(at, prepared)
 // the same bytes' summary (fewer masks: the rest only told apart from nothing).
@@ -42,13 +42,13 @@ inline uint64_t DepositPlain(uint64_t bits, uint64_t mask) {
 
 struct PlainForm {
   static constexpr const char* kName = "plain";
-  using Prepared = MaskSpec;
-  static Prepared Prepare(const MaskSpec& spec) { return spec; }
-  static WindowMasks Window(const char* at, const Prepared& spec) {
-    return PlainWindowMasks(at, kMaskWindow + 1, 0, spec);
+  using Prepared = MaskBytes;
+  static Prepared Prepare(const MaskBytes& wanted) { return wanted; }
+  static WindowMasks Window(const char* at, const Prepared& wanted) {
+    return PlainWindowMasks(at, kMaskWindow + 1, 0, wanted);
   }
-  static WindowSummary Summary(const char* at, const Prepared& spec) {
-    return PlainWindowSummary(at, spec);
+  static WindowSummary Summary(const char* at, const Prepared& wanted) {
+    return PlainWindowSummary(at, wanted);
   }
   static int Count(uint64_t x) { return CountBitsPlain(x); }
   static uint64_t Deposit(uint64_t bits, uint64_t mask) { return DepositPlain(bits, mask); }
@@ -60,29 +60,29 @@ struct PlainForm {
 #define QUORBIX_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define QUORBIX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
 
-// A spec with each byte spread over a whole register of Vec, and the masks of a window from
+// The bytes wanted, each spread over a whole register of Vec, and the masks of a window from
 // blocks of Vec::kWidth bytes, each compared with the block one byte on for the pairs. The
 // shared bytes are joined before they become bits.
 #define QUORBIX_PREPARED_BLOCKS(Vec)                                                          \
   struct Prepared {                                                                           \
-    Block each[MaskSpec::kEach];                                                              \
-    Block shared[MaskSpec::kShared];                                                          \
+    Block each[MaskBytes::kEach];                                                              \
+    Block shared[MaskBytes::kShared];                                                          \
     bool marks;                                                                               \
-    Block mark[MaskSpec::kMarks];                                                             \
+    Block mark[MaskBytes::kMarks];                                                             \
     int pairs;                                                                                \
-    Block first[MaskSpec::kPairs];                                                            \
-    Block second[MaskSpec::kPairs];                                                           \
+    Block first[MaskBytes::kPairs];                                                            \
+    Block second[MaskBytes::kPairs];                                                           \
   };
 #define QUORBIX_PREPARE_BLOCKS(Vec)                                                           \
   Prepared p;                                                                                 \
-  for (int k = 0; k < MaskSpec::kEach; ++k) p.each[k] = Vec::Splat(spec.each[k]);             \
-  for (int k = 0; k < MaskSpec::kShared; ++k) p.shared[k] = Vec::Splat(spec.shared[k]);       \
-  p.marks = spec.marks;                                                                       \
-  for (int k = 0; k < MaskSpec::kMarks; ++k) p.mark[k] = Vec::Splat(spec.mark[k]);            \
-  p.pairs = spec.pairs;                                                                       \
-  for (int k = 0; k < spec.pairs; ++k) {                                                      \
-    p.first[k] = Vec::Splat(spec.first[k]);                                                   \
-    p.second[k] = Vec::Splat(spec.second[k]);                                                 \
+  for (int k = 0; k < MaskBytes::kEach; ++k) p.each[k] = Vec::Splat(wanted.each[k]);             \
+  for (int k = 0; k < MaskBytes::kShared; ++k) p.shared[k] = Vec::Splat(wanted.shared[k]);       \
+  p.marks = wanted.marks;                                                                       \
+  for (int k = 0; k < MaskBytes::kMarks; ++k) p.mark[k] = Vec::Splat(wanted.mark[k]);            \
+  p.pairs = wanted.pairs;                                                                       \
+  for (int k = 0; k < wanted.pairs; ++k) {                                                      \
+    p.first[k] = Vec::Splat(wanted.first[k]);                                                   \
+    p.second[k] = Vec::Splat(wanted.second[k]);                                                 \
   }                                                                                           \
   return p;
 
@@ -95,7 +95,7 @@ struct PlainForm {
     return v;                                                                                 \
   }
 #define QUORBIX_WINDOW_FROM_BLOCKS(Vec)                                                       \
-  static_assert(MaskSpec::kEach == 3 && MaskSpec::kShared == 3 && MaskSpec::kMarks == 2);   \
+  static_assert(MaskBytes::kEach == 3 && MaskBytes::kShared == 3 && MaskBytes::kMarks == 2);   \
   uint64_t each0 = 0, each1 = 0, each2 = 0, shared = 0, marked = 0, starts = 0;               \
   _Pragma("GCC unroll 4")                                                                     \
   for (std::size_t b = 0; b < kMaskWindow; b += Vec::kWidth) {                                \
@@ -160,7 +160,7 @@ struct Sse2Form {
   static bool Any(Block a) { return _mm_movemask_epi8(a) != 0; }
   static uint64_t Bits(Block a) { return static_cast<unsigned>(_mm_movemask_epi8(a)); }
   QUORBIX_PREPARED_BLOCKS(Sse2Form)
-  static Prepared Prepare(const MaskSpec& spec) { QUORBIX_PREPARE_BLOCKS(Sse2Form) }
+  static Prepared Prepare(const MaskBytes& wanted) { QUORBIX_PREPARE_BLOCKS(Sse2Form) }
   static WindowMasks Window(const char* at, const Prepared& p) {
     QUORBIX_WINDOW_FROM_BLOCKS(Sse2Form)
   }
@@ -190,7 +190,7 @@ struct Avx2Form {
     return static_cast<uint32_t>(_mm256_movemask_epi8(a));
   }
   QUORBIX_PREPARED_BLOCKS(Avx2Form)
-  QUORBIX_TARGET_AVX2 static Prepared Prepare(const MaskSpec& spec) {
+  QUORBIX_TARGET_AVX2 static Prepared Prepare(const MaskBytes& wanted) {
     QUORBIX_PREPARE_BLOCKS(Avx2Form)
   }
   QUORBIX_TARGET_AVX2 static WindowMasks Window(const char* at, const Prepared& p) {
@@ -223,7 +223,7 @@ struct Avx512Form {
   QUORBIX_TARGET_AVX512 static bool Any(uint64_t a) { return a != 0; }
   QUORBIX_TARGET_AVX512 static uint64_t Bits(uint64_t a) { return a; }
   QUORBIX_PREPARED_BLOCKS(Avx512Form)
-  QUORBIX_TARGET_AVX512 static Prepared Prepare(const MaskSpec& spec) {
+  QUORBIX_TARGET_AVX512 static Prepared Prepare(const MaskBytes& wanted) {
     QUORBIX_PREPARE_BLOCKS(Avx512Form)
   }
   QUORBIX_TARGET_AVX512 static WindowMasks Window(const char* at, const Prepared& p) {

@@ -21,7 +21,7 @@ constexpr std::size_t kMaskWindow = 64;
 // What the masks of a window mark: three bytes with a mask each, three more bytes sharing one
 // mask, when asked two more sharing another, and the first bytes of up to four two-byte
 // sequences.
-struct MaskSpec {
+struct MaskBytes {
   static constexpr int kEach = 3;
   static constexpr int kShared = 3;
   static constexpr int kMarks = 2;
@@ -36,9 +36,9 @@ struct MaskSpec {
 };
 
 struct WindowMasks {
-  std::array<uint64_t, MaskSpec::kEach> each;  // by MaskSpec::each
-  uint64_t shared;                             // any byte of MaskSpec::shared
-  uint64_t marked;   // any byte of MaskSpec::mark (none unless MaskSpec::marks)
+  std::array<uint64_t, MaskBytes::kEach> each;  // by MaskBytes::each
+  uint64_t shared;                             // any byte of MaskBytes::shared
+  uint64_t marked;   // any byte of MaskBytes::mark (none unless MaskBytes::marks)
   uint64_t starts;   // the byte and the one after it are one of the pairs
   uint64_t outside;  // past the end of the bytes: no other mask marks these
 };
@@ -46,7 +46,7 @@ struct WindowMasks {
 // The masks of the (up to) sixty-four bytes from window on, one byte at a time; positions from
 // size on are marked outside only. A pair's second byte must lie before size.
 inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::size_t window,
-                                    const MaskSpec& spec) {
+                                    const MaskBytes& wanted) {
   WindowMasks m{};
   for (std::size_t i = 0; i < kMaskWindow; ++i) {
     const uint64_t bit = uint64_t{1} << i;
@@ -56,18 +56,18 @@ inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::siz
       continue;
     }
     const char c = data[at];
-    for (int k = 0; k < MaskSpec::kEach; ++k) {
-      if (c == spec.each[k]) m.each[k] |= bit;
+    for (int k = 0; k < MaskBytes::kEach; ++k) {
+      if (c == wanted.each[k]) m.each[k] |= bit;
     }
-    for (int k = 0; k < MaskSpec::kShared; ++k) {
-      if (c == spec.shared[k]) m.shared |= bit;
+    for (int k = 0; k < MaskBytes::kShared; ++k) {
+      if (c == wanted.shared[k]) m.shared |= bit;
     }
-    for (int k = 0; spec.marks && k < MaskSpec::kMarks; ++k) {
-      if (c == spec.mark[k]) m.marked |= bit;
+    for (int k = 0; wanted.marks && k < MaskBytes::kMarks; ++k) {
+      if (c == wanted.mark[k]) m.marked |= bit;
     }
     if (at + 1 < size) {
-      for (int k = 0; k < spec.pairs; ++k) {
-        if (c == spec.first[k] && data[at + 1] == spec.second[k]) m.starts |= bit;
+      for (int k = 0; k < wanted.pairs; ++k) {
+        if (c == wanted.first[k] && data[at + 1] == wanted.second[k]) m.starts |= bit;
       }
     }
   }
@@ -81,16 +81,16 @@ inline WindowMasks PlainWindowMasks(const char* data, std::size_t size, std::siz
 struct WindowSummary {
   uint64_t first;   // each[0]
   uint64_t either;  // each[0] or each[1]
-  uint64_t marked;  // MaskSpec::mark (none unless MaskSpec::marks)
+  uint64_t marked;  // MaskBytes::mark (none unless MaskBytes::marks)
   bool other;
 };
 
 // The summary of the sixty-four bytes at at, one byte at a time; reads sixty-five bytes.
-inline WindowSummary PlainWindowSummary(const char* at, const MaskSpec& spec) {
-  const WindowMasks m = PlainWindowMasks(at, kMaskWindow + 1, 0, spec);
+inline WindowSummary PlainWindowSummary(const char* at, const MaskBytes& wanted) {
+  const WindowMasks m = PlainWindowMasks(at, kMaskWindow + 1, 0, wanted);
   bool other = m.shared != 0 || m.starts != 0;
   for (std::size_t i = 1; i <= kMaskWindow && !other; ++i) {
-    other = at[i] == spec.each[2] && at[i - 1] != spec.each[0];
+    other = at[i] == wanted.each[2] && at[i - 1] != wanted.each[0];
   }
   return WindowSummary{m.each[0], m.each[0] | m.each[1], m.marked, other};
 }
