@@ -71,10 +71,11 @@ void AddCitations(const database::Tables& tables, std::string_view sources, Json
   }
 }
 
-// What every search tells of an entry: its names, countries and citations (of all its
-// records), and the pages it counts.
+// What every search tells of an entry, after its "type": its names, countries and citations
+// (of all its records), and the pages it counts.
 Json EntryJson(const database::Tables& tables, const searches::FoundEntry& entry) {
   Json json = Json::object();
+  json["type"] = "entry";
   if (entry.records.empty()) return json;
   const database::Record& first = entry.records.front();
   json["surname"] = Utf8(first.surname);
@@ -91,6 +92,11 @@ Json EntryJson(const database::Tables& tables, const searches::FoundEntry& entry
 }
 
 void WriteLine(const Json& json, std::ostream& out) { out << json.dump() << '\n'; }
+
+// The last line: "type" first, as on every line, then the totals.
+void WriteTotals(const Json& totals, std::ostream& out) {
+  WriteLine(Json{{"type", "totals"}, {"totals", totals}}, out);
+}
 
 long PagesOf(const SearchLines& lines) {
   long pages = 0;
@@ -120,10 +126,10 @@ void WriteNameAnswers(const database::Tables& tables, const SearchLines& lines,
   for (std::size_t i = 0; i < lines.names.size(); ++i) {
     if (!found[i + 1]) not_found.push_back(name_json(lines.names[i]));
   }
-  WriteLine(Json{{"totals", Json{{"entries", lines.entries.size()},
-                                 {"pages", PagesOf(lines)},
-                                 {"not_found", not_found}}}},
-            out);
+  WriteTotals(Json{{"entries", lines.entries.size()},
+                   {"pages", PagesOf(lines)},
+                   {"not_found", not_found}},
+              out);
 }
 
 void WriteCountryAnswers(const database::Tables& tables, const SearchLines& lines,
@@ -169,7 +175,7 @@ void WriteCountryAnswers(const database::Tables& tables, const SearchLines& line
     }
     totals["entry_years"] = year_counts;
   }
-  WriteLine(Json{{"totals", totals}}, out);
+  WriteTotals(totals, out);
 }
 
 void WriteSourceAnswers(const database::Tables& tables, const SearchLines& lines,
@@ -184,7 +190,7 @@ void WriteSourceAnswers(const database::Tables& tables, const SearchLines& lines
     json.erase("pages");  // the extraction counts no pages
     WriteLine(json, out);
   }
-  WriteLine(Json{{"totals", Json{{"entries", lines.entries.size()}}}}, out);
+  WriteTotals(Json{{"entries", lines.entries.size()}}, out);
 }
 
 }  // namespace dbtools

@@ -1,10 +1,11 @@
 // The answers of the searches for scripts as JSON Lines: one object on a line for each entry
-// found, in the order listed, then one object with the totals. Text in UTF-8.
+// found, in the order listed, then one object with the totals; "type" is the first key of
+// each, "entry" or "totals". Text in UTF-8.
 //
-//   {"surname":"VARLOW","next_name":"TAVIN","least_name":"","request":1,
+//   {"type":"entry","surname":"VARLOW","next_name":"TAVIN","least_name":"","request":1,
 //    "countries":[{"code":"LA","name":"Laos","first_year":1986,"last_year":1989}],
 //    "citations":[{"source":"AB","title":"...","issue":"","pages":"207-15"}],"pages":9}
-//   {"totals":{"entries":1,"pages":9}}
+//   {"type":"totals","totals":{"entries":1,"pages":9}}
 #ifndef QUORBIX_QUORBIX_DB_JSON_ANSWERS_H_
 #define QUORBIX_QUORBIX_DB_JSON_ANSWERS_H_
 

@@ -659,9 +659,14 @@ class JsonAnswersTest(unittest.TestCase):
     maxDiff = None
 
     def answers(self, *args, status=0):
+        """The objects of the lines, each checked to begin with its "type": "entry" for each
+        entry, "totals" for the last line alone."""
         proc = subprocess.run([tool()] + list(args), capture_output=True, timeout=300)
         self.assertEqual((status, b""), (proc.returncode, proc.stderr), args)
         lines = proc.stdout.decode("utf-8").splitlines()
+        pairs = [json.loads(line, object_pairs_hook=lambda p: p) for line in lines]
+        self.assertEqual(["entry"] * (len(lines) - 1) + ["totals"],
+                         [p[0][1] if p and p[0][0] == "type" else p for p in pairs], args)
         return [json.loads(line) for line in lines]
 
     def small_database(self, tmp):
@@ -674,7 +679,7 @@ class JsonAnswersTest(unittest.TestCase):
 
     def test_the_fields_of_an_entry_and_the_totals(self):
         # build stores the names in full capitals; the request keeps them as typed.
-        muller = {"surname": "M\u00dcLLER", "next_name": "JOS\u00c9", "least_name": "",
+        muller = {"type": "entry", "surname": "M\u00dcLLER", "next_name": "JOS\u00c9", "least_name": "",
                   "countries": [
                       {"code": "GE", "name": "Germany", "first_year": 1960, "last_year": 1970},
                       {"code": "FR", "name": "France", "first_year": 1980, "last_year": 1980}],
@@ -688,7 +693,7 @@ class JsonAnswersTest(unittest.TestCase):
             self.assertEqual([
                 dict(muller, pages=5,
                      request={"surname": "M\u00fcLLER", "next_name": "", "least_name": ""}),
-                {"totals": {"entries": 1, "pages": 5, "not_found": [
+                {"type": "totals", "totals": {"entries": 1, "pages": 5, "not_found": [
                     {"surname": "NOBODY", "next_name": "X", "least_name": ""}]}},
             ], found)
             found = self.answers("country", "--json", db, "ge", "1965", "1975", "FR")
@@ -708,8 +713,8 @@ class JsonAnswersTest(unittest.TestCase):
                              [totals["entry_years"][str(y)] for y in range(1930, 1990)])
             found = self.answers("source", "--json", db, "CD")
             self.assertEqual(dict(muller, matched_citations=[muller["citations"][1]]), found[0])
-            self.assertEqual({"totals": {"entries": 2}}, found[2])
-            self.assertEqual([{"totals": {"entries": 0}}],
+            self.assertEqual({"type": "totals", "totals": {"entries": 2}}, found[2])
+            self.assertEqual([{"type": "totals", "totals": {"entries": 0}}],
                              self.answers("source", "--json", db, "CD", "APRIL", status=1))
 
     def test_the_same_entries_as_the_text(self):
