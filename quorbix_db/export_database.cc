@@ -18,6 +18,7 @@
 #include "quorbix_db/build_database.h"
 #include "quorbix_db/csv.h"
 #include "quorbix_db/entry_records.h"
+#include "quorbix_db/gedcom_writer.h"
 #include "quorbix_db/tool_error.h"
 
 namespace dbtools {
@@ -82,15 +83,14 @@ platform::WriteGuard ExportGuard(const database::Tables& tables, const std::stri
   return guard;
 }
 
-}  // namespace
-
-long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv) {
-  csv << kCsvHeader << "\r\n";
+// Hands each entry of the 155 data files of dir, in code order, to on_entry with its file code
+// and the ordinal of its first record in the file (from 1). Returns the number of entries.
+template <typename OnEntry>
+long ForEachEntry(const database::Tables& tables, const std::string& dir, OnEntry on_entry) {
   DatabaseDir db(dir);
   database::Record record;
   Entry entry;
   long entries = 0;
-  std::vector<std::string> fields(5);
   for (int i = 0; i < database::kFileCount; ++i) {
     const std::string& code = tables.FileCode(i);
     long number = 0;
@@ -98,13 +98,8 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
       db.Open(code);
       int records = 0;
       while (ReadEntry(db.data(), &record, &entry, &records)) {
+        on_entry(code, number + 1, entry);
         number += records;
-        fields[0] = base::Cp437ToUtf8(entry.surname);
-        fields[1] = base::Cp437ToUtf8(entry.next_name);
-        fields[2] = base::Cp437ToUtf8(entry.least_name);
-        fields[3] = base::Cp437ToUtf8(entry.countries);
-        fields[4] = base::Cp437ToUtf8(entry.sources);
-        csv << CsvLine(fields);
         ++entries;
       }
     } catch (const platform::Failure& failure) {
@@ -116,9 +111,40 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
   return entries;
 }
 
+}  // namespace
+
+long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv) {
+  csv << kCsvHeader << "\r\n";
+  std::vector<std::string> fields(5);
+  return ForEachEntry(tables, dir, [&](const std::string&, long, const Entry& entry) {
+    fields[0] = base::Cp437ToUtf8(entry.surname);
+    fields[1] = base::Cp437ToUtf8(entry.next_name);
+    fields[2] = base::Cp437ToUtf8(entry.least_name);
+    fields[3] = base::Cp437ToUtf8(entry.countries);
+    fields[4] = base::Cp437ToUtf8(entry.sources);
+    csv << CsvLine(fields);
+  });
+}
+
+long ExportGedcom(const database::Tables& tables, const std::string& dir, std::ostream& out) {
+  GedcomWriter gedcom(tables, out);
+  const long entries =
+      ForEachEntry(tables, dir, [&](const std::string& code, long first, const Entry& entry) {
+        gedcom.Person({code, first, entry.surname, entry.next_name, entry.least_name,
+                       entry.countries, entry.sources});
+      });
+  gedcom.Finish();
+  return entries;
+}
+
 long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
-                      const std::string& target, std::ostream& standard_output) {
-  if (target == "-") return ExportDatabase(tables, dir, standard_output);
+                      const std::string& target, std::ostream& standard_output,
+                      ExportForm form) {
+  const auto write = [&](std::ostream& out) {
+    return form == ExportForm::kGedcom ? ExportGedcom(tables, dir, out)
+                                       : ExportDatabase(tables, dir, out);
+  };
+  if (target == "-") return write(standard_output);
   std::unique_ptr<platform::TargetWriter> writer;
   try {
     writer = std::make_unique<platform::TargetWriter>(platform::OpenForWriting(
@@ -135,10 +161,10 @@ long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
   }
   const bool stream = writer->target().stream;
   WriterBuffer buffer(*writer);
-  std::ostream csv(&buffer);
+  std::ostream stream_out(&buffer);
   long entries = 0;
   try {
-    entries = ExportDatabase(tables, dir, csv);
+    entries = write(stream_out);
     buffer.Finish();
     writer->Commit();
   } catch (const platform::Failure& failure) {

@@ -17,7 +17,15 @@ namespace dbtools {
 // read whole throws ToolError naming the file and the record.
 long ExportDatabase(const database::Tables& tables, const std::string& dir, std::ostream& csv);
 
-// ExportDatabase into target, which is never a file it must not replace. "-" is standard
+// The same entries as GEDCOM (quorbix_db/gedcom_writer.h): one person an entry, then the
+// sources cited. Returns the number of entries; a database that cannot be read whole throws
+// ToolError as ExportDatabase does.
+long ExportGedcom(const database::Tables& tables, const std::string& dir, std::ostream& out);
+
+// What an export writes: the table of people, or GEDCOM.
+enum class ExportForm { kCsv, kGedcom };
+
+// ExportDatabase (or ExportGedcom) into target, which is never a file it must not replace. "-" is standard
 // output (written to standard_output). A FIFO or character device is written where it
 // stands. A regular file, or the file a symbolic link names, is replaced in one step, keeping
 // its mode bits, owner and group; a missing one is made. A target that is (by identity) a
@@ -27,7 +35,8 @@ long ExportDatabase(const database::Tables& tables, const std::string& dir, std:
 // failure leaves the target as it was and no temporary file behind, and throws
 // ToolError with its message ("..., nothing written" where that holds).
 long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
-                      const std::string& target, std::ostream& standard_output);
+                      const std::string& target, std::ostream& standard_output,
+                      ExportForm form = ExportForm::kCsv);
 
 }  // namespace dbtools
 
