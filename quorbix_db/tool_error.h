@@ -1,8 +1,7 @@
 // The one error of the tool's commands. What fails below them (a step of std::filesystem, a
 // platform::Failure of the program's file and record layers) becomes a ToolError where it
 // happens, with a text that names the file; RunCommand prints it after "quorbix-db: " and ends
-// the command with status 2, or 1 for a database that cannot be read whole (DatabaseFault in
-// commands.cc).
+// the command with status 2, or 1 for a database that cannot be read whole (DatabaseFault).
 #ifndef QUORBIX_QUORBIX_DB_TOOL_ERROR_H_
 #define QUORBIX_QUORBIX_DB_TOOL_ERROR_H_
 
@@ -16,6 +15,11 @@ namespace dbtools {
 
 struct ToolError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// The database cannot be read whole: exit status 1, the file named in the text.
+struct DatabaseFault : ToolError {
+  using ToolError::ToolError;
 };
 
 // Throws ToolError("cannot STEP PATH: REASON") when ec holds a failure.
