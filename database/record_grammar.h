@@ -61,6 +61,28 @@ struct Citation {
   // Code through ")".
   std::string_view text() const { return sources.substr(start, end - start); }
   bool closed() const { return end > start && sources[end - 1] == ')'; }
+
+  // The citation split at its first "(", as the database tool judges and reports it: before
+  // the "(" the source code (at most two bytes) and the issue text, between it and the ")" the
+  // page list. Where the "(" follows the code, as the rules ask, source_code() is code().
+  std::string_view source_code() const { return before_pages().substr(0, 2); }
+  std::string_view issue() const {
+    const std::string_view before = before_pages();
+    return before.size() > 2 ? before.substr(2) : std::string_view();
+  }
+  // Empty without a "(", and without its ")" runs to the end of the citation.
+  std::string_view pages() const {
+    const std::string_view whole = text();
+    const std::size_t open = whole.find('(');
+    if (open == std::string_view::npos) return {};
+    return whole.substr(open + 1, whole.size() - open - 1 - (closed() ? 1 : 0));
+  }
+
+ private:
+  std::string_view before_pages() const {
+    const std::string_view whole = text();
+    return whole.substr(0, whole.find('('));
+  }
 };
 
 // The citation that begins at start in sources (start < sources.size()).

@@ -15,7 +15,7 @@
 #include "platform/transliteration.h"
 #include "platform/whole_file.h"
 #include "quorbix_db/csv.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 #include "quorbix_db/tool_error.h"
 
 namespace dbtools {
@@ -77,7 +77,7 @@ void CheckRow(const database::Tables& tables, const CountryRules& country_rules,
   const ParsedSources sources = ParseSources(entry.sources, /*allow_mark=*/false);
   for (const std::string& b : sources.breaches) fault(4, b);
   for (std::size_t i = 0; i < sources.citations.size(); ++i) {
-    if (sources.citations[i].text.size() + 1 > kLongestField) {
+    if (sources.citations[i].text().size() + 1 > kLongestField) {
       fault(4, "citation " + std::to_string(i + 1) + " is longer than " +
                    std::to_string(kLongestField - 1) +
                    " characters, too long for a record beside the continuation mark");

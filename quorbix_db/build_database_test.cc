@@ -13,7 +13,7 @@
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "quorbix_db/entry_records.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 
 namespace dbtools {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "quorbix_db/entry_records.h"
 #include "quorbix_db/floppy_disks.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 
 namespace dbtools {
 namespace {

@@ -6,7 +6,7 @@
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "quorbix_db/entry_records.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 #include "quorbix_db/tool_error.h"
 
 namespace dbtools {
@@ -62,8 +62,8 @@ DatabaseStats GatherStats(const database::Tables& tables, const std::string& dir
         ++file.entries;
         file.records += records;
         CountCountries(entry.countries, &stats);
-        for (const Citation& c : ParseSources(entry.sources).citations) {
-          ++stats.sources[std::string(c.code)];
+        for (const database::Citation& c : ParseSources(entry.sources).citations) {
+          ++stats.sources[std::string(c.source_code())];
         }
       }
     } catch (const platform::Failure& failure) {

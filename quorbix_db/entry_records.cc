@@ -6,7 +6,7 @@
 
 #include "database/record_grammar.h"
 #include "platform/errors.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 
 namespace dbtools {
 namespace {
@@ -51,23 +51,23 @@ std::string EntryRecords(const Entry& entry) {
   std::string out;
   std::string_view countries = entry.countries;
   std::size_t next = 0;  // the first citation not yet written
-  const std::vector<Citation>& citations = parsed.citations;
+  const std::vector<database::Citation>& citations = parsed.citations;
   std::size_t remaining = entry.sources.size();
   while (remaining > kLongestField && next < citations.size()) {
     // As many citations as fit beside the continuation mark; at least one.
     std::string sources;
     do {
-      sources += citations[next].text;
+      sources += citations[next].text();
       ++next;
     } while (next < citations.size() &&
-             sources.size() + citations[next].text.size() + 1 <= kLongestField);
+             sources.size() + citations[next].text().size() + 1 <= kLongestField);
     remaining -= sources.size();
     sources += kContinuationMark;
     out += EntryRecordLine(entry, countries, sources);
     countries = {};
   }
   std::string last;
-  for (; next < citations.size(); ++next) last += citations[next].text;
+  for (; next < citations.size(); ++next) last += citations[next].text();
   out += EntryRecordLine(entry, countries, last);
   return out;
 }

@@ -2,7 +2,7 @@
 
 #include "base/cp437.h"
 #include "database/tables.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 
 #ifndef QUORBIX_VERSION
 #error "the build defines QUORBIX_VERSION from the project's version"
@@ -139,18 +139,18 @@ void GedcomWriter::Person(const GedcomPerson& person) {
     Line(2, "PLAC", value_);
   }
 
-  for (const Citation& citation : ParseSources(person.sources).citations) {
-    const int code = CodeNumber(citation.code);
+  for (const database::Citation& citation : ParseSources(person.sources).citations) {
+    const int code = CodeNumber(citation.source_code());
     if (code < 0) continue;  // no source record could carry it
     cited_.set(static_cast<std::size_t>(code));
     text_ += "1 SOUR @S";
-    text_ += citation.code;
+    text_ += citation.source_code();
     text_ += "@\n";
     value_.clear();
-    AppendUtf8(citation.issue, &value_);
-    if (!citation.pages.empty()) {
+    AppendUtf8(citation.issue(), &value_);
+    if (!citation.pages().empty()) {
       if (!value_.empty()) value_ += ", ";
-      AppendUtf8(citation.pages, &value_);
+      AppendUtf8(citation.pages(), &value_);
     }
     if (!value_.empty()) Line(2, "PAGE", value_);
   }

@@ -8,7 +8,7 @@
 #include "base/cp437.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 #include "searches/country_request.h"
 #include "searches/found_entry.h"
 
@@ -55,18 +55,18 @@ Json GroupJson(const database::Tables& tables, const Group& group) {
               {"last_year", kCentury + group.last}};
 }
 
-Json CitationJson(const database::Tables& tables, const Citation& citation) {
-  const int index = database::Tables::SourceIndex(std::string(citation.code));
-  return Json{{"source", std::string(citation.code)},
+Json CitationJson(const database::Tables& tables, const database::Citation& citation) {
+  const int index = database::Tables::SourceIndex(std::string(citation.source_code()));
+  return Json{{"source", std::string(citation.source_code())},
               {"title", index >= 1 && index <= database::kSourceCount
                             ? Utf8(tables.SourceTitle(index))
                             : std::string()},
-              {"issue", Utf8(citation.issue)},
-              {"pages", Utf8(citation.pages)}};
+              {"issue", Utf8(citation.issue())},
+              {"pages", Utf8(citation.pages())}};
 }
 
 void AddCitations(const database::Tables& tables, std::string_view sources, Json* list) {
-  for (const Citation& citation : ParseSources(sources).citations) {
+  for (const database::Citation& citation : ParseSources(sources).citations) {
     list->push_back(CitationJson(tables, citation));
   }
 }

@@ -22,17 +22,9 @@ namespace dbtools {
 constexpr std::size_t kLongestField = 255;
 using database::kContinuationMark;
 
-// One citation of a sources field (split by database::CitationAt) as the rules judge it: code,
-// issue text, page list (without its parentheses).
-struct Citation {
-  std::string_view code;
-  std::string_view issue;
-  std::string_view pages;
-  std::string_view text;  // the whole citation, code through ")"
-};
-
 struct ParsedSources {
-  std::vector<Citation> citations;  // those read before a break in the structure, if any
+  // Those read before a break in the structure, if any: each with its "(" and its ")".
+  std::vector<database::Citation> citations;
   bool continues = false;           // the field ends with the continuation mark
   std::vector<std::string> breaches;
 };

@@ -1,4 +1,4 @@
-#include "quorbix_db/record_grammar.h"
+#include "quorbix_db/record_rules.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,31 +104,27 @@ ParsedSources ParseSources(std::string_view sources, bool allow_mark) {
       parsed.breaches.push_back(where() + ": no \")\" after its pages");
       return parsed;
     }
-    const std::size_t close = text.size() - 1;
     if (text.find('(', open + 1) != std::string_view::npos) {
       parsed.breaches.push_back(where() + ": a second \"(\" before its \")\"");
       return parsed;
     }
-    Citation c;
-    c.text = text;
-    c.code = text.substr(0, std::min<std::size_t>(2, open));
-    c.issue = open >= 2 ? text.substr(2, open - 2) : std::string_view();
-    c.pages = text.substr(open + 1, close - open - 1);
-    if (c.code.size() < 2 || !IsCapital(c.code[0]) || !IsCapital(c.code[1])) {
-      parsed.breaches.push_back(where() + ": source code " + Quoted(c.code) +
+    const std::string_view code = citation.source_code();
+    if (code.size() < 2 || !IsCapital(code[0]) || !IsCapital(code[1])) {
+      parsed.breaches.push_back(where() + ": source code " + Quoted(code) +
                                 " is not two capitals");
     } else {
-      const int index = database::Tables::SourceIndex(c.code);
+      const int index = database::Tables::SourceIndex(code);
       if (index < 1 || index > database::kSourceCount) {
-        parsed.breaches.push_back(where() + ": source code " + std::string(c.code) +
+        parsed.breaches.push_back(where() + ": source code " + std::string(code) +
                                   " outside AB to MG");
       }
     }
-    if (HasSmallLetter(c.issue)) {
-      parsed.breaches.push_back(where() + ": issue text " + Quoted(c.issue) + " not in capitals");
+    if (HasSmallLetter(citation.issue())) {
+      parsed.breaches.push_back(where() + ": issue text " + Quoted(citation.issue()) +
+                                " not in capitals");
     }
-    CheckPages(c.pages, number, &parsed.breaches);
-    parsed.citations.push_back(c);
+    CheckPages(citation.pages(), number, &parsed.breaches);
+    parsed.citations.push_back(citation);
     at = citation.end;
   }
   return parsed;
