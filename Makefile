@@ -17,7 +17,9 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# A build directory copied or moved with the checkout is configured afresh.
 configure: deps
+	@bash scripts/fresh-build-dir.sh $(BUILD)
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
@@ -44,6 +46,7 @@ TEST_TMP = $(abspath $(BUILD))/test-tmp
 test: build
 	@rm -rf $(TEST_TMP) && mkdir -p $(TEST_TMP)
 	@cd $(BUILD) && TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS)
+	@bash scripts/fresh-build-dir.sh $(SANITIZE_BUILD)
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && TMPDIR=$(TEST_TMP) $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)

@@ -21,6 +21,7 @@ bash "$source_dir/scripts/install-deps.sh" clang libclang-rt-dev
 
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
+bash "$source_dir/scripts/fresh-build-dir.sh" "$build"
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DQUORBIX_FUZZ=ON -DQUORBIX_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
