@@ -7,20 +7,6 @@ namespace {
 
 using Op = FaultPlan::Op;
 
-// The whole-file steps checked against the plan before each is taken.
-class PlannedWholeFiles : public platform::WholeFiles {
- public:
-  explicit PlannedWholeFiles(FaultPlan& plan) : plan_(plan) {}
-
- protected:
-  void BeforeStep(platform::FileStep step, const std::string& host_path) override {
-    plan_.Check(step, host_path);
-  }
-
- private:
-  FaultPlan& plan_;
-};
-
 class FaultySequentialFile : public SequentialFile {
  public:
   FaultySequentialFile(std::unique_ptr<SequentialFile> inner, FaultPlan& plan, std::size_t block)
@@ -115,19 +101,8 @@ void FaultyFiles::RenameHost(const std::string& from_path, const std::string& to
   Files::RenameHost(from_path, to_path);
 }
 
-std::string FaultyFiles::ReadWhole(const std::string& host_path, FileOwnership* ownership) {
-  return PlannedWholeFiles(plan_).Read(host_path, ownership);
-}
-
-void FaultyFiles::ReplaceWhole(const std::string& host_path, std::string_view bytes,
-                               const FileOwnership& ownership) {
-  PlannedWholeFiles(plan_).ReplaceAs(host_path, "", bytes, ownership, NewFileMark());
-}
-
-void FaultyFiles::ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
-                                 std::string_view bytes, const FileOwnership& ownership,
-                                 const NewFileMark& mark) {
-  PlannedWholeFiles(plan_).ReplaceAs(host_path, new_name, bytes, ownership, mark);
+void PlannedWholeFiles::BeforeStep(platform::FileStep step, const std::string& host_path) {
+  plan_.Check(step, host_path);
 }
 
 }  // namespace doubles

@@ -10,24 +10,30 @@
 namespace doubles {
 
 using platform::AppendFile;
-using platform::FileOwnership;
-using platform::NewFileMark;
 using platform::Files;
 using platform::RandomFile;
 using platform::SequentialFile;
 using platform::WriteGuard;
+
+// The whole-file steps checked against the plan before each is taken.
+class PlannedWholeFiles : public platform::WholeFiles {
+ public:
+  explicit PlannedWholeFiles(FaultPlan& plan) : plan_(plan) {}
+
+ protected:
+  void BeforeStep(platform::FileStep step, const std::string& host_path) override;
+
+ private:
+  FaultPlan& plan_;
+};
 
 class FaultyFiles : public Files {
  public:
   using Files::Files;
   FaultPlan& faults() { return plan_; }  // read at every checked operation, rules may change
 
-  std::string ReadWhole(const std::string& host_path, FileOwnership* ownership) override;
-  void ReplaceWhole(const std::string& host_path, std::string_view bytes,
-                    const FileOwnership& ownership) override;
-  void ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
-                      std::string_view bytes, const FileOwnership& ownership,
-                      const NewFileMark& mark) override;
+  // Every step of a whole-file read or replacement checked against the plan first.
+  platform::WholeFiles& whole_files() override { return whole_files_; }
 
  protected:
   std::unique_ptr<SequentialFile> OpenHostSequential(std::string host_path,
@@ -39,6 +45,7 @@ class FaultyFiles : public Files {
 
  private:
   FaultPlan plan_;
+  PlannedWholeFiles whole_files_{plan_};
 };
 
 }  // namespace doubles

@@ -19,26 +19,11 @@
 
 #include "base/cp437.h"
 #include "platform/errors.h"
+#include "platform/folded_names.h"
+#include "platform/host_paths.h"
 
 namespace platform {
 namespace {
-
-// Only the ASCII letters fold; bytes from 0x80 on compare raw, whatever the locale says.
-char FoldLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldLetter(a[i]) != FoldLetter(b[i])) return false;
-  }
-  return true;
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;  // the current directory
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 // kLinkToNothing: a symbolic link that leads to no file (yet), or into a loop.
 enum class Kind { kMissing, kRegular, kDirectory, kLinkToNothing, kOther };
@@ -88,7 +73,7 @@ std::vector<Match> Candidates(const std::string& dir, const std::string& name) {
   });
   std::vector<Match> matches;
   for (std::string& n : names) {
-    std::string path = Join(dir, n);
+    std::string path = JoinPath(dir, n);
     Kind kind = KindOf(path);
     if (kind != Kind::kMissing) matches.push_back({std::move(path), kind});
   }
@@ -105,7 +90,7 @@ std::optional<std::string> FirstOfKind(const std::vector<Match>& matches, Kind k
 // FirstOfKind(Candidates(dir, name), kind) without reading the directory when the exact name
 // is of the kind: the exact name comes first among the candidates.
 std::optional<std::string> FindOfKind(const std::string& dir, const std::string& name, Kind kind) {
-  std::string exact = Join(dir, name);
+  std::string exact = JoinPath(dir, name);
   if (KindOf(exact) == kind) return exact;
   return FirstOfKind(Candidates(dir, name), kind);
 }
@@ -223,43 +208,6 @@ int OpenOrThrow(const std::string& path, int flags) {
 
 }  // namespace
 
-// ---- DriveMap
-
-DriveMap::DriveMap() {
-  char buf[PATH_MAX];
-  std::string cwd = getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string(".");
-  base_ = Join(cwd, "drives");
-}
-
-void DriveMap::Map(char letter, std::string host_dir) {
-  char upper = FoldLetter(letter);
-  for (auto& [l, dir] : mapped_) {
-    if (l == upper) {
-      dir = std::move(host_dir);
-      return;
-    }
-  }
-  mapped_.emplace_back(upper, std::move(host_dir));
-}
-
-std::optional<std::string> DriveMap::HostDir(char letter) const {
-  char upper = FoldLetter(letter);
-  if (upper < 'A' || upper > 'Z') return std::nullopt;
-  for (const auto& [l, dir] : mapped_) {
-    if (l == upper) return dir;
-  }
-  // Looked up afresh on every call, like every other name: the link may change during a run.
-  std::string name(1, upper);
-  try {
-    if (std::optional<std::string> dir = FindOfKind(base_, name, Kind::kDirectory)) {
-      return *dir;
-    }
-  } catch (const Failure&) {
-    // no "drives" directory at all
-  }
-  return Join(base_, name);  // missing: the drive has no disk
-}
-
 HostNames LocaleHostNames() {
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return HostNames::kBytes;
@@ -302,7 +250,7 @@ std::string Files::ResolveForCreate(std::string_view dos_name) const {
   if (std::optional<std::string> path = FirstOfKind(matches, Kind::kLinkToNothing)) return *path;
   // A directory, device or pipe has the name.
   if (!matches.empty()) throw Failure(kPathFileAccessError);
-  return Join(dir, split.last);
+  return JoinPath(dir, split.last);
 }
 
 bool Files::Exists(std::string_view dos_name) const {
@@ -370,19 +318,14 @@ void Files::RenameHost(const std::string& from_path, const std::string& to_path)
   }
 }
 
-std::string Files::ReadWhole(const std::string& host_path, FileOwnership* ownership) {
-  return ReadWholeFile(host_path, ownership);
-}
+WholeFiles& Files::whole_files() { return HostWholeFiles(); }
 
-void Files::ReplaceWhole(const std::string& host_path, std::string_view bytes,
-                         const FileOwnership& ownership) {
-  ReplaceFile(host_path, bytes, ownership);
-}
-
-void Files::ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
-                           std::string_view bytes, const FileOwnership& ownership,
-                           const NewFileMark& mark) {
-  ReplaceFileAs(host_path, new_name, bytes, ownership, mark);
+std::optional<std::string> FindDirectoryIn(const std::string& host_dir, std::string_view name) {
+  try {
+    return FindOfKind(host_dir.empty() ? "." : host_dir, std::string(name), Kind::kDirectory);
+  } catch (const Failure&) {
+    return std::nullopt;  // host_dir cannot be read, or is gone
+  }
 }
 
 std::optional<std::string> Files::FindInHostDir(const std::string& host_dir,

@@ -78,13 +78,9 @@ class Files {
   std::optional<std::string> TakenInHostDir(const std::string& host_dir,
                                             std::string_view name) const;
 
-  // A host file read whole and replaced whole (platform/whole_file.h).
-  virtual std::string ReadWhole(const std::string& host_path, FileOwnership* ownership);
-  virtual void ReplaceWhole(const std::string& host_path, std::string_view bytes,
-                            const FileOwnership& ownership);
-  virtual void ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
-                              std::string_view bytes, const FileOwnership& ownership,
-                              const NewFileMark& mark);
+  // Host files read whole and replaced whole (platform/whole_file.h): the host's own, or a
+  // test double's.
+  virtual WholeFiles& whole_files();
 
   const DriveMap& drives() const { return drives_; }
 
@@ -105,6 +101,11 @@ class Files {
   HostNames host_names_;
   mutable std::optional<HostNames> from_locale_;  // once looked at
 };
+
+// The host path of the directory named name in host_dir, matched as a directory on the way of
+// a DOS name is (the exact name first, else one equal in capitals a to z); nullopt when there
+// is none, or host_dir cannot be read.
+std::optional<std::string> FindDirectoryIn(const std::string& host_dir, std::string_view name);
 
 }  // namespace platform
 

@@ -3,21 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/host_paths.h"
+#include "platform/removed_at_signal.h"
 #include "platform/unique_fd.h"
-#include "platform/write_target.h"
 
 namespace platform {
 namespace {
@@ -27,33 +26,45 @@ namespace {
 // Announces a host step before it is taken (WholeFiles::BeforeStep).
 using StepCheck = std::function<void(FileStep step, const std::string& host_path)>;
 
-void NoCheck(FileStep, const std::string&) {}
+constexpr std::size_t kRandomLetters = 6;
 
-// The files that RemoveUnfinishedReplacements removes: slots that a signal handler may read at
-// any moment, each filled whole before it is marked used.
-constexpr int kPendingSlots = 4;
-struct PendingFile {
-  char path[PATH_MAX];
-  dev_t device;
-  ino_t inode;
-};
-PendingFile pending_files[kPendingSlots];
-volatile sig_atomic_t pending_used[kPendingSlots];
+// Six letters and digits for a new file's name, different at every call.
+std::string RandomLetters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t counter = 0;
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    bits = static_cast<uint64_t>(time(nullptr)) * 6364136223846793005ULL ^
+           static_cast<uint64_t>(getpid()) << 20;
+  }
+  bits += ++counter * 0x9E3779B97F4A7C15ULL;
+  std::string letters;
+  for (std::size_t i = 0; i < kRandomLetters; ++i) {
+    letters += kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+  return letters;
+}
 
-// A new file beside the one it is to replace, removed again unless it was renamed into place.
-// A second descriptor holds a lock on it while it exists, against RemoveStaleReplacements of
-// another run, until it has its final name; one that such a run removed between its creation
-// and the lock is made again.
+// A new file beside the one it is to replace, in the directory held, removed again unless it
+// was renamed into place. A second descriptor holds a lock on it while it exists, against
+// RemoveStaleReplacements of another run, until it has its final name; one that such a run
+// removed between its creation and the lock is made again.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& pattern) {
+  TemporaryFile(const HeldDirectory& dir, const std::string& prefix) : dir_(dir.Duplicate()) {
     // Made and registered for removal at a signal in one step.
     const SignalsHeld held;
-    for (;;) {
-      path_ = pattern;
-      fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
-      if (!fd_.valid()) ThrowErrno();
-      lock_ = UniqueFd(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    for (int tries = 0;; ++tries) {
+      name_ = prefix + RandomLetters();
+      fd_ = UniqueFd(openat(dir_.fd(), name_.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!fd_.valid()) {
+        if (errno == EEXIST && tries < 100) continue;
+        ThrowErrno();
+      }
+      lock_ = UniqueFd(openat(dir_.fd(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
       if (!lock_.valid()) continue;
       // A file system without locks leaves the file unlocked rather than unusable.
       struct stat st;
@@ -61,27 +72,29 @@ class TemporaryFile {
         break;
       }
     }
-    pending_ = RemovedAtSignal(path_);
+    pending_ = RemovedAtSignal(dir_, name_);
   }
   ~TemporaryFile() {
     pending_ = RemovedAtSignal();
     if (!renamed_) {
       fd_ = UniqueFd();
-      unlink(path_.c_str());
+      RemoveIfOurs();
     }
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   UniqueFd& fd() { return fd_; }
-  const std::string& path() const { return path_; }
+  const HeldDirectory& dir() const { return dir_; }
+  std::string path() const { return dir_.PathOf(name_); }
+
   void RenameTo(const std::string& target) {
-    if (rename(path_.c_str(), target.c_str()) != 0) ThrowErrno();
+    if (renameat(dir_.fd(), name_.c_str(), dir_.fd(), target.c_str()) != 0) ThrowErrno();
     renamed_ = true;
   }
   // Renames it to target only while no file has that name: 58 when one has.
   void RenameToNew(const std::string& target) {
-    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (renameat2(dir_.fd(), name_.c_str(), dir_.fd(), target.c_str(), RENAME_NOREPLACE) == 0) {
       renamed_ = true;
       return;
     }
@@ -89,20 +102,35 @@ class TemporaryFile {
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowErrno();
     // A file system that cannot refuse in the rename itself: a hard link does, where there
     // are hard links.
-    if (link(path_.c_str(), target.c_str()) == 0) {
+    if (linkat(dir_.fd(), name_.c_str(), dir_.fd(), target.c_str(), 0) == 0) {
       renamed_ = true;
-      unlink(path_.c_str());
+      unlinkat(dir_.fd(), name_.c_str(), 0);
       return;
     }
     if (errno == EEXIST) throw Failure(kFileAlreadyExists);
     if (errno != EPERM && errno != EOPNOTSUPP) ThrowErrno();
     struct stat st;
-    if (lstat(target.c_str(), &st) == 0) throw Failure(kFileAlreadyExists);
+    if (fstatat(dir_.fd(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      throw Failure(kFileAlreadyExists);
+    }
     RenameTo(target);
   }
 
  private:
-  std::string path_;
+  // The name, unless another file has taken it since (the lock's descriptor is still ours).
+  void RemoveIfOurs() {
+    struct stat mine;
+    struct stat now;
+    if (lock_.valid() && fstat(lock_.get(), &mine) == 0 &&
+        fstatat(dir_.fd(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (now.st_dev != mine.st_dev || now.st_ino != mine.st_ino)) {
+      return;
+    }
+    unlinkat(dir_.fd(), name_.c_str(), 0);
+  }
+
+  HeldDirectory dir_;
+  std::string name_;
   UniqueFd fd_;
   UniqueFd lock_;
   bool renamed_ = false;
@@ -151,15 +179,17 @@ void WriteNewFile(TemporaryFile& temp, std::string_view bytes, const FileOwnersh
 
 // A new name reaches the disk only with the directory flushed as well. The file itself is in
 // place by then, so a directory that cannot be flushed is not a failure of the replacement.
-void FlushDirectory(const std::string& dir) {
-  UniqueFd dir_fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.valid()) fsync(dir_fd.get());
+void FlushDirectory(const HeldDirectory& dir) {
+  if (fsync(dir.fd()) == 0 || errno != EBADF) return;
+  // A directory held only to pass through: flushed through a readable descriptor if any.
+  const UniqueFd readable(openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.valid()) fsync(readable.get());
 }
 
-std::string ReadWhole(const std::string& host_path, FileOwnership* ownership,
-                      const StepCheck& before) {
-  before(FileStep::kOpen, host_path);
-  UniqueFd fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string ReadFrom(const HeldDirectory& dir, const std::string& name, const std::string& shown,
+                     FileOwnership* ownership, const StepCheck& before) {
+  before(FileStep::kOpen, shown);
+  UniqueFd fd(openat(dir.fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) ThrowErrno();
   struct stat st;
   if (fstat(fd.get(), &st) != 0) ThrowErrno();
@@ -169,7 +199,7 @@ std::string ReadWhole(const std::string& host_path, FileOwnership* ownership,
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    before(FileStep::kRead, host_path);
+    before(FileStep::kRead, shown);
     const ssize_t n = read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -182,28 +212,32 @@ std::string ReadWhole(const std::string& host_path, FileOwnership* ownership,
   return bytes;
 }
 
-void ReplaceAs(const std::string& host_path, const std::string& new_name,
-               std::string_view bytes, const FileOwnership& ownership, const NewFileMark& mark,
-               const StepCheck& before) {
-  const std::string dir = DirectoryOf(host_path);
-  const std::string name = BaseNameOf(host_path);
+// shown is the replaced file's path as the caller named it, for the steps announced.
+void ReplaceIn(const HeldDirectory& dir, const std::string& name, const std::string& shown,
+               const std::string& new_name, std::string_view bytes,
+               const FileOwnership& ownership, const NewFileMark& mark, const StepCheck& before) {
   const std::string prefix = mark.prefix.empty() ? "." + name + "." : mark.prefix;
-  const std::string pattern = dir + "/" + prefix + "XXXXXX";
-  before(FileStep::kOpen, pattern);
-  TemporaryFile temp(pattern);
+  before(FileStep::kOpen, JoinPath(DirectoryOf(shown), prefix + "XXXXXX"));
+  TemporaryFile temp(dir, prefix);
   WriteNewFile(temp, bytes, ownership, mark, before);
+  before(FileStep::kRename, shown);
   if (new_name.empty() || new_name == name) {
-    before(FileStep::kRename, host_path);
-    temp.RenameTo(host_path);
+    temp.RenameTo(name);
   } else {
-    const std::string target = dir + "/" + new_name;
-    before(FileStep::kRename, host_path);
-    temp.RenameToNew(target);
+    temp.RenameToNew(new_name);
     // The new file is in place under its name: an old name that cannot be removed now only
     // leaves the old file beside it, and is no failure of the replacement.
-    unlink(host_path.c_str());
+    unlinkat(dir.fd(), name.c_str(), 0);
   }
   FlushDirectory(dir);
+}
+
+FileOwnership OwnershipOrNew(const HeldDirectory& dir, const std::string& name) {
+  struct stat st;
+  if (fstatat(dir.fd(), name.c_str(), &st, 0) == 0) return {st.st_uid, st.st_gid, st.st_mode};
+  const mode_t mask = umask(0);
+  umask(mask);
+  return {geteuid(), getegid(), 0666u & ~mask};
 }
 
 }  // namespace
@@ -213,169 +247,102 @@ void RequireWritable(const std::string& host_path) {
 }
 
 struct Replacement::State {
-  explicit State(const std::string& pattern) : temp(pattern) {}
+  State(const HeldDirectory& dir, const std::string& name)
+      : temp(dir, "." + name + "."), name(name) {}
   TemporaryFile temp;
+  std::string name;
 };
 
-Replacement::Replacement(const std::string& host_path) : host_path_(host_path) {
-  const std::string pattern = DirectoryOf(host_path) + "/." + BaseNameOf(host_path) + ".XXXXXX";
-  state_ = std::make_unique<State>(pattern);
-}
+Replacement::Replacement(const HeldDirectory& dir, const std::string& name)
+    : state_(std::make_unique<State>(dir, name)) {}
 
 Replacement::~Replacement() = default;  // the new file is removed unless it was renamed
 
-void Replacement::Write(std::string_view bytes) {
-  WriteAll(state_->temp.fd().get(), bytes);
-}
+void Replacement::Write(std::string_view bytes) { WriteAll(state_->temp.fd().get(), bytes); }
 
 void Replacement::Commit(const FileOwnership& ownership) {
-  SealNewFile(state_->temp, ownership, NoCheck);
-  state_->temp.RenameTo(host_path_);
-  FlushDirectory(DirectoryOf(host_path_));
-}
-
-std::string ReadWholeFile(const std::string& host_path, FileOwnership* ownership) {
-  return ReadWhole(host_path, ownership, NoCheck);
-}
-
-void ReplaceFile(const std::string& host_path, std::string_view bytes,
-                 const FileOwnership& ownership, const NewFileMark& mark) {
-  ReplaceAs(host_path, "", bytes, ownership, mark, NoCheck);
-}
-
-void ReplaceOrMakeFile(const std::string& host_path, std::string_view bytes) {
-  FileOwnership ownership{geteuid(), getegid(), 0666};
-  struct stat st;
-  if (stat(host_path.c_str(), &st) == 0) {
-    ownership = {st.st_uid, st.st_gid, st.st_mode};
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    ownership.mode &= ~mask;
-  }
-  ReplaceFile(host_path, bytes, ownership);
-}
-
-void ReplaceFileAs(const std::string& host_path, const std::string& new_name,
-                   std::string_view bytes, const FileOwnership& ownership,
-                   const NewFileMark& mark) {
-  ReplaceAs(host_path, new_name, bytes, ownership, mark, NoCheck);
+  SealNewFile(state_->temp, ownership, [](FileStep, const std::string&) {});
+  state_->temp.RenameTo(state_->name);
+  FlushDirectory(state_->temp.dir());
 }
 
 WholeFiles::~WholeFiles() = default;
 
+void WholeFiles::BeforeStep(FileStep, const std::string&) {}
+
 std::string WholeFiles::Read(const std::string& host_path, FileOwnership* ownership) {
-  return ReadWhole(host_path, ownership,
-                   [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
+  const StepCheck before = [this](FileStep step, const std::string& path) {
+    BeforeStep(step, path);
+  };
+  before(FileStep::kOpen, host_path);
+  const HeldDirectory dir = HeldDirectory::Open(DirectoryOf(host_path));
+  return ReadFrom(dir, BaseNameOf(host_path), host_path, ownership,
+                  [&](FileStep step, const std::string& path) {
+                    if (step != FileStep::kOpen) before(step, path);
+                  });
+}
+
+std::string WholeFiles::Read(const HeldDirectory& dir, const std::string& name,
+                             FileOwnership* ownership) {
+  return ReadFrom(dir, name, dir.PathOf(name), ownership,
+                  [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
+}
+
+void WholeFiles::Replace(const std::string& host_path, std::string_view bytes,
+                         const FileOwnership& ownership, const NewFileMark& mark) {
+  ReplaceAs(host_path, "", bytes, ownership, mark);
 }
 
 void WholeFiles::ReplaceAs(const std::string& host_path, const std::string& new_name,
                            std::string_view bytes, const FileOwnership& ownership,
                            const NewFileMark& mark) {
-  platform::ReplaceAs(host_path, new_name, bytes, ownership, mark,
-                      [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
+  const HeldDirectory dir = HeldDirectory::Open(DirectoryOf(host_path));
+  ReplaceIn(dir, BaseNameOf(host_path), host_path, new_name, bytes, ownership, mark,
+            [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
 }
 
-void WholeFiles::BeforeStep(FileStep, const std::string&) {}
-
-
-RemovedAtSignal::RemovedAtSignal(const std::string& path) {
-  struct stat st;
-  if (path.size() >= PATH_MAX || lstat(path.c_str(), &st) != 0) return;
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    if (pending_used[slot] != 0) continue;
-    PendingFile& file = pending_files[slot];
-    path.copy(file.path, path.size());
-    file.path[path.size()] = '\0';
-    file.device = st.st_dev;
-    file.inode = st.st_ino;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    pending_used[slot] = 1;
-    slot_ = slot;
-    return;
-  }
-  // More at once than a command makes: this one is not removed at a signal.
+void WholeFiles::ReplaceAs(const HeldDirectory& dir, const std::string& name,
+                           const std::string& new_name, std::string_view bytes,
+                           const FileOwnership& ownership, const NewFileMark& mark) {
+  ReplaceIn(dir, name, dir.PathOf(name), new_name, bytes, ownership, mark,
+            [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
 }
 
-RemovedAtSignal::RemovedAtSignal(RemovedAtSignal&& other) noexcept : slot_(other.slot_) {
-  other.slot_ = -1;
+void WholeFiles::ReplaceOrMake(const std::string& host_path, std::string_view bytes) {
+  const HeldDirectory dir = HeldDirectory::Open(DirectoryOf(host_path));
+  const std::string name = BaseNameOf(host_path);
+  ReplaceIn(dir, name, host_path, "", bytes, OwnershipOrNew(dir, name), NewFileMark(),
+            [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
 }
 
-RemovedAtSignal::~RemovedAtSignal() {
-  if (slot_ >= 0) pending_used[slot_] = 0;
+void WholeFiles::ReplaceOrMake(const HeldDirectory& dir, const std::string& name,
+                               std::string_view bytes) {
+  ReplaceIn(dir, name, dir.PathOf(name), "", bytes, OwnershipOrNew(dir, name), NewFileMark(),
+            [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
 }
 
-RemovedAtSignal& RemovedAtSignal::operator=(RemovedAtSignal&& other) noexcept {
-  if (this != &other) {
-    if (slot_ >= 0) pending_used[slot_] = 0;
-    slot_ = other.slot_;
-    other.slot_ = -1;
-  }
-  return *this;
+WholeFiles& HostWholeFiles() {
+  static WholeFiles host;
+  return host;
 }
 
-namespace {
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal_number);
-  return set;
-}
-
-}  // namespace
-
-SignalsHeld::SignalsHeld() {
-  const sigset_t ending = EndingSignals();
-  pthread_sigmask(SIG_BLOCK, &ending, &before_);
-}
-
-SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
-void RemoveUnfinishedReplacements() {
-  for (int slot = 0; slot < kPendingSlots; ++slot) {
-    if (pending_used[slot] == 0) continue;
-    const PendingFile& file = pending_files[slot];
-    struct stat st;
-    if (lstat(file.path, &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
-      unlink(file.path);
-    }
-  }
-}
-
-namespace {
-
-void EndAtSignal(int signal_number) {
-  RemoveUnfinishedReplacements();
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
-
-}  // namespace
-
-void RemoveUnfinishedReplacementsAtSignals() {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction action {};
-    action.sa_handler = EndAtSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-  }
-}
-
-void RemoveStaleReplacements(const std::string& host_path,
+void RemoveStaleReplacements(const HeldDirectory& dir,
                              const std::function<bool(std::string_view name)>& ours,
                              const std::function<bool(std::string_view bytes)>& carry) {
-  const std::string dir = DirectoryOf(host_path);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
+  const int list_fd = openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;
+  DIR* d = fdopendir(list_fd);
+  if (d == nullptr) {
+    close(list_fd);
+    return;
+  }
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     if (ours(e->d_name)) names.emplace_back(e->d_name);
   }
   closedir(d);
   for (const std::string& name : names) {
-    const std::string path = dir + "/" + name;
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(openat(dir.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -387,7 +354,17 @@ void RemoveStaleReplacements(const std::string& host_path,
     } catch (const Failure&) {
       continue;
     }
-    if (carry(bytes)) unlink(path.c_str());
+    if (carry(bytes)) unlinkat(dir.fd(), name.c_str(), 0);
+  }
+}
+
+void RemoveStaleReplacements(const std::string& host_path,
+                             const std::function<bool(std::string_view name)>& ours,
+                             const std::function<bool(std::string_view bytes)>& carry) {
+  try {
+    RemoveStaleReplacements(HeldDirectory::Open(DirectoryOf(host_path)), ours, carry);
+  } catch (const Failure&) {
+    // no directory to look in: nothing to remove
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,19 +13,13 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/folded_names.h"
+#include "platform/host_paths.h"
 
 namespace platform {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as many as the kernel follows before it gives up (ELOOP)
-
-char FoldLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
-}
 
 // openat, again after an interruption (a FIFO's open waits for its reader).
 int OpenAt(int dir_fd, const std::string& name, int flags) {
@@ -54,29 +49,25 @@ std::optional<std::string> LinkTarget(int dir_fd, const std::string& dir_path,
 }
 
 // Removes the file that this open made, unless another has taken its name since.
-void RemoveCreated(int dir_fd, const std::string& name, const struct stat& made) {
+void RemoveCreated(const HeldDirectory& dir, const std::string& name, const FileId& made) {
   struct stat now;
-  if (fstatat(dir_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
-      now.st_ino == made.st_ino) {
-    unlinkat(dir_fd, name.c_str(), 0);
+  if (fstatat(dir.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IdOf(now) == made) {
+    unlinkat(dir.fd(), name.c_str(), 0);
   }
 }
+
+bool IsRegular(uint32_t mode) { return S_ISREG(static_cast<mode_t>(mode)); }
 
 }  // namespace
 
 TargetWriter::TargetWriter(WriteTarget target) : target_(std::move(target)) {
-  if (!target_.stream) replacement_ = std::make_unique<Replacement>(target_.path);
+  if (!target_.stream) replacement_ = std::make_unique<Replacement>(target_.dir, target_.name);
 }
 
 TargetWriter::~TargetWriter() {
   if (committed_ || !target_.created) return;
   replacement_.reset();
-  // The file that the open made, unless another has taken its name since.
-  struct stat now;
-  if (lstat(target_.path.c_str(), &now) == 0 && now.st_dev == target_.status.st_dev &&
-      now.st_ino == target_.status.st_ino) {
-    unlink(target_.path.c_str());
-  }
+  RemoveCreated(target_.dir, target_.name, target_.status.id);
 }
 
 void TargetWriter::Write(std::string_view bytes) {
@@ -89,24 +80,13 @@ void TargetWriter::Write(std::string_view bytes) {
 
 void TargetWriter::Commit() {
   if (replacement_) {
-    replacement_->Commit(FileOwnership{target_.status.st_uid, target_.status.st_gid,
-                                       target_.status.st_mode});
+    replacement_->Commit(
+        FileOwnership{target_.status.uid, target_.status.gid, target_.status.mode});
   } else {
     target_.fd.Close();
   }
   target_.made = RemovedAtSignal();
   committed_ = true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void WriteGuard::ProtectFile(const std::string& path) {
@@ -120,25 +100,13 @@ void WriteGuard::ReserveNames(const std::string& dir, const std::vector<std::str
 void WriteGuard::ProtectNames(const std::string& dir, const std::vector<std::string>& names) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;  // a missing directory holds nothing, and nothing is made in it
-  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
   std::vector<std::string> folded;
-  for (const std::string& name : names) {
-    std::string f = name;
-    for (char& c : f) c = FoldLetter(c);
-    folded.push_back(std::move(f));
-  }
+  for (const std::string& name : names) folded.push_back(Folded(name));
   std::sort(folded.begin(), folded.end());
-  std::string entry;
   while (dirent* e = readdir(d)) {
-    entry = e->d_name;
-    for (char& c : entry) c = FoldLetter(c);
-    if (!std::binary_search(folded.begin(), folded.end(), entry)) continue;
-    if (e->d_type == DT_REG) {
-      linked_files_.push_back(prefix + e->d_name);
-      continue;
-    }
-    // A symbolic link (or an entry of a kind the directory does not tell): the file it names
-    // now, whatever its names.
+    if (!std::binary_search(folded.begin(), folded.end(), Folded(e->d_name))) continue;
+    // The file it names now, whatever its names and its link count: a bind mount of it, or a
+    // path through another mount, reaches the same device and inode with a single link.
     struct stat st;
     if (fstatat(dirfd(d), e->d_name, &st, 0) == 0) files_.push_back(IdOf(st));
   }
@@ -146,42 +114,46 @@ void WriteGuard::ProtectNames(const std::string& dir, const std::vector<std::str
   ReserveNames(dir, names);
 }
 
+void WriteGuard::ReserveNamesWhere(const std::vector<std::string>& names,
+                                   std::function<bool(const HeldDirectory& dir)> holds) {
+  where_.push_back({names, std::move(holds)});
+}
+
 void WriteGuard::CloseDirectory(const std::string& dir) {
   if (std::optional<FileId> id = IdOfPath(dir)) closed_dirs_.push_back(*id);
 }
 
-WriteGuard::Refusal WriteGuard::Check(const struct stat& file, const struct stat& dir,
+WriteGuard::Refusal WriteGuard::Check(const FileStatus& file, const HeldDirectory& dir,
                                       std::string_view name) const {
-  const FileId file_id = IdOf(file);
-  if (std::find(files_.begin(), files_.end(), file_id) != files_.end()) return Refusal::kReserved;
-  if (S_ISREG(file.st_mode) && file.st_nlink > 1) {
-    for (const std::string& path : linked_files_) {
-      if (IdOfPath(path) == file_id) return Refusal::kReserved;
-    }
-  }
-  if (refuse_executables_ && S_ISREG(file.st_mode) && (file.st_mode & 0111) != 0) {
+  if (std::find(files_.begin(), files_.end(), file.id) != files_.end()) return Refusal::kReserved;
+  if (refuse_executables_ && IsRegular(file.mode) && (file.mode & 0111) != 0) {
     return Refusal::kReserved;
   }
   // A file that has a reserved name is one of those protected, wherever it lies.
-  if (IsReservedName(dir, name)) return Refusal::kReserved;
+  const FileId dir_id = dir.id();
+  if (IsReservedName(dir, dir_id, name)) return Refusal::kReserved;
   return CheckPlace(dir, name);
 }
 
-WriteGuard::Refusal WriteGuard::CheckPlace(const struct stat& dir, std::string_view name) const {
-  const FileId dir_id = IdOf(dir);
+WriteGuard::Refusal WriteGuard::CheckPlace(const HeldDirectory& dir, std::string_view name) const {
+  const FileId dir_id = dir.id();
   if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
     return Refusal::kClosedDirectory;
   }
-  return IsReservedName(dir, name) ? Refusal::kReserved : Refusal::kNone;
+  return IsReservedName(dir, dir_id, name) ? Refusal::kReserved : Refusal::kNone;
 }
 
-bool WriteGuard::IsReservedName(const struct stat& dir, std::string_view name) const {
-  const FileId dir_id = IdOf(dir);
+bool WriteGuard::IsReservedName(const HeldDirectory& dir, FileId dir_id,
+                                std::string_view name) const {
+  const auto named = [name](const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(),
+                       [name](const std::string& n) { return FoldedEqual(n, name); });
+  };
   for (const ReservedNames& r : reserved_) {
-    if (!(r.dir == dir_id)) continue;
-    for (const std::string& reserved : r.names) {
-      if (FoldedEqual(reserved, name)) return true;
-    }
+    if (r.dir == dir_id && named(r.names)) return true;
+  }
+  for (const NamesWhere& w : where_) {
+    if (named(w.names) && w.holds(dir)) return true;
   }
   return false;
 }
@@ -193,17 +165,21 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
   // Each symbolic link followed is a step, and so is a look again at a name that another
   // process changed between the look and the open.
   for (int steps = 0; steps <= kMaxLinks; ++steps) {
-    const std::string dir = DirectoryOf(path);
+    const std::string dir_path = DirectoryOf(path);
     const std::string name = BaseNameOf(path);
     if (name.empty() || name == "." || name == "..") throw Failure(kPathFileAccessError);
-    UniqueFd dir_fd(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir_fd.valid()) throw OpenFailure(errno);
-    struct stat dir_status;
-    if (fstat(dir_fd.get(), &dir_status) != 0) throw FailureFromErrno(errno);
+    // The directory is held from here on: what is checked, made, opened and later replaced
+    // is in this one, whatever its path reaches meanwhile.
+    int held_fd = open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held_fd < 0 && errno == EACCES) {
+      held_fd = open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (held_fd < 0) throw OpenFailure(errno);
+    HeldDirectory dir(UniqueFd(held_fd), dir_path);
 
     // What stands at the name is looked at without opening it: opening a device may act (a
     // tape rewinds, a watchdog starts), and a FIFO would wait for its reader.
-    const UniqueFd seen_fd(OpenAt(dir_fd.get(), name, O_PATH | O_NOFOLLOW));
+    const UniqueFd seen_fd(OpenAt(dir.fd(), name, O_PATH | O_NOFOLLOW));
     struct stat seen;
     bool created = false;
     RemovedAtSignal made;
@@ -212,15 +188,15 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
       if (errno != ENOENT) throw OpenFailure(errno);
       // A new file: never made where the guard refuses the place. O_EXCL makes it only where
       // no name stands, a symbolic link included, so it is made in the directory checked.
-      const WriteGuard::Refusal place = guard.CheckPlace(dir_status, name);
+      const WriteGuard::Refusal place = guard.CheckPlace(dir, name);
       if (place != WriteGuard::Refusal::kNone) throw WriteRefused{place};
       int open_errno = 0;
       {
         // Made and registered for removal at a signal in one step.
         const SignalsHeld held;
-        fd = OpenAt(dir_fd.get(), name, access | O_CREAT | O_EXCL);
+        fd = OpenAt(dir.fd(), name, access | O_CREAT | O_EXCL);
         open_errno = errno;
-        if (fd >= 0) made = RemovedAtSignal(path);
+        if (fd >= 0) made = RemovedAtSignal(dir, name);
       }
       if (fd < 0 && open_errno == EEXIST) continue;  // made by another since: looked at again
       if (fd < 0) throw OpenFailure(open_errno);
@@ -228,21 +204,21 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     } else {
       if (fstat(seen_fd.get(), &seen) != 0) throw FailureFromErrno(errno);
       if (S_ISLNK(seen.st_mode)) {
-        const std::optional<std::string> target = LinkTarget(dir_fd.get(), dir, name);
+        const std::optional<std::string> target = LinkTarget(dir.fd(), dir_path, name);
         if (!target) continue;  // replaced since: looked at again
         path = *target;
         continue;
       }
-      const WriteGuard::Refusal refusal = guard.Check(seen, dir_status, name);
+      const WriteGuard::Refusal refusal = guard.Check(StatusOf(seen), dir, name);
       if (refusal != WriteGuard::Refusal::kNone) throw WriteRefused{refusal};
       const bool stream = S_ISFIFO(seen.st_mode) || S_ISCHR(seen.st_mode);
       if (!S_ISREG(seen.st_mode) && !(stream && streams == Streams::kWritten)) {
         throw Failure(kPathFileAccessError);  // a directory, a socket, a device or FIFO refused
       }
-      fd = OpenAt(dir_fd.get(), name, access);
+      fd = OpenAt(dir.fd(), name, access);
       if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;  // replaced since
       if (fd < 0 && errno == ENXIO && S_ISFIFO(seen.st_mode)) {
-        fd = OpenAt(dir_fd.get(), name, access & ~O_NONBLOCK);  // waits for the FIFO's reader
+        fd = OpenAt(dir.fd(), name, access & ~O_NONBLOCK);  // waits for the FIFO's reader
       }
       if (fd < 0) throw OpenFailure(errno);
     }
@@ -251,21 +227,24 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     target.created = created;
     target.made = std::move(made);
     target.path = path;
-    if (fstat(fd, &target.status) != 0) throw FailureFromErrno(errno);
+    target.name = name;
+    struct stat opened;
+    if (fstat(fd, &opened) != 0) throw FailureFromErrno(errno);
+    target.status = StatusOf(opened);
     if (created) {
-      const WriteGuard::Refusal refusal = guard.Check(target.status, dir_status, name);
+      const WriteGuard::Refusal refusal = guard.Check(target.status, dir, name);
       if (refusal != WriteGuard::Refusal::kNone) {
-        RemoveCreated(dir_fd.get(), name, target.status);
+        RemoveCreated(dir, name, target.status.id);
         throw WriteRefused{refusal};
       }
-    } else if (!(IdOf(target.status) == IdOf(seen))) {
+    } else if (!(IdOf(opened) == IdOf(seen))) {
       continue;  // another file put at the name since it was checked: looked at again
     }
-    if (S_ISREG(target.status.st_mode)) {
+    if (S_ISREG(opened.st_mode)) {
       // Taken before anything is read or written: another run's lines may follow its end mark
       // any moment.
       if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        if (created) RemoveCreated(dir_fd.get(), name, target.status);
+        if (created) RemoveCreated(dir, name, target.status.id);
         throw Failure(kFileAlreadyOpen);
       }
     } else {
@@ -273,6 +252,7 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    target.dir = std::move(dir);
     return target;
   }
   throw Failure(kPathFileAccessError);  // too many symbolic links

@@ -4,14 +4,15 @@
 #ifndef QUORBIX_PLATFORM_WRITE_TARGET_H_
 #define QUORBIX_PLATFORM_WRITE_TARGET_H_
 
-#include <sys/stat.h>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/held_directory.h"
+#include "platform/removed_at_signal.h"
 #include "platform/unique_fd.h"
 #include "platform/whole_file.h"
 
@@ -32,32 +33,39 @@ class WriteGuard {
   // the directory that dir reaches; a missing directory adds nothing.
   void ReserveNames(const std::string& dir, const std::vector<std::string>& names);
   // Both of the above for the names in dir: every file of dir that one of the names names is
-  // protected (reached through a hard link elsewhere too), and the names are reserved there.
+  // protected (by its identity: reached through a hard link, a bind mount or any other path
+  // too), and the names are reserved there.
   void ProtectNames(const std::string& dir, const std::vector<std::string>& names);
+  // In every directory for which holds is true, wherever it lies and whatever path reaches
+  // it, the names are reserved (asked only for a name among them).
+  void ReserveNamesWhere(const std::vector<std::string>& names,
+                         std::function<bool(const HeldDirectory& dir)> holds);
   // Nothing may be written or made in the directory that dir reaches.
   void CloseDirectory(const std::string& dir);
   // Files with an execute permission are refused: a program or a script is never written.
   void RefuseExecutables() { refuse_executables_ = true; }
 
-  // The verdict on a file with the status file, named name in the directory with status dir:
-  // a protected file, or one with a reserved name, is kReserved even in a closed directory.
-  Refusal Check(const struct stat& file, const struct stat& dir, std::string_view name) const;
+  // The verdict on a file with the status file, named name in the directory dir: a protected
+  // file, or one with a reserved name, is kReserved even in a closed directory.
+  Refusal Check(const FileStatus& file, const HeldDirectory& dir, std::string_view name) const;
   // The verdict on the place alone, for a file not made yet: the directory and the name.
-  Refusal CheckPlace(const struct stat& dir, std::string_view name) const;
+  Refusal CheckPlace(const HeldDirectory& dir, std::string_view name) const;
 
  private:
-  bool IsReservedName(const struct stat& dir, std::string_view name) const;
+  bool IsReservedName(const HeldDirectory& dir, FileId dir_id, std::string_view name) const;
 
   struct ReservedNames {
     FileId dir;
     std::vector<std::string> names;
   };
+  struct NamesWhere {
+    std::vector<std::string> names;
+    std::function<bool(const HeldDirectory& dir)> holds;
+  };
   std::vector<FileId> files_;
-  // Regular files of ProtectNames, by path: a file with one link has no name but its own, which
-  // the reserved names cover, so these are looked up only for a file with more than one.
-  std::vector<std::string> linked_files_;
   std::vector<FileId> closed_dirs_;
   std::vector<ReservedNames> reserved_;
+  std::vector<NamesWhere> where_;
   bool refuse_executables_ = false;
 };
 
@@ -75,8 +83,10 @@ enum class Streams {
 
 struct WriteTarget {
   UniqueFd fd;
-  std::string path;      // the file's own host path, every symbolic link followed
-  struct stat status {};  // as opened (a file that the open made: empty, 0666 less the umask)
+  std::string path;    // the file's own host path, every symbolic link followed
+  HeldDirectory dir;   // the directory it was checked in, held: its replacement is made there
+  std::string name;    // its name in dir
+  FileStatus status;   // as opened (a file that the open made: empty, 0666 less the umask)
   bool created = false;  // made by the open
   bool stream = false;   // a FIFO or character device
   RemovedAtSignal made;  // a file that the open made, removed at a signal until it is taken
@@ -99,8 +109,8 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
 
 // The whole new content of a target opened by OpenForWriting with Streams::kWritten: a FIFO
 // or device takes the bytes where it stands as they come; a regular file gets them in a
-// Replacement beside it, which Commit renames over it with the file's own mode bits, owner
-// and group. Destroyed before Commit, a writer leaves nothing behind: the replacement is
+// Replacement beside it, in the directory the open checked (held, whatever its path reaches
+// by then), which Commit renames over it with the file's own mode bits, owner and group. Destroyed before Commit, a writer leaves nothing behind: the replacement is
 // removed, and so is a file that the open made.
 class TargetWriter {
  public:
@@ -118,10 +128,6 @@ class TargetWriter {
   std::unique_ptr<Replacement> replacement_;  // null for a stream
   bool committed_ = false;
 };
-
-// The directory part of a host path ("." for a bare name) and its last component.
-std::string DirectoryOf(const std::string& path);
-std::string BaseNameOf(const std::string& path);
 
 }  // namespace platform
 

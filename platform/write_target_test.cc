@@ -133,7 +133,7 @@ TEST_F(WriteTargetTest, RefusedFilesAreLeftAsTheyWere) {
 TEST_F(WriteTargetTest, OpensFollowsAndMakesWithoutTruncating) {
   WriteTarget existing = OpenForWriting(Path("user/notes.txt"), guard_, true, Streams::kRefused);
   EXPECT_FALSE(existing.created);
-  EXPECT_EQ(4, existing.status.st_size) << "never truncated";
+  EXPECT_EQ(4, existing.status.size) << "never truncated";
   // Locked against another run while it is open.
   const int other = open(Path("user/notes.txt").c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_NE(0, flock(other, LOCK_EX | LOCK_NB));

@@ -210,11 +210,25 @@ std::optional<std::string> WholeTableFault(std::string_view csv, const std::stri
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
   try {
-    platform::ReplaceOrMakeFile(path, bytes);
+    platform::HostWholeFiles().ReplaceOrMake(path, bytes);
   } catch (const platform::Failure& failure) {
     throw ToolError("cannot write " + path + ": " + failure.message);
   }
 }
+
+namespace {
+
+// WriteWholeFile for the file name in a directory held.
+void WriteWholeFileIn(const platform::HeldDirectory& dir, const std::string& name,
+                      const std::string& bytes) {
+  try {
+    platform::HostWholeFiles().ReplaceOrMake(dir, name, bytes);
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot write " + dir.PathOf(name) + ": " + failure.message);
+  }
+}
+
+}  // namespace
 
 bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
                         char32_t* code_point) {
@@ -329,12 +343,19 @@ void DatabaseBuild::Write(const std::string& dir) {
   // In surname order the files' ranges follow each other: each file is one run of entries.
   std::size_t next = 0;
   std::string bytes;
+  // Every data file goes into the one directory held here, whatever dir's path reaches later.
+  platform::HeldDirectory held;
+  try {
+    held = platform::HeldDirectory::Open(dir);
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot write into " + dir + ": " + failure.message);
+  }
   for (int i = 0; i < database::kFileCount; ++i) {
     bytes.clear();
     while (next < entries_.size() && *tables_.FileLookup(entries_[next].surname) == i) {
       bytes += entries_[next++].records;
     }
-    WriteWholeFile((fs::path(dir) / tables_.FileCode(i)).string(), bytes);
+    WriteWholeFileIn(held, tables_.FileCode(i), bytes);
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/descriptor_output.h"
 #include "platform/executable_path.h"
-#include "platform/whole_file.h"
+#include "platform/removed_at_signal.h"
 #include "quorbix_db/commands.h"
 
 int main(int argc, char** argv) {

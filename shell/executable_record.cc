@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/executable_path.h"
 #include "platform/files.h"
+#include "platform/host_paths.h"
 #include "platform/whole_file.h"
 #include "platform/write_target.h"
 #include "shell/config.h"
@@ -31,7 +32,7 @@ std::optional<std::size_t> RunningRecordWindowStart() {
   try {
     platform::FileOwnership ownership;
     return RecordWindowStart(
-        platform::ReadWholeFile(platform::RunningExecutablePath(), &ownership));
+        platform::HostWholeFiles().Read(platform::RunningExecutablePath(), &ownership));
   } catch (const platform::Failure&) {
     return std::nullopt;
   }
@@ -74,7 +75,7 @@ bool WriteRecordBack(platform::Files& files, const std::string& host_path,
   const std::string dir = platform::DirectoryOf(host_path);
   try {
     platform::FileOwnership ownership;
-    std::string image = files.ReadWhole(host_path, &ownership);
+    std::string image = files.whole_files().Read(host_path, &ownership);
     // A write-protected executable keeps its record, as it would if it were patched in place.
     platform::RequireWritable(host_path);
     std::size_t at = 0;
@@ -84,7 +85,7 @@ bool WriteRecordBack(platform::Files& files, const std::string& host_path,
                                       [&marker](std::string_view bytes) {
                                         return bytes.find(marker) != std::string_view::npos;
                                       });
-    files.ReplaceWholeAs(host_path, new_name, image, ownership,
+    files.whole_files().ReplaceAs(host_path, new_name, image, ownership,
                          {std::string(kNewExecutablePrefix), at, record.size()});
     return true;
   } catch (platform::Failure& failure) {

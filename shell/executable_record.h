@@ -46,7 +46,7 @@ bool IsNewExecutableName(std::string_view name);
 // is written beside it (its record first, so that even a copy cut short is known as the
 // program's own), then given the name new_name in the same directory (58 when a file has it,
 // with nothing changed) and the old name removed; new_name empty keeps the name, the new file
-// renamed over the old one (platform::ReplaceFileAs). First the copies that a rewrite killed
+// renamed over the old one (platform::WholeFiles::ReplaceAs). First the copies that a rewrite killed
 // halfway left beside it are removed: files named by kNewExecutablePrefix exactly that carry
 // the marker and that no other run is writing. An image without its own section table has its
 // window where the running program has it, so one cut short inside the window is Failure(62).

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "platform/errors.h"
+#include "platform/host_paths.h"
 #include "platform/write_target.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"

@@ -34,7 +34,7 @@ int Print(const std::string& text) {
 
 std::string ReadProgram(const std::string& path) {
   platform::FileOwnership ownership;
-  return platform::ReadWholeFile(path, &ownership);
+  return platform::HostWholeFiles().Read(path, &ownership);
 }
 
 int Show(const std::string& path) {

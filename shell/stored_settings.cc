@@ -48,13 +48,13 @@ std::string DescribeRecord(std::string_view record) {
 Carried CarryRecordInto(platform::Files& files, const std::string& program_image,
                         const std::string& host_path) {
   platform::FileOwnership ownership;
-  const std::string old_image = files.ReadWhole(host_path, &ownership);
+  const std::string old_image = files.whole_files().Read(host_path, &ownership);
   const std::optional<std::string> record = RecordIn(old_image);
   if (!record) return Carried::kNoRecordInFile;
   std::string image = program_image;
   if (!PatchRecord(&image, *record)) return Carried::kNoWindowInImage;
   if (image == old_image) return Carried::kUnchanged;
-  files.ReplaceWhole(host_path, image, ownership);
+  files.whole_files().Replace(host_path, image, ownership);
   return Carried::kReplaced;
 }
 

@@ -34,7 +34,7 @@ enum class Carried {
 
 // Replaces the program file at host_path by program_image carrying the record the file holds
 // now, keeping the file's name, mode bits and (where allowed) owner and group, in one step
-// (platform::ReplaceFile). Throws the host's failure (53, 70, 61, ...) when the file cannot
+// (platform::WholeFiles::Replace). Throws the host's failure (53, 70, 61, ...) when the file cannot
 // be read or replaced; the file then stays as it was.
 Carried CarryRecordInto(platform::Files& files, const std::string& program_image,
                         const std::string& host_path);

@@ -9,6 +9,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import threading
 import unittest
 
@@ -97,6 +98,25 @@ class ExportTargetTest(unittest.TestCase):
                 self.assertIn("nothing written", err)
                 self.assertEqual(b"", out)
                 self.assertEqual(before, state(self.top), "nothing made or changed")
+
+    def test_bind_mounts_of_the_database_files_are_refused(self):
+        # Each a single-link route to a data file or HELP.DOC, told apart only by its identity.
+        disk = "disks/360k-1/" + sorted(os.listdir(os.path.join(self.db, "disks", "360k-1")))[0]
+        binds = [("AAA", "user/a.csv"), ("HELP.DOC", "user/help.csv"), (disk, "user/disk.csv")]
+        for _, target in binds:
+            open(self.at(target), "w").close()
+        wrapper = headless.bind_mounts(
+            self, [(os.path.join(self.db, s), self.at(t)) for s, t in binds])
+        before = state(self.db)
+        for _, target in binds:
+            with self.subTest(target):
+                proc = subprocess.run(wrapper + [tool(), "export", self.db, self.at(target)],
+                                      capture_output=True, timeout=300)
+                err = proc.stderr.decode("utf-8")
+                self.assertEqual(1, proc.returncode, err)
+                self.assertIn("not replaced, nothing written", err)
+                self.assertEqual(before, state(self.db))
+                self.assertEqual(b"", read(self.at(target)))
 
     def test_what_is_no_file_to_write_fails_with_nothing_made(self):
         os.symlink("loop", self.at("user/loop"))
@@ -207,6 +227,52 @@ class ExportTargetTest(unittest.TestCase):
                     self.assertEqual(before, sorted(os.listdir(self.user)), "nothing beside it")
                     if old is not None:
                         self.assertEqual(old, read(mine))
+
+    def test_a_directory_swapped_under_the_target_never_brings_the_csv_into_the_database(self):
+        # "link" is swapped between a user's directory and the database's in a loop while each
+        # export runs: the export checks the target in the directory it reached, and whatever
+        # the link says by the time the CSV is complete, the CSV lands there or nowhere.
+        real = self.at("real")
+        os.mkdir(real)
+        link = self.at("link")
+        os.symlink(real, link)
+        before = state(self.db)
+        with Swapper(link, [real, self.db]):
+            for run in range(400):
+                status, _, err = run_tool("export", self.db, os.path.join(link, "AAA"))
+                self.assertIn(status, (0, 1), err)
+                self.assertEqual(before, state(self.db), f"the database changed at run {run}")
+        self.assertEqual(before, state(self.db))
+        self.assertEqual(["AAA"], os.listdir(real), "nothing beside the CSV")
+        self.assertEqual(self.csv, read(os.path.join(real, "AAA")))
+
+
+class Swapper:
+    """While it is entered, a process of its own points the symbolic link at each of targets in
+    turn, as fast as it can, each swap one rename (the link is never missing)."""
+
+    def __init__(self, link, targets):
+        self.link = link
+        self.targets = targets
+
+    def __enter__(self):
+        script = ("import os, sys\n"
+                  "link, targets = sys.argv[1], sys.argv[2:]\n"
+                  "new = link + '.new'\n"
+                  "while True:\n"
+                  "    for t in targets:\n"
+                  "        os.symlink(t, new)\n"
+                  "        os.replace(new, link)\n")
+        self.proc = subprocess.Popen([sys.executable, "-c", script, self.link] + self.targets)
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait()
+        leftover = self.link + ".new"
+        if os.path.lexists(leftover):
+            os.remove(leftover)
+        return False
 
 
 class DisksTargetTest(unittest.TestCase):

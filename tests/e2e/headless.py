@@ -49,14 +49,16 @@ def small_disk(test, path: str, size: str) -> str:
 
 
 def run(keys: bytes, args: Optional[List[str]] = None, cwd: Optional[str] = None,
-        exe: Optional[str] = None, env: Optional[dict] = None, timeout: float = 60) -> Run:
+        exe: Optional[str] = None, env: Optional[dict] = None, timeout: float = 60,
+        wrapper: Optional[List[str]] = None) -> Run:
+    """wrapper: a command that runs the program as its operands (bind_mounts' for one)."""
     exe = exe or os.path.join(db_dir(), "Quorbix.EXE")
     full_env = dict(os.environ)
     full_env["QUORBIX_HEADLESS_ATTRS"] = "1"
     full_env.setdefault("LANG", "C.UTF-8")
     if env:
         full_env.update(env)
-    proc = subprocess.run([exe] + (args or []), input=keys, capture_output=True,
+    proc = subprocess.run((wrapper or []) + [exe] + (args or []), input=keys, capture_output=True,
                           cwd=cwd or db_dir(), env=full_env, timeout=timeout)
     return Run(parse(proc.stdout.decode("utf-8")), proc.returncode, proc.stderr.decode("utf-8", "replace"))
 
@@ -76,6 +78,30 @@ def parse(out: str) -> List[Screen]:
 def golden(name: str) -> str:
     with open(os.path.join(os.path.dirname(__file__), "golden", name), encoding="utf-8") as f:
         return f.read()
+
+
+BIND_SCRIPT = ('while [ "$1" != -- ]; do mount --bind "$1" "$2" || exit 97; shift 2; done; '
+               'shift; exec "$@"')
+
+
+def bind_mounts(test, binds: List[tuple]) -> List[str]:
+    """A command prefix that runs its operands in a mount namespace of their own (unshare -Urm)
+    where each (source, target) of binds is bind-mounted: target, a file or directory of the
+    test's own, then reaches source. Only that process and its children see the mounts, and
+    they end with it. Skips the test, with the reason, where no such namespace can be made."""
+    with tempfile.TemporaryDirectory(prefix="quorbix-e2e-bind-") as probe:
+        source, target = os.path.join(probe, "source"), os.path.join(probe, "target")
+        for path in (source, target):
+            open(path, "w").close()
+        tried = subprocess.run(["unshare", "-Urm", "sh", "-c", BIND_SCRIPT, "sh", source, target,
+                                "--", "true"], capture_output=True, text=True)
+    if tried.returncode != 0:
+        test.skipTest("no bind mount in a mount namespace of the test's own: unshare -Urm: " +
+                      (tried.stderr.strip() or "exit status %d" % tried.returncode))
+    prefix = ["unshare", "-Urm", "sh", "-c", BIND_SCRIPT, "sh"]
+    for source, target in binds:
+        prefix += [source, target]
+    return prefix + ["--"]
 
 
 def temp_dir() -> tempfile.TemporaryDirectory:

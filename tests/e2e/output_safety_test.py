@@ -121,6 +121,35 @@ class ProtectedFilesTest(unittest.TestCase):
             "/proc/self/exe",
         ])
 
+    def test_bind_mounts_of_the_protected_files(self):
+        # A bind mount reaches a file by a path of its own, with one link: only the identity
+        # tells it from a user's file.
+        binds = [("ZEH", "z.txt"), ("HELP.DOC", "help.txt"), ("Quorbix.EXE", "program.txt"),
+                 ("disks/360k-1/" + data_codes(os.path.join(self.dir, "disks", "360k-1"))[0],
+                  "disk.txt")]
+        for _, target in binds:
+            open(os.path.join(self.top, target), "w").close()
+        os.mkdir(os.path.join(self.top, "view"))
+        wrapper = headless.bind_mounts(
+            self, [(os.path.join(self.dir, s), os.path.join(self.top, t)) for s, t in binds] +
+            [(self.dir, os.path.join(self.top, "view"))])
+        spellings = ["../" + t for _, t in binds] + ["../view/zeh", "../view/new.txt"]
+        before = digest(self.dir)
+        keys = b"NF\r" + b"".join(s.encode() + b"\r" for s in spellings) + b"\r\r\r\rX\r"
+        run = headless.run(keys, exe=self.exe, cwd=self.dir, wrapper=wrapper)
+        self.assertEqual(0, run.status, run.stderr)
+        shown = answers_shown(run)
+        self.assertEqual([s + "        " + REFUSED for s in spellings[:-1]],
+                         shown[:len(spellings) - 1])
+        # A file of the user's own in the database directory, by the bind mount: the database
+        # directory is no closed one.
+        self.assertEqual("../view/new.txt        ../VIEW/NEW.TXT opened for append",
+                         shown[len(spellings) - 1])
+        os.remove(os.path.join(self.dir, "NEW.TXT"))
+        self.assertEqual(before, digest(self.dir), "no file of the database changed")
+        for _, target in binds:
+            self.assertEqual(b"", read(os.path.join(self.top, target)))
+
     def test_floppy_spellings(self):
         # Both floppy types, each with its own drive letter and a disk of its own in the drive.
         for choice, drive, disk, edition in ((b"2", "b", "360k-2", "  PC5"),
