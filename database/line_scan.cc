@@ -4,7 +4,10 @@
 
 #include "platform/byte_masks.h"
 
-#define QUORBIX_LINE_TARGET
+#define QUORBIX_MASK_TARGET  // SSE2, which every x86-64 processor has
+#include "platform/byte_mask_blocks.h"
+
+#define QUORBIX_LINE_TARGET QUORBIX_MASK_TARGET
 #include "database/line_scan_walk.h"
 
 namespace database {
@@ -22,7 +25,7 @@ bool BytePairs::Add(char first, char second) {
 
 QUORBIX_LINE_FORM(Plain, platform::PlainForm)
 #if defined(__x86_64__)
-QUORBIX_LINE_FORM(Sse2, platform::Sse2Form)
+QUORBIX_LINE_FORM(Sse2, platform::BlockForm<platform::Sse2Blocks>)
 #endif
 
 namespace {

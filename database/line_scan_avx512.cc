@@ -4,14 +4,15 @@
 #include "database/line_scan.h"
 
 #if defined(__x86_64__)
-#include "platform/byte_mask_forms.h"
+#define QUORBIX_MASK_TARGET QUORBIX_TARGET_AVX512
+#include "platform/byte_mask_blocks.h"
 
-#define QUORBIX_LINE_TARGET QUORBIX_TARGET_AVX512
+#define QUORBIX_LINE_TARGET QUORBIX_MASK_TARGET
 #include "database/line_scan_walk.h"
 
 namespace database {
 
-QUORBIX_LINE_FORM(Avx512, platform::Avx512Form)
+QUORBIX_LINE_FORM(Avx512, platform::BlockForm<platform::Avx512Blocks>)
 
 }  // namespace database
 #endif
