@@ -1,9 +1,55 @@
 // The line scans over the masks of sixty-four-byte windows, written once for every processor
-// form. Each translation unit that includes this file defines QUORBIX_LINE_TARGET first (the
-// features of the form it builds, from platform/byte_mask_forms.h, or nothing) and
-// instantiates the scans with QUORBIX_LINE_FORM. Everything here has internal linkage, and only
-// functions carry the wider features: code built for a wider processor never stands in for an
-// inline function the narrower forms share.
+// form.
+//
+// The walk. Every scan here reads its bytes a window at a time (sixty-four bytes from a
+// multiple of sixty-four), as bit masks: bit i of a mask stands for byte i of the window and
+// says whether it is a carriage return, a comma, a line feed, an odd byte, the first byte of a
+// pair. A line's bits are the ones from its start to its carriage return, and the whole walk is:
+//
+//   for each window:
+//     for each line that begins in it or goes on into it:
+//       line bits = its bits from its start (or the window's) to its carriage return, or to
+//                   the window's end: then the line goes on in the next, carrying its commas
+//       refuse the line if its bits hold an odd byte, a line feed or a fifth comma
+//       a pair in its bits: ScanLine and ScanLines note it, PassLines refuses the line
+//       at its carriage return: refuse the line unless it had four commas, else take it
+//       the next line starts after the carriage return (and a line feed right after it)
+//
+// To refuse a line ends the scan before it (ScanLine answers false); to take it is to note its
+// facts (ScanLine, ScanLines) or to pass over it (PassLines, which refuses more: a line without
+// the start, a first field the test does not find passable).
+//
+// PassLines walks line by line only where it must (PassOverLinesOfWindow). Most windows are
+// passed over whole: by their summary (a few masks, and whether anything else is there) while
+// they hold nothing but plain records (PassPlainWindows), by the key
+// that every line's first field begins with while the test's answer holds for it
+// (PassKeyedWindows), or by counting a window's separators when every fifth is a carriage return
+// (PassOverCountedWindow). A line holding a quote is read by the reader's rules, byte by byte
+// over its own masks (ReadQuotedLine).
+//
+// The words of the scans:
+//   form     one processor's way of making a window's masks (plain, SSE2, AVX2, AVX-512BW;
+//            platform/byte_mask_forms.h), chosen when the program loads; every form gives the
+//            same masks, so every scan the same answers.
+//   pairs    the two-byte codes a search wants (BytePairs); a pair "begins" at its first byte,
+//            and a line that holds one matters to the search, so a pass stops before it.
+//   odd      the bytes a plain line never holds: the quote, byte 0 and byte 26.
+//   unit     what a pass counts and its check is made between: a line, or with entries an
+//            entry (its lines up to the one whose last field does not end with the
+//            continuation mark).
+//   check    PassCheck: made before every so many units (the abort check of a scan).
+//   due      units of a window passed over whole for which the checks are still to be made:
+//            more than the pass was allowed before its next check.
+//   Passed   what a pass answers: the bytes it passed over (to the end of its last unit) and
+//            the units since the check was last made.
+//   key      the bytes every first field of a run of lines begins with, which the test's last
+//            answer rests on (FieldKey).
+//
+// Each translation unit that includes this file defines QUORBIX_LINE_TARGET first (the features
+// of the form it builds, from platform/byte_mask_forms.h, or nothing) and instantiates the scans
+// with QUORBIX_LINE_FORM. Everything here has internal linkage, and only functions carry the
+// wider features: code built for a wider processor never stands in for an inline function the
+// narrower forms share.
 #ifndef QUORBIX_DATABASE_LINE_SCAN_WALK_H_
 #define QUORBIX_DATABASE_LINE_SCAN_WALK_H_
 
@@ -99,7 +145,33 @@ QUORBIX_LINE_TARGET __attribute__((always_inline)) inline LineMasks MasksAt(
                    m.shared | m.outside, m.starts, m.marked};
 }
 
+// The idioms of a walk over window bits. bits != 0 for Lowest, Highest and the ones built on
+// them.
 inline int Lowest(uint64_t bits) { return __builtin_ctzll(bits); }
+inline int Highest(uint64_t bits) { return 63 - __builtin_clzll(bits); }
+// The position of the lowest (highest) set bit of a window's bits.
+inline std::size_t LowestAt(std::size_t window, uint64_t bits) {
+  return window + static_cast<std::size_t>(Lowest(bits));
+}
+inline std::size_t HighestAt(std::size_t window, uint64_t bits) {
+  return window + static_cast<std::size_t>(Highest(bits));
+}
+// The lowest set bit alone.
+inline uint64_t LowestBit(uint64_t bits) { return bits & (~bits + 1); }
+// The bits up to and including bit (0 to 63), and up to and including the highest set bit.
+inline uint64_t BitsThrough(int bit) { return (uint64_t{2} << bit) - 1; }
+inline uint64_t ThroughHighest(uint64_t bits) { return ~uint64_t{0} >> __builtin_clzll(bits); }
+// The bits of the line that begins at here's lowest bit, up to its carriage return (the lowest
+// of ends), or to the window's end when ends is empty.
+inline uint64_t LineBits(uint64_t here, uint64_t ends) {
+  return ends == 0 ? here : here & (LowestBit(ends) - 1);
+}
+
+// Where the line after the carriage return at end begins: past the line feed after it, if any.
+// The byte after end must lie in the bytes.
+inline std::size_t LineStartAfter(const char* data, std::size_t end) {
+  return end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
+}
 
 // The last field of the line ending at end (a carriage return) ends with the continuation mark,
 // blanks after it aside; a quote there closes a quoted field, whose value ends before it. The
@@ -109,6 +181,19 @@ inline bool EndsWithMark(const char* data, std::size_t end) {
   while (data[k] == kBlank) --k;
   if (data[k] == kQuote) --k;
   return data[k] == kContinuationMark;
+}
+
+// The carriage returns of a window's records (returns, in the window at window) that end units
+// when units are entries: those whose line's last field does not end with the continuation
+// mark. Only a carriage return whose bit is in after_marks (the bits one past the window's
+// marks and blanks, and of whatever else the caller cannot rule out) is looked at.
+inline uint64_t ClearContinuedEnds(const char* data, std::size_t window, uint64_t returns,
+                                   uint64_t after_marks) {
+  uint64_t unit_ends = returns;
+  for (uint64_t maybe = returns & after_marks; maybe != 0; maybe &= maybe - 1) {
+    if (EndsWithMark(data, LowestAt(window, maybe))) unit_ends &= ~LowestBit(maybe);
+  }
+  return unit_ends;
 }
 
 // The same n bytes at a and at b, eight at a time where there are as many.
@@ -169,13 +254,17 @@ struct FieldKey {
   uint64_t word[2] = {0, 0};
   uint64_t counts[2] = {0, 0};
 
-  // Takes the memo's key; false when it holds no answer or one of too many bytes.
-  bool Take(const FieldMemo& memo) {
-    const std::size_t n = memo.whole ? memo.size + 1 : memo.prefix;
-    if (held && bytes == memo.field && size == n) return true;
+  // Takes the memo's key; false when it holds no answer or one of too many bytes. (The memo's
+  // fields are handed on by value: a memo whose address went to a call would live in memory.)
+  __attribute__((always_inline)) bool Take(const FieldMemo& memo) {
+    return TakeBytes(memo.field, memo.whole ? memo.size + 1 : memo.prefix);
+  }
+  // The n bytes at field as the key (field null: no answer).
+  bool TakeBytes(const char* field, std::size_t n) {
+    if (held && bytes == field && size == n) return true;
     held = false;
-    if (memo.field == nullptr || n > kMaxBytes) return false;
-    bytes = memo.field;
+    if (field == nullptr || n > kMaxBytes) return false;
+    bytes = field;
     size = n;
     unsigned char key[kMaxBytes] = {};
     unsigned char mask[kMaxBytes] = {};
@@ -315,7 +404,7 @@ class QuotedBits {
       if (from < base_ || from >= base_ + kWindow) Load(from);
       const uint64_t bits = Of(kind) >> (from - base_);
       if (bits != 0) {
-        const std::size_t at = from + static_cast<std::size_t>(Lowest(bits));
+        const std::size_t at = LowestAt(from, bits);
         return at < limit ? at : limit;
       }
       from = base_ + kWindow;
@@ -415,6 +504,14 @@ struct PlainRun {
                       // window returned holds it): the pass reads that line by its rules
 };
 
+// What a run over plain windows may pass over, beside what its windows hold.
+struct PlainWindowsRule {
+  int pair_field;    // where a pair matters (kWholeLine: anywhere)
+  std::size_t most;  // units the pass may take before the check
+  bool checked;      // the pass has a check to make (PassLines' check)
+  bool quotes;       // quoted fields may be passed over in plain windows
+};
+
 // The windows from window on that lie whole in the bytes (with the byte after them for a pair)
 // and need nothing but their masks: no byte 0 or 26, no line feed outside quotes but right
 // after a carriage return, every fifth separator outside quotes a carriage return and the
@@ -423,15 +520,19 @@ struct PlainRun {
 // unless its last field ends with the continuation mark: only lines with a mark, a blank or a
 // quote before their carriage return are looked at). With quotes, a quote may open a field
 // right after a separator or at a line's start and close it before blanks and a separator;
-// without, no quote at all. With checked (the pass has a check to make), a window that holds
+// without, no quote at all (rule.quotes). With rule.checked, a window that holds
 // more units ends the walk passed over, its units left due to the caller, which makes the
 // checks. The line looked at begins at or before window and holds no quote before it. Returns
 // the first window not passed over; run then holds the pass's place.
 template <typename Form, bool kEntries>
 QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
     const char* data, std::size_t size, std::size_t window, const GrammarMasks<Form>& grammar,
-    int pair_field, std::size_t most, bool checked, bool quotes, PlainRun* run) {
+    const PlainWindowsRule& rule, PlainRun* run) {
   const bool entries = kEntries;
+  const int pair_field = rule.pair_field;
+  const std::size_t most = rule.most;
+  const bool checked = rule.checked;
+  const bool quotes = rule.quotes;
   // The carriage returns that end the last line and the last unit passed over, when the run
   // passed over any: the line feed after each is looked for once, at the end.
   constexpr std::size_t kNone = ~std::size_t{0};
@@ -465,7 +566,7 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
         if (!quotes) break;
         bool all_quotes = true;
         for (uint64_t q = m.shared; q != 0 && all_quotes; q &= q - 1) {
-          all_quotes = data[window + static_cast<std::size_t>(Lowest(q))] == kQuote;
+          all_quotes = data[LowestAt(window, q)] == kQuote;
         }
         if (!all_quotes) break;  // a byte 0 or 26
         quote_bits = m.shared;
@@ -488,7 +589,7 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
       }
       bool closed_well = true;
       for (uint64_t c = closes; c != 0 && closed_well; c &= c - 1) {
-        std::size_t j = window + static_cast<std::size_t>(Lowest(c)) + 1;
+        std::size_t j = LowestAt(window, c) + 1;
         while (j < size && data[j] == kBlank) ++j;
         closed_well = j < size && (data[j] == kFieldSeparator || data[j] == kLineEnd);
       }
@@ -501,26 +602,17 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
     }
     if (Form::Deposit(kEveryFifth << (kCommas - commas), seps) != returns) break;
     const uint64_t marked = summary.marked | closes;
-    uint64_t unit_ends = returns;
-    if (entries) {
-      for (uint64_t maybe = returns & ((marked << 1) | mark_before); maybe != 0;
-           maybe &= maybe - 1) {
-        if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
-          unit_ends &= ~(maybe & (~maybe + 1));
-        }
-      }
-    }
+    const uint64_t unit_ends =
+        entries ? ClearContinuedEnds(data, window, returns, (marked << 1) | mark_before) : returns;
     const std::size_t units = static_cast<std::size_t>(Form::Count(unit_ends));
     if (count + units >= most && !checked) break;  // the pass ends inside the window
     // The separators after the last carriage return belong to the line looked at next (all of
     // them, with none, to the one looked at), and so do the quotes.
-    const uint64_t through = returns == 0 ? 0 : ~uint64_t{0} >> __builtin_clzll(returns);
+    const uint64_t through = returns == 0 ? 0 : ThroughHighest(returns);
     const bool quoted_after = (returns == 0 && line_quoted) || (quote_bits & ~through) != 0;
     if (count + units > most && quoted_after) break;  // the caller goes on from a line's start
-    line_end = returns == 0 ? line_end
-                            : window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
-    unit_end = unit_ends == 0 ? unit_end
-                              : window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
+    line_end = returns == 0 ? line_end : HighestAt(window, returns);
+    unit_end = unit_ends == 0 ? unit_end : HighestAt(window, unit_ends);
     commas = (returns == 0 ? commas : 0) + Form::Count(seps & ~through);
     return_before = returns >> 63;
     mark_before = marked >> 63;
@@ -533,11 +625,8 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassPlainWindows(
     }
     count += units;
   }
-  const auto after = [&](std::size_t end) {
-    return end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
-  };
-  if (line_end != kNone) run->pos = after(line_end);
-  if (unit_end != kNone) run->entry = after(unit_end);
+  if (line_end != kNone) run->pos = LineStartAfter(data, line_end);
+  if (unit_end != kNone) run->entry = LineStartAfter(data, unit_end);
   run->count = count;
   run->commas = commas;
   if (line_quoted) {  // back to the start of the line, for the pass to read it whole
@@ -615,23 +704,22 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
     if (!k.BeginAll<kWords>(data + w, starts)) {
       // The first line without the key: the lines that end before it are passed over.
       uint64_t other = starts;
-      while (k.Begins(data + w + static_cast<std::size_t>(Lowest(other)))) other &= other - 1;
+      while (k.Begins(data + LowestAt(w, other))) other &= other - 1;
       const int at = Lowest(other);
       const uint64_t before = returns & ((uint64_t{1} << at) - 1);
       if (!take(static_cast<std::size_t>(Form::Count(before)))) return false;
-      if (before != 0) last_end = w + static_cast<std::size_t>(63 - __builtin_clzll(before));
+      if (before != 0) last_end = HighestAt(w, before);
       commas = 0;
       const uint64_t first_commas = m.commas & ~((uint64_t{1} << at) - 1);
       run->pos = w + static_cast<std::size_t>(at);
-      run->other_key_comma =
-          first_commas != 0 ? w + static_cast<std::size_t>(Lowest(first_commas)) : kNone;
+      run->other_key_comma = first_commas != 0 ? LowestAt(w, first_commas) : kNone;
       return false;
     }
     if (!take(static_cast<std::size_t>(Form::Count(returns)))) return false;
     if (returns != 0) {
-      const int last = 63 - __builtin_clzll(returns);
+      const int last = Highest(returns);
       last_end = w + static_cast<std::size_t>(last);
-      commas = Form::Count(seps & ~((uint64_t{2} << last) - 1));
+      commas = Form::Count(seps & ~BitsThrough(last));
     } else {
       commas += Form::Count(seps);
     }
@@ -648,7 +736,7 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
     }
   }
   if (run->other_key_comma == kNone && last_end != kNone) {
-    run->pos = last_end + 1 + (data[last_end + 1] == kLineFeed ? 1 : 0);
+    run->pos = LineStartAfter(data, last_end);
   }
   run->count = most - room;
   run->most = most;
@@ -656,237 +744,312 @@ QUORBIX_LINE_TARGET __attribute__((noinline)) std::size_t PassKeyedWindows(
   return w;
 }
 
-// Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
-// window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
-// kQuoted: pass.quoted is set).
-template <typename Form, bool kTested, bool kQuoted>
-QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const LinePass& pass) {
-  const char* const data = bytes.data();
-  const std::size_t size = bytes.size();
-  const GrammarMasks<Form> grammar(pass.pairs, !kTested && pass.entries);
-  QuotedBits<Form> quoted_bits(data, size, pass.pairs);
-  // Quoted fields are passed over in plain windows too, unless a pair could begin at a quote or
-  // at a blank after one (the windows' field bits hold both).
-  bool plain_quotes = kQuoted;
-  for (int k = 0; k < pass.pairs.count(); ++k) {
-    if (pass.pairs.first(k) == kQuote || pass.pairs.first(k) == kBlank) plain_quotes = false;
-  }
+// Where a pass over lines stands between one stretch of its walk and the next.
+struct WalkPlace {
+  std::size_t pos = 0;          // the start of the line looked at
+  std::size_t entry = 0;        // the start of the entry it belongs to (the line, without entries)
+  std::size_t count = 0;        // units passed over since the start or the check
+  std::size_t most = 0;         // units the pass may pass over before the check
+  int commas = 0;               // commas of the line looked at, in the windows before this one
+  std::size_t first_comma = 0;  // the position of its first comma, once commas > 0
   // The start of a line with a quote that the plain windows left to be read whole.
   std::size_t quoted_line = ~std::size_t{0};
-  const int pair_field = pass.pair_field;
-  const bool by_field = pair_field != kWholeLine;
-  const bool entries = pass.entries;
-  const std::string_view start = pass.start;
-  std::size_t most = pass.most;
-  std::size_t pos = 0;    // the start of the line looked at
-  std::size_t entry = 0;  // the start of the entry it belongs to (the line, without entries)
-  std::size_t count = 0;  // units passed over since the start or the check
-  int commas = 0;         // commas of the line looked at, in the windows before this one
-  std::size_t first_comma = 0;  // the position of its first comma, once commas > 0
-  FieldMemo memo;
-  FieldKey key;
-  // Lines passed over by their first fields' key alone: records that are units, with no start
-  // and no pairs.
-  const bool keyable = kTested && !entries && start.empty() && pass.pairs.count() == 0;
-  // The unit that ends at pos is passed over: false when the pass ends before it.
-  const auto take = [&]() {
-    if (count == most) {
-      if (pass.check.before == nullptr) return false;
-      most = pass.check.before(pass.check.context);
-      count = 0;
+  Passed passed() const { return Passed{entry, count}; }
+};
+
+// How a stretch of the walk over one window left it.
+enum class Went {
+  kOn,          // the window is still to be walked line by line
+  kNextWindow,  // the window is passed over: on with the next one
+  kEnded,       // the pass ends where the place says
+};
+
+// Many lines in one pass over the masks of sixty-four bytes at a time: each line that ends in a
+// window is tested on its bits alone (and, kTested, on its first field: pass.test is then set;
+// kQuoted: pass.quoted is set). Each window goes to the first of these that takes it: the
+// plain windows' run, the keyed windows' run, the window counted at once, the window line by
+// line (the walk in the overview at the top of this file).
+template <typename Form, bool kTested, bool kQuoted>
+class LinesWalk {
+ public:
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) LinesWalk(
+      std::string_view bytes, const LinePass& pass, const GrammarMasks<Form>& grammar,
+      QuotedBits<Form>* quoted_bits, FieldKey* key)
+      : data_(bytes.data()),
+        size_(bytes.size()),
+        pass_(pass),
+        grammar_(grammar),
+        quoted_bits_(*quoted_bits),
+        key_(*key),
+        start_(pass.start),
+        pair_field_(pass.pair_field),
+        entries_(pass.entries),
+        plain_quotes_(PlainQuotes(pass)),
+        by_field_(pass.pair_field != kWholeLine),
+        keyable_(kTested && !pass.entries && pass.start.empty() && pass.pairs.count() == 0) {
+    at_.most = pass.most;
+  }
+
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) Passed Walk() {
+    for (std::size_t window = 0;; window += kWindow) {
+      if (at_.pos >= window + kWindow) window = at_.pos - at_.pos % kWindow;
+      if (PassOverPlainWindows(&window)) continue;
+      if (!PassOverKeyedWindows(&window)) return at_.passed();
+      const LineMasks m = MasksAt<Form>(data_, size_, window, grammar_);
+      const Went went = PassOverCountedWindow(window, m);
+      if (went == Went::kEnded) return at_.passed();
+      if (went == Went::kNextWindow) continue;
+      if (!PassOverLinesOfWindow(window, m)) return at_.passed();
     }
-    entry = pos;
-    ++count;
+  }
+
+ private:
+  // Quoted fields are passed over in plain windows too, unless a pair could begin at a quote or
+  // at a blank after one (the windows' field bits hold both).
+  static bool PlainQuotes(const LinePass& pass) {
+    bool plain_quotes = kQuoted;
+    for (int k = 0; k < pass.pairs.count(); ++k) {
+      if (pass.pairs.first(k) == kQuote || pass.pairs.first(k) == kBlank) plain_quotes = false;
+    }
+    return plain_quotes;
+  }
+
+  // The unit that ends at the place is passed over: false when the pass ends there or before
+  // it (before: the check was not allowed to be made; there: it was the last the pass could
+  // take without one).
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) bool TakeUnit() {
+    if (at_.count == at_.most) {
+      if (pass_.check.before == nullptr) return false;
+      at_.most = pass_.check.before(pass_.check.context);
+      at_.count = 0;
+    }
+    at_.entry = at_.pos;
+    ++at_.count;
+    return at_.count != at_.most || pass_.check.before != nullptr;
+  }
+
+  // The plain windows from *window on, when the line looked at begins there (with no test and
+  // no start): true when the walk goes on with the window after the last one passed over.
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) bool PassOverPlainWindows(
+      std::size_t* window) {
+    if (kTested || !start_.empty() || at_.pos > *window || at_.pos == at_.quoted_line) {
+      return false;
+    }
+    PlainRun run{at_.pos, at_.entry, at_.count, at_.commas, 0, false};
+    const PlainWindowsRule rule{pair_field_, at_.most, pass_.check.before != nullptr,
+                                plain_quotes_};
+    *window = entries_ ? PassPlainWindows<Form, true>(data_, size_, *window, grammar_, rule, &run)
+                            : PassPlainWindows<Form, false>(data_, size_, *window, grammar_, rule, &run);
+    at_.pos = run.pos;
+    at_.entry = run.entry;
+    at_.count = run.count;
+    at_.commas = run.commas;
+    if (run.quoted_line) at_.quoted_line = at_.pos;
+    if (run.due == 0) return false;
+    // The window before is passed over: its units after the ones the pass could take, with a
+    // check before each run of them that the check allows.
+    std::size_t left = run.due - (at_.most - at_.count);
+    do {
+      at_.most = pass_.check.before(pass_.check.context);
+      at_.count = left < at_.most ? left : at_.most;  // not std::min: no address of a member
+      left -= at_.count;
+    } while (left > 0);
+    *window -= kWindow;  // on with the window after it
     return true;
-  };
-  for (std::size_t window = 0;; window += kWindow) {
-    if (pos >= window + kWindow) window = pos - pos % kWindow;
-    if (!kTested && start.empty() && pos <= window && pos != quoted_line) {
-      PlainRun run{pos, entry, count, commas, 0, false};
-      const bool checked = pass.check.before != nullptr;
-      window = entries ? PassPlainWindows<Form, true>(data, size, window, grammar, pair_field,
-                                                      most, checked, plain_quotes, &run)
-                       : PassPlainWindows<Form, false>(data, size, window, grammar, pair_field,
-                                                       most, checked, plain_quotes, &run);
-      pos = run.pos;
-      entry = run.entry;
-      count = run.count;
-      commas = run.commas;
-      if (run.quoted_line) quoted_line = pos;
-      if (run.due > 0) {
-        // The window before is passed over: its units after the ones the pass could take,
-        // with a check before each run of them that the check allows.
-        std::size_t left = run.due - (most - count);
-        do {
-          most = pass.check.before(pass.check.context);
-          count = std::min(left, most);
-          left -= count;
-        } while (left > 0);
-        window -= kWindow;  // on with the window after it
-        continue;
-      }
-    }
-    // Whole windows at a time while the last answer was passable and every line that begins in
-    // them (and the one looked at) begins with its key; a line with another first field in
-    // such a window is asked about there, and the run goes on with its answer when passable.
-    while (keyable && memo.passable && key.Take(memo) && pos + FieldKey::kMaxBytes <= size &&
-           (pos >= window || key.Begins(data + pos))) {
-      KeyedRun run{pos, count, most, commas};
+  }
+
+  // Whole windows at a time while the last answer was passable and every line that begins in
+  // them (and the one looked at) begins with its key; a line with another first field in such
+  // a window is asked about there, and the run goes on with its answer when passable. False
+  // when the pass ends at that line.
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) bool PassOverKeyedWindows(
+      std::size_t* window) {
+    while (keyable_ && memo_.passable && key_.Take(memo_) &&
+           at_.pos + FieldKey::kMaxBytes <= size_ &&
+           (at_.pos >= *window || key_.Begins(data_ + at_.pos))) {
+      KeyedRun run{at_.pos, at_.count, at_.most, at_.commas};
       const std::size_t w =
-          key.words() == 1
-              ? PassKeyedWindows<Form, 1>(data, size, window, grammar, key, pass.check, &run)
-              : PassKeyedWindows<Form, 2>(data, size, window, grammar, key, pass.check, &run);
-      pos = run.pos;
-      entry = pos;  // every line a unit
-      count = run.count;
-      most = run.most;
-      commas = run.commas;
-      if (commas > 0 && pos < w) {  // the line's first comma lies in the windows passed
-        first_comma = static_cast<std::size_t>(
-            static_cast<const char*>(std::memchr(data + pos, kFieldSeparator, w - pos)) - data);
+          key_.words() == 1
+              ? PassKeyedWindows<Form, 1>(data_, size_, *window, grammar_, key_, pass_.check, &run)
+              : PassKeyedWindows<Form, 2>(data_, size_, *window, grammar_, key_, pass_.check, &run);
+      at_.pos = run.pos;
+      at_.entry = at_.pos;  // every line a unit
+      at_.count = run.count;
+      at_.most = run.most;
+      at_.commas = run.commas;
+      if (at_.commas > 0 && at_.pos < w) {  // the line's first comma lies in the windows passed
+        at_.first_comma = static_cast<std::size_t>(
+            static_cast<const char*>(std::memchr(data_ + at_.pos, kFieldSeparator, w - at_.pos)) -
+            data_);
       }
-      window = w;
+      *window = w;
       if (run.other_key_comma == KeyedRun::kNoComma) break;
-      if (!FieldPassable(*pass.test, data + pos, run.other_key_comma - pos, &memo)) {
-        return Passed{entry, count};
+      if (!FieldPassable(*pass_.test, data_ + at_.pos, run.other_key_comma - at_.pos, &memo_)) {
+        return false;
       }
     }
-    const LineMasks m = MasksAt<Form>(data, size, window, grammar);
+    return true;
+  }
+
+  // Without a start, all the records that end in a full window are passed over at once by
+  // counting its separators, when from the line looked at on it holds no odd byte and no line
+  // feed but those after carriage returns, every fifth separator is a carriage return and the
+  // others commas, and no pair begins where it matters; the test, when there is one, is asked
+  // of each first field in turn. kOn when the window is not such a one.
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) Went PassOverCountedWindow(
+      std::size_t window, const LineMasks& m) {
+    if (!start_.empty() || window + kWindow + 1 > size_ || at_.pos >= window + kWindow) {
+      return Went::kOn;
+    }
+    const std::size_t from = at_.pos > window ? at_.pos - window : 0;
+    const uint64_t open = uint64_t{1} << from;
+    const uint64_t here = ~(open - 1);
+    const uint64_t returns = m.returns & here;
+    const uint64_t seps = (m.commas & here) | returns;
+    const uint64_t starts = m.starts & here;
+    const bool counted =
+        ((m.odd | (m.feeds & ~(m.returns << 1))) & here) == 0 &&
+        Form::Deposit(kEveryFifth << (kCommas - at_.commas), seps) == returns &&
+        (starts == 0 ||
+         (by_field_ && (starts & FieldsOf<Form>(seps, at_.commas, pair_field_, open)) == 0));
+    if (!counted) return Went::kOn;
+    // The commas that close first fields, in order.
+    uint64_t first_commas =
+        kTested
+            ? Form::Deposit(kEveryFifth << ((kCommas - at_.commas + 1) % kFieldsPerRecord), seps)
+            : 0;
+    // Without a test, the records that end units, fewer than the pass may still take, all at
+    // once. Only a line with a mark or a blank before its carriage return (or whose carriage
+    // return opens the window) may go on into the next.
+    const uint64_t unit_ends = !kTested && entries_
+                                   ? ClearContinuedEnds(data_, window, returns, (m.marked << 1) | 1)
+                                   : returns;
+    const bool at_once = !kTested && returns != 0 &&
+                         at_.count + static_cast<std::size_t>(Form::Count(unit_ends)) < at_.most;
+    if (at_once) {
+      at_.pos = LineStartAfter(data_, HighestAt(window, returns));
+      if (unit_ends != 0) at_.entry = LineStartAfter(data_, HighestAt(window, unit_ends));
+      at_.count += static_cast<std::size_t>(Form::Count(unit_ends));
+    }
+    for (uint64_t ends = at_once ? 0 : returns; ends != 0; ends &= ends - 1) {
+      if (kTested) {
+        if (at_.commas == 0) {
+          at_.first_comma = LowestAt(window, first_commas);
+          first_commas &= first_commas - 1;
+        }
+        if (!FieldPassable(*pass_.test, data_ + at_.pos, at_.first_comma - at_.pos, &memo_)) {
+          return Went::kEnded;
+        }
+        at_.commas = 0;
+      }
+      const std::size_t end = LowestAt(window, ends);
+      at_.pos = LineStartAfter(data_, end);
+      if (entries_ && EndsWithMark(data_, end)) continue;  // the entry goes on
+      if (!TakeUnit()) return Went::kEnded;
+    }
+    if (returns == 0) {
+      if (kTested && at_.commas == 0 && first_commas != 0) {
+        at_.first_comma = LowestAt(window, first_commas);
+      }
+      at_.commas += Form::Count(seps);
+    } else {  // the commas after the last carriage return
+      at_.commas = Form::Count(seps & ~BitsThrough(Highest(returns)));
+      if (kTested && at_.commas > 0) at_.first_comma = LowestAt(window, first_commas);
+    }
+    return Went::kNextWindow;
+  }
+
+  // The lines of the window from the one looked at on, one at a time, a quoted one read by the
+  // reader's rules: false when the pass ends at one of them.
+  QUORBIX_LINE_TARGET __attribute__((always_inline)) bool PassOverLinesOfWindow(
+      std::size_t window, const LineMasks& m) {
+    const std::string_view start = start_;
     // A quoted record is read byte by byte: one of the odd bytes sends the line there.
     const uint64_t refused = kQuoted ? m.feeds : m.refused();
-    // Without a start, all the records that end in a full window are passed over at once by
-    // counting its separators, when from the line looked at on it holds no odd byte and no line
-    // feed but those after carriage returns, every fifth separator is a carriage return and the
-    // others commas, and no pair begins where it matters; the test, when there is one, is asked
-    // of each first field in turn. Otherwise line by line.
-    if (start.empty() && window + kWindow + 1 <= size && pos < window + kWindow) {
-      const std::size_t from = pos > window ? pos - window : 0;
-      const uint64_t open = uint64_t{1} << from;
-      const uint64_t here = ~(open - 1);
-      const uint64_t returns = m.returns & here;
-      const uint64_t seps = (m.commas & here) | returns;
-      const uint64_t starts = m.starts & here;
-      if (((m.odd | (m.feeds & ~(m.returns << 1))) & here) == 0 &&
-          Form::Deposit(kEveryFifth << (kCommas - commas), seps) == returns &&
-          (starts == 0 ||
-           (by_field && (starts & FieldsOf<Form>(seps, commas, pair_field, open)) == 0))) {
-        // The commas that close first fields, in order.
-        uint64_t first_commas =
-            kTested ? Form::Deposit(kEveryFifth << ((kCommas - commas + 1) % kFieldsPerRecord), seps)
-                    : 0;
-        // Without a test, the records that end units, fewer than the pass may still take, all
-        // at once. A line ends its entry unless its last field ends with the continuation mark:
-        // only a line with a mark or a blank before its carriage return (or whose carriage
-        // return opens the window) is looked at.
-        uint64_t unit_ends = returns;
-        if (!kTested && entries) {
-          for (uint64_t maybe = returns & ((m.marked << 1) | 1); maybe != 0; maybe &= maybe - 1) {
-            if (EndsWithMark(data, window + static_cast<std::size_t>(Lowest(maybe)))) {
-              unit_ends &= ~(maybe & (~maybe + 1));
-            }
-          }
-        }
-        const bool at_once =
-            !kTested && returns != 0 &&
-            count + static_cast<std::size_t>(Form::Count(unit_ends)) < most;
-        if (at_once) {
-          const std::size_t end = window + static_cast<std::size_t>(63 - __builtin_clzll(returns));
-          pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
-          if (unit_ends != 0) {
-            const std::size_t last =
-                window + static_cast<std::size_t>(63 - __builtin_clzll(unit_ends));
-            entry = last + 1 + (data[last + 1] == kLineFeed ? 1 : 0);
-          }
-          count += static_cast<std::size_t>(Form::Count(unit_ends));
-        }
-        for (uint64_t ends = at_once ? 0 : returns; ends != 0; ends &= ends - 1) {
-          if (kTested) {
-            if (commas == 0) {
-              first_comma = window + static_cast<std::size_t>(Lowest(first_commas));
-              first_commas &= first_commas - 1;
-            }
-            if (!FieldPassable(*pass.test, data + pos, first_comma - pos, &memo)) {
-              return Passed{entry, count};
-            }
-            commas = 0;
-          }
-          const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
-          pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
-          if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
-          if (!take()) return Passed{entry, count};
-          if (count == most && pass.check.before == nullptr) return Passed{entry, count};
-        }
-        if (returns == 0) {
-          if (kTested && commas == 0 && first_commas != 0) {
-            first_comma = window + static_cast<std::size_t>(Lowest(first_commas));
-          }
-          commas += Form::Count(seps);
-        } else {  // the commas after the last carriage return
-          const uint64_t through = (uint64_t{2} << (63 - __builtin_clzll(returns))) - 1;
-          commas = Form::Count(seps & ~through);
-          if (kTested && commas > 0) {
-            first_comma = window + static_cast<std::size_t>(Lowest(first_commas));
-          }
-        }
-        continue;
-      }
-    }
     for (;;) {
-      const std::size_t from = pos > window ? pos - window : 0;
-      if (from >= kWindow) break;  // the line begins in a window after this one
+      const std::size_t from = at_.pos > window ? at_.pos - window : 0;
+      if (from >= kWindow) return true;  // the line begins in a window after this one
       const uint64_t here = ~uint64_t{0} << from;
       const uint64_t ends = m.returns & here;
-      const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
+      const uint64_t line = LineBits(here, ends);
       if (kQuoted && (m.odd & line) != 0) {
         QuotedLine q;
-        if (!ReadQuotedLine<Form>(data, size, pos, pass, &quoted_bits, &q) || q.pair ||
-            q.end - pos < start.size() ||
-            std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0) {
-          return Passed{entry, count};
+        if (!ReadQuotedLine<Form>(data_, size_, at_.pos, pass_, &quoted_bits_, &q) || q.pair ||
+            q.end - at_.pos < start.size() ||
+            std::char_traits<char>::compare(data_ + at_.pos, start.data(), start.size()) != 0) {
+          return false;
         }
-        if (kTested && (q.first_quoted ||
-                        !FieldPassable(*pass.test, data + pos, q.first_end - pos, &memo))) {
-          return Passed{entry, count};
+        if (kTested &&
+            (q.first_quoted ||
+             !FieldPassable(*pass_.test, data_ + at_.pos, q.first_end - at_.pos, &memo_))) {
+          return false;
         }
-        pos = q.end + 1 + (data[q.end + 1] == kLineFeed ? 1 : 0);
-        commas = 0;
-        if (entries && q.continues) continue;  // the entry goes on in the next line
-        if (!take()) return Passed{entry, count};
-        if (count == most && pass.check.before == nullptr) return Passed{entry, count};
+        at_.pos = LineStartAfter(data_, q.end);
+        at_.commas = 0;
+        if (entries_ && q.continues) continue;  // the entry goes on in the next line
+        if (!TakeUnit()) return false;
         continue;
       }
-      if ((refused & line) != 0) return Passed{entry, count};
+      if ((refused & line) != 0) return false;
       const uint64_t line_commas = m.commas & line;
-      if (kTested && commas == 0 && line_commas != 0) {
-        first_comma = window + static_cast<std::size_t>(Lowest(line_commas));
+      if (kTested && at_.commas == 0 && line_commas != 0) {
+        at_.first_comma = LowestAt(window, line_commas);
       }
       if ((m.starts & line) != 0) {
         // A pair in the field, by its first byte; or wholly inside the line: both of its
         // bytes' bits in it (a line running on has its second byte in the next window).
         const uint64_t found =
-            by_field ? m.starts & FieldBits<Form>(line, m.commas, commas, pair_field)
+            by_field_ ? m.starts & FieldBits<Form>(line, m.commas, at_.commas, pair_field_)
             : ends == 0 ? m.starts & line
                         : m.starts & line & (line >> 1);
-        if (found != 0) return Passed{entry, count};
+        if (found != 0) return false;
       }
-      commas += Form::Count(line_commas);
+      at_.commas += Form::Count(line_commas);
       if (ends == 0) {  // the line runs on into the next window
-        if (commas > kCommas) return Passed{entry, count};
-        break;
+        return at_.commas <= kCommas;
       }
-      const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
-      if (commas != kCommas || end + 1 >= size || end - pos < start.size() ||
-          std::char_traits<char>::compare(data + pos, start.data(), start.size()) != 0 ||
-          (kTested && !FieldPassable(*pass.test, data + pos, first_comma - pos, &memo))) {
-        return Passed{entry, count};
+      const std::size_t end = LowestAt(window, ends);
+      if (at_.commas != kCommas || end + 1 >= size_ || end - at_.pos < start.size() ||
+          std::char_traits<char>::compare(data_ + at_.pos, start.data(), start.size()) != 0 ||
+          (kTested &&
+           !FieldPassable(*pass_.test, data_ + at_.pos, at_.first_comma - at_.pos, &memo_))) {
+        return false;
       }
-      pos = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0);
-      commas = 0;
-      if (entries && EndsWithMark(data, end)) continue;  // the entry goes on
-      if (!take()) return Passed{entry, count};
-      if (count == most && pass.check.before == nullptr) return Passed{entry, count};
+      at_.pos = LineStartAfter(data_, end);
+      at_.commas = 0;
+      if (entries_ && EndsWithMark(data_, end)) continue;  // the entry goes on
+      if (!TakeUnit()) return false;
     }
   }
+
+  const char* const data_;
+  const std::size_t size_;
+  const LinePass& pass_;
+  const GrammarMasks<Form>& grammar_;
+  QuotedBits<Form>& quoted_bits_;
+  FieldKey& key_;
+  // What the pass asks, held here (the test's calls could otherwise change them for all the
+  // compiler knows, and they would be read again after each).
+  const std::string_view start_;
+  const int pair_field_;
+  const bool entries_;
+  const bool plain_quotes_;
+  const bool by_field_;  // the pairs are looked for in one field
+  const bool keyable_;   // lines may be passed over by their first fields' key alone: records
+                         // that are units, with no start and no pairs
+  WalkPlace at_;
+  // Held here, not beside: its fields stay in registers, where nothing the walk calls can
+  // reach them.
+  FieldMemo memo_;
+};
+
+template <typename Form, bool kTested, bool kQuoted>
+QUORBIX_LINE_TARGET inline Passed PassLinesWalk(std::string_view bytes, const LinePass& pass) {
+  const GrammarMasks<Form> grammar(pass.pairs, !kTested && pass.entries);
+  QuotedBits<Form> quoted_bits(bytes.data(), bytes.size(), pass.pairs);
+  FieldKey key;
+  LinesWalk<Form, kTested, kQuoted> walk(bytes, pass, grammar, &quoted_bits, &key);
+  return walk.Walk();
 }
 
 // The first line's facts, sixty-four bytes at a time.
@@ -901,17 +1064,17 @@ QUORBIX_LINE_TARGET inline bool ScanLineWalk(std::string_view bytes, const ByteP
   for (std::size_t window = 0;; window += kWindow) {
     const LineMasks m = MasksAt<Form>(data, size, window, grammar);
     const uint64_t ends = m.returns;
-    const uint64_t line = ends == 0 ? ~uint64_t{0} : (ends & (~ends + 1)) - 1;
+    const uint64_t line = LineBits(~uint64_t{0}, ends);
     if ((m.refused() & line) != 0) return false;
     for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
       if (commas == kCommas) return false;
-      out->commas[commas++] = window + static_cast<std::size_t>(Lowest(found));
+      out->commas[commas++] = LowestAt(window, found);
     }
     // A pair must end before the carriage return: both of its bytes' bits in the line.
     pair = pair || (m.starts & (ends == 0 ? line : line & (line >> 1))) != 0;
     if (ends != 0) {
       if (commas != kCommas) return false;
-      out->end = window + static_cast<std::size_t>(Lowest(ends));
+      out->end = LowestAt(window, ends);
       out->pair = pair;
       return true;
     }
@@ -937,24 +1100,24 @@ QUORBIX_LINE_TARGET inline std::size_t ScanLinesWalk(std::string_view bytes,
       if (from >= kWindow) break;  // the line begins in the next window
       const uint64_t here = ~uint64_t{0} << from;
       const uint64_t ends = m.returns & here;
-      const uint64_t line = ends == 0 ? here : here & ((ends & (~ends + 1)) - 1);
+      const uint64_t line = LineBits(here, ends);
       if ((m.refused() & line) != 0) return count;
       LineSpan& span = out[count];
       for (uint64_t found = m.commas & line; found != 0; found &= found - 1) {
         if (commas == kCommas) return count;
-        span.facts.commas[commas++] = window + static_cast<std::size_t>(Lowest(found)) - pos;
+        span.facts.commas[commas++] = LowestAt(window, found) - pos;
       }
       if (ends == 0) {  // the line runs on into the next window
         pair = pair || (m.starts & line) != 0;
         break;
       }
       pair = pair || (m.starts & line & (line >> 1)) != 0;
-      const std::size_t end = window + static_cast<std::size_t>(Lowest(ends));
+      const std::size_t end = LowestAt(window, ends);
       if (commas != kCommas || end + 1 >= size) return count;
       span.start = pos;
       span.facts.end = end - pos;
       span.facts.pair = pair;
-      span.length = end + 1 + (data[end + 1] == kLineFeed ? 1 : 0) - pos;
+      span.length = LineStartAfter(data, end) - pos;
       pos += span.length;
       commas = 0;
       pair = false;
