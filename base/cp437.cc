@@ -123,24 +123,6 @@ std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t* length) 
   return code_point;
 }
 
-std::string Utf8ToCp437(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const uint8_t b = static_cast<uint8_t>(text[i]);
-    std::size_t length = 1;
-    const std::optional<char32_t> code_point =
-        b < 0x80 ? std::nullopt : DecodeUtf8(text.substr(i), &length);
-    if (!code_point) {
-      out += static_cast<char>(b);
-    } else if (const std::optional<uint8_t> ch = UnicodeToCp437(*code_point)) {
-      out += static_cast<char>(*ch);
-    }
-    i += length;
-  }
-  return out;
-}
-
 namespace {
 
 // The UTF-8 bytes of every byte's glyph (at most three: every glyph lies below U+10000), and

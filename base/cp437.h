@@ -24,10 +24,6 @@ std::size_t Utf8Length(uint8_t lead);
 // The character of the UTF-8 sequence that bytes begin with, when they begin with a whole, valid
 // one (no overlong form, no surrogate, nothing beyond Unicode); *length is then its length.
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t* length);
-// Text from outside the program (the command line) in code page 437, as typed text is taken:
-// ASCII as it is, a UTF-8 character as the byte of its glyph (left out when the code page has
-// none), and a byte that begins no valid sequence as that byte itself.
-std::string Utf8ToCp437(std::string_view text);
 std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace base

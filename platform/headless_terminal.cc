@@ -12,6 +12,7 @@
 #include "base/screen_model.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
+#include "platform/transliteration.h"
 
 namespace platform {
 namespace {
@@ -122,6 +123,11 @@ std::optional<uint8_t> HeadlessTerminal::NextByte() {
 Key HeadlessTerminal::ReadKey(const base::ScreenModel&) {
   for (;;) {
     ThrowIfInterrupted();
+    if (!typed_ahead_.empty()) {
+      const uint8_t ch = static_cast<uint8_t>(typed_ahead_.front());
+      typed_ahead_.erase(0, 1);
+      return CharKey(ch);
+    }
     const std::optional<uint8_t> next = NextByte();
     if (!next) throw EndOfInput{};
     const uint8_t b = *next;
@@ -153,8 +159,11 @@ Key HeadlessTerminal::ReadKey(const base::ScreenModel&) {
       pending_.insert(0, sequence.substr(1));
       return CharKey(b);
     }
-    if (const std::optional<uint8_t> ch = base::UnicodeToCp437(*code_point)) return CharKey(*ch);
-    // A character the code page cannot show is no key at all.
+    if (std::optional<std::string> bytes = CharacterInCp437(*code_point)) {
+      typed_ahead_ = bytes->substr(1);
+      return CharKey(static_cast<uint8_t>((*bytes)[0]));
+    }
+    // A character that stands for nothing in the code page is no key at all.
   }
 }
 

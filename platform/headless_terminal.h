@@ -1,7 +1,8 @@
 // The terminal when standard input is not a terminal (tests, benchmarks, scripts). Keys are
 // the bytes of the input: LF, CR LF or CR is Enter, 8 and 127 Backspace, 27 Esc; a valid UTF-8
-// sequence is the code page 437 byte of its glyph (ignored when the code page has none), any
-// other byte from 0x80 up is taken as a code page 437 byte itself. The key test never finds a
+// sequence is a character, typed as the code page 437 bytes it stands as
+// (platform::CharacterInCp437: Ú as ú, Œ as the two keys O and E; ignored when there are none),
+// any other byte from 0x80 up is taken as a code page 437 byte itself. The key test never finds a
 // key waiting: typed-ahead input is for the prompts only.
 //
 // Each keyboard wait first writes the screen: 25 lines, each row in UTF-8 without its trailing
@@ -51,6 +52,7 @@ class HeadlessTerminal : public Terminal {
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;
   std::string pending_;  // bytes of an invalid UTF-8 sequence, taken again one by one
+  std::string typed_ahead_;  // the keys still to come of a character that stands as several
   bool after_cr_ = false;               // an LF right after a CR belongs to the same Enter
   bool at_end_ = false;
 };

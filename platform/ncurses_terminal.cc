@@ -26,6 +26,7 @@
 #include "base/screen_model.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
+#include "platform/transliteration.h"
 
 namespace platform {
 namespace {
@@ -168,6 +169,7 @@ class NcursesTerminal : public Terminal {
   Key ReadKey(const base::ScreenModel& screen) override {
     for (;;) {
       ThrowIfInterrupted();
+      if (std::optional<Key> key = TypedAhead()) return *key;
       FollowJobControl(screen);
       Render(screen, false);
       ThrowIfGone();
@@ -181,6 +183,7 @@ class NcursesTerminal : public Terminal {
 
   std::optional<Key> PollKey(const base::ScreenModel& screen) override {
     ThrowIfInterrupted();
+    if (std::optional<Key> key = TypedAhead()) return key;
     FollowJobControl(screen);
     const auto now = std::chrono::steady_clock::now();
     if (now - last_poll_render_ >= kPollRenderEvery) {
@@ -214,8 +217,12 @@ class NcursesTerminal : public Terminal {
         return std::nullopt;
       case CursesInput::Kind::kIgnored:
         return std::nullopt;
+      case CursesInput::Kind::kRefused:
+        if (!TooSmall()) beep();
+        return std::nullopt;
       case CursesInput::Kind::kKey:
         if (TooSmall()) return std::nullopt;
+        typed_ahead_ = input.more;
         return input.key;
     }
     return std::nullopt;
@@ -245,6 +252,15 @@ class NcursesTerminal : public Terminal {
 
  private:
   static bool TooSmall() { return LINES < base::kRows || COLS < base::kCols; }
+
+  // The next key of a character that stands as several bytes, if one is left.
+  std::optional<Key> TypedAhead() {
+    if (typed_ahead_.empty()) return std::nullopt;
+    Key key;
+    key.ch = static_cast<uint8_t>(typed_ahead_.front());
+    typed_ahead_.erase(0, 1);
+    return key;
+  }
 
   // The terminal went away (hung up, or its writes fail): the program ends as on SIGHUP, which
   // a terminal that hangs up sends to the processes it controls.
@@ -432,6 +448,7 @@ class NcursesTerminal : public Terminal {
   std::chrono::steady_clock::time_point last_poll_render_{};
   std::chrono::steady_clock::time_point last_poll_input_{};
   std::vector<std::string> final_rows_;
+  std::string typed_ahead_;  // the keys still to come of a character that stands as several
 };
 
 }  // namespace
@@ -465,10 +482,14 @@ CursesInput MapCursesInput(bool function_key, uint32_t code, int suspend_key) {
     input.key.ch = static_cast<uint8_t>(code);
     return input;
   }
-  if (const std::optional<uint8_t> ch = base::UnicodeToCp437(static_cast<char32_t>(code))) {
+  if (code >= 0x80 && code < 0xA0) return input;  // a C1 control code: no character
+  if (const std::optional<std::string> bytes = CharacterInCp437(static_cast<char32_t>(code))) {
     input.kind = CursesInput::Kind::kKey;
-    input.key.ch = *ch;
+    input.key.ch = static_cast<uint8_t>((*bytes)[0]);
+    input.more = bytes->substr(1);
+    return input;
   }
+  input.kind = CursesInput::Kind::kRefused;
   return input;
 }
 

@@ -21,14 +21,18 @@ constexpr int kNoSuspendKey = -1;
 // What one key code from curses means to the program.
 struct CursesInput {
   enum class Kind {
-    kKey,        // key holds it
-    kIgnored,    // a character code page 437 cannot show, a mouse event, ...
+    kKey,        // key holds it (and more the keys after it)
+    kIgnored,    // a mouse event, a C1 control code, ...
+    kRefused,    // a character that stands for nothing in code page 437: refused with a beep
     kResize,     // the terminal changed size: repaint
     kInterrupt,  // Ctrl-C, which raw mode delivers as byte 3: leave as after SIGINT
     kSuspend,    // the terminal's susp key (Ctrl-Z), which raw mode delivers as its byte
   };
   Kind kind = Kind::kIgnored;
   Key key;
+  // A character that stands as several code page 437 bytes (platform::CharacterInCp437: Œ as
+  // OE) is key with its first byte, then one character key for each byte here.
+  std::string more;
 };
 // function_key: code is a KEY_* value curses decoded; else code is a character.
 // suspend_key: the byte of the terminal's susp key, -1 when it has none.

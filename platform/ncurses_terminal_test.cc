@@ -52,12 +52,15 @@ const KeyMapCase kKeyMapCases[] = {
     {"full block", false, 0x2588, In::kKey, K::kChar, 0xDB},
     {"sharp s", false, 0xDF, In::kKey, K::kChar, 0xE1},
     {"no-break space", false, 0xA0, In::kKey, K::kChar, 0xFF},
-    {"euro sign has no glyph", false, 0x20AC, In::kIgnored, K::kChar, 0},
+    {"U acute, lacking, as its small form", false, 0xDA, In::kKey, K::kChar, 0xA3},
+    {"E grave, lacking, as its small form", false, 0xC8, In::kKey, K::kChar, 0x8A},
+    {"O stroke, lacking in both cases, as O", false, 0xD8, In::kKey, K::kChar, 'O'},
     {"C1 control", false, 0x85, In::kIgnored, K::kChar, 0},
-    {"emoji", false, 0x1F600, In::kIgnored, K::kChar, 0},
+    {"a Chinese character stands for nothing: refused", false, 0x4E2D, In::kRefused, K::kChar, 0},
+    {"emoji", false, 0x1F600, In::kRefused, K::kChar, 0},
     {"Ctrl-Z, the susp key, suspends", false, 26, In::kSuspend, K::kChar, 0},
     // A character code equal to a KEY_* value is still a character.
-    {"character 0x104", false, 0x104, In::kIgnored, K::kChar, 0},
+    {"character 0x104", false, 0x104, In::kKey, K::kChar, 'A'},
 };
 
 TEST(NcursesTerminalTest, KeyMap) {
@@ -69,6 +72,16 @@ TEST(NcursesTerminalTest, KeyMap) {
       EXPECT_EQ(c.ch, input.key.ch) << c.name;
     }
   }
+}
+
+TEST(NcursesTerminalTest, ACharacterOfSeveralLettersIsSeveralKeys) {
+  const CursesInput oe = MapCursesInput(false, 0x152, 26);  // the ligature OE
+  ASSERT_EQ(In::kKey, oe.kind);
+  EXPECT_EQ('O', oe.key.ch);
+  EXPECT_EQ("E", oe.more);
+  const CursesInput euro = MapCursesInput(false, 0x20AC, 26);  // no glyph: its nearest letters
+  ASSERT_EQ(In::kKey, euro.kind);
+  EXPECT_EQ(std::string("EUR"), std::string(1, static_cast<char>(euro.key.ch)) + euro.more);
 }
 
 TEST(NcursesTerminalTest, TheSuspendKeyIsTheTerminalsOwn) {

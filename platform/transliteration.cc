@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/cp437.h"
+#include "base/cp437_letters.h"
 
 namespace platform {
 namespace {
@@ -60,6 +61,13 @@ std::optional<std::string> TransliterateToCp437(char32_t code_point) {
     if (byte < 0x20 || byte == 0x7F) return std::nullopt;
   }
   return result;
+}
+
+std::optional<std::string> CharacterInCp437(char32_t code_point) {
+  std::optional<base::Cp437Letters> letters =
+      base::LettersInCp437(code_point, &TransliterateToCp437);
+  if (!letters) return std::nullopt;
+  return std::move(letters->bytes);
 }
 
 }  // namespace platform

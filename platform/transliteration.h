@@ -13,6 +13,11 @@ namespace platform {
 // (a Chinese character) or gives a control byte.
 std::optional<std::string> TransliterateToCp437(char32_t code_point);
 
+// A character from outside the program (a key, a command-line word) in code page 437 by the one
+// rule of base/cp437_letters.h, these nearest letters last: Ú as ú, Ø as O. nullopt when no
+// rule gives anything.
+std::optional<std::string> CharacterInCp437(char32_t code_point);
+
 }  // namespace platform
 
 #endif  // QUORBIX_PLATFORM_TRANSLITERATION_H_

@@ -32,5 +32,21 @@ TEST(TransliterationTest, TheNearestLettersOrNone) {
   setlocale(LC_CTYPE, "C");
 }
 
+// The one rule of every edge with the host's nearest letters: in the form a name is stored in,
+// each letter of Latin-1 and Latin Extended-A is one way whatever its case.
+TEST(TransliterationTest, CharactersInTheCodePage) {
+  const NearestCase kCases[] = {
+      {U'\u00FA', "\xA3"},  {U'\u00DA', "\xA3"},  // ú, Ú as ú
+      {U'\u00D8', "O"},     {U'\u0141', "L"},     // Ø, Ł: nearest letters
+      {U'\u0152', "OE"},    {U'\u00DE', "TH"},    // Œ, Þ
+      {U'\u00A5', "\x9D"},  {U'\u20AC', "EUR"},   // the yen sign is in the code page
+      {U'\u4E2D', std::nullopt},
+  };
+  for (const NearestCase& c : kCases) {
+    EXPECT_EQ(c.nearest, CharacterInCp437(c.code_point))
+        << "U+" << std::hex << static_cast<unsigned>(c.code_point);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/cp437.h"
+#include "base/cp437_letters.h"
 #include "base/text.h"
 #include "database/record_grammar.h"
 #include "database/tables.h"
@@ -87,7 +88,7 @@ void CheckRow(const database::Tables& tables, const CountryRules& country_rules,
 
 // A byte of a data file stands for the character: printable, so that no field, line or file
 // ends inside a name. The glyphs of the control bytes (a smiley for 1, an arrow for 26) would.
-bool Printable(std::optional<uint8_t> byte) { return byte && *byte >= 0x20 && *byte != 0x7F; }
+bool Printable(uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
 
 std::string Utf8Text(char32_t code_point) {
   std::string text;
@@ -95,9 +96,11 @@ std::string Utf8Text(char32_t code_point) {
   return text;
 }
 
-// A field of the table in code page 437. A character that has no byte there is written, with
-// reading.transliterate, as its nearest letters where they are known (each one noted); else it
-// is the field's fault, and the first fault ends the field.
+// A field of the table in code page 437 by the rule every edge takes (base/cp437_letters.h):
+// its own byte, a letter the code page lacks in its other case (Ú as ú), and with
+// reading.transliterate its nearest letters where they are known (each one noted). A character
+// that stands for nothing, or for a control byte, is the field's fault, and the first fault
+// ends the field.
 std::string ConvertField(std::string_view utf8, const CsvReading& reading,
                          const std::function<void(const std::string&)>& fault,
                          const std::function<void(const std::string&)>& note) {
@@ -106,23 +109,29 @@ std::string ConvertField(std::string_view utf8, const CsvReading& reading,
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t c = NextCodePoint(utf8, &i);
     ++count;
-    const std::optional<uint8_t> byte = base::UnicodeToCp437(c);
-    if (Printable(byte)) {
-      out.push_back(static_cast<char>(*byte));
-      continue;
-    }
     const std::string where = "character " + std::to_string(count) + ", " + CodePointName(c);
-    if (byte || c < 0x20 || c == 0x7F) {
+    if (c < 0x20 || c == 0x7F) {
       fault(where + ", is a control character, which a data file cannot hold");
       return out;
     }
-    const std::optional<std::string> nearest = platform::TransliterateToCp437(c);
-    if (nearest && reading.transliterate) {
-      note(where + " \"" + Utf8Text(c) + "\", written as \"" + base::Cp437ToUtf8(*nearest) +
-           "\"");
-      out += *nearest;
+    const std::optional<base::Cp437Letters> letters = base::LettersInCp437(
+        c, reading.transliterate ? &platform::TransliterateToCp437 : nullptr);
+    if (letters && !std::all_of(letters->bytes.begin(), letters->bytes.end(), [](char b) {
+          return Printable(static_cast<uint8_t>(b));
+        })) {
+      fault(where + ", is a control character, which a data file cannot hold");
+      return out;
+    }
+    if (letters) {
+      if (letters->way == base::Cp437Letters::Way::kNearest) {
+        note(where + " \"" + Utf8Text(c) + "\", written as \"" +
+             base::Cp437ToUtf8(letters->bytes) + "\"");
+      }
+      out += letters->bytes;
       continue;
     }
+    const std::optional<std::string> nearest =
+        reading.transliterate ? std::nullopt : platform::TransliterateToCp437(c);
     if (nearest) {
       fault(where + ", has no code page 437 character (--translit writes \"" +
             base::Cp437ToUtf8(*nearest) + "\" for \"" + Utf8Text(c) + "\")");
@@ -237,15 +246,17 @@ bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* po
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t c = NextCodePoint(utf8, &i);
     ++count;
-    const std::optional<uint8_t> byte = base::UnicodeToCp437(c);
+    const std::optional<std::string> bytes =
+        c < 0x20 || c == 0x7F ? std::nullopt : platform::CharacterInCp437(c);
     // The glyphs of the control bytes (a smiley for 1, an arrow for 26) would end fields,
     // lines or the file itself.
-    if (!byte || *byte < 0x20 || *byte == 0x7F) {
+    if (!bytes || !std::all_of(bytes->begin(), bytes->end(),
+                               [](char b) { return Printable(static_cast<uint8_t>(b)); })) {
       *position = count;
       *code_point = c;
       return false;
     }
-    out->push_back(static_cast<char>(*byte));
+    *out += *bytes;
   }
   return true;
 }

@@ -20,8 +20,10 @@ namespace dbtools {
 // The header row a table of people begins with.
 inline constexpr std::string_view kCsvHeader = "surname,next,least,countries,sources";
 
-// How a table is read. With transliterate, a character that code page 437 lacks is written as
-// its nearest letters where the C library knows them ("ø" as "o"), and each such character goes
+// How a table is read. A letter that code page 437 lacks is written in its other case where the
+// code page holds that ("Ú" as "ú"). With transliterate, a character that it lacks in both cases
+// is written as its nearest letters where the C library knows them ("ø" as "o"), and each such
+// character goes
 // to *notes as "row R, column C (name): character N, U+00F8 "ø", written as "o"".
 struct CsvReading {
   bool transliterate = false;
@@ -60,10 +62,11 @@ std::string TwoDigitYears(std::string_view countries, std::vector<std::string>* 
 // "U+00F8".
 std::string CodePointName(char32_t code_point);
 
-// UTF-8 text as the code page 437 bytes of a data file's field. Unlike base::Utf8ToCp437, which
-// takes typed text and leaves out what it cannot convert, this refuses: on a character without
-// a byte (or one that would stand for a control byte in a data file) returns false with the
-// character's position, counted from 1, and its code point.
+// Text given to the tool (UTF-8) as the code page 437 bytes a data file's field holds, by the
+// rule of every edge (platform::CharacterInCp437: Ú as ú, Ø as O), as a name typed at the
+// keyboard is taken. Unlike base::Utf8ToCp437, which leaves out what it cannot convert, this
+// refuses: on a character that stands for nothing (or for a control byte, which would end a
+// field) returns false with the character's position, counted from 1, and its code point.
 bool FieldBytesFromUtf8(std::string_view utf8, std::string* out, std::size_t* position,
                         char32_t* code_point);
 

@@ -28,9 +28,9 @@ NameList AskLeadingLettersRequest(screen::Console& console) {
     console.LineEnd();
   }
   RequestedName& slot = names.slots[1];
-  slot.surname = base::ToCapitals(letters);
+  slot.surname = base::ToFullCapitals(letters);
   slot.next_name =
-      base::ToCapitals(console.PlainPrompt("leading letters of next name (optional): "));
+      base::ToFullCapitals(console.PlainPrompt("leading letters of next name (optional): "));
   slot.least_name.clear();
   names.count = 1;
   return names;

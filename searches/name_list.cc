@@ -6,7 +6,7 @@ namespace searches {
 
 std::string RequestedSurname(std::string typed) {
   if (typed.size() > 3 && typed.back() == '?') typed.back() = kPrefixMark;
-  return base::ToCapitals(typed);
+  return base::ToFullCapitals(typed);
 }
 
 bool EndsNameList(std::string_view typed) {

@@ -24,8 +24,9 @@ struct NameList {
   int count = 0;  // slots in use, from slot 1; 0: nothing to search
 };
 
-// A surname as typed (at the name entry, on the command line), as the list holds it: in
-// capitals, a final "?" after three characters or more turned into the prefix mark.
+// A surname as typed (at the name entry, on the command line), as the list holds it: in the
+// form the database stores (base::ToFullCapitals), a final "?" after three characters or more
+// turned into the prefix mark.
 std::string RequestedSurname(std::string typed);
 
 // Whether an answer at the surname ends the list instead of naming a surname: fewer than 2

@@ -38,8 +38,8 @@ int EnterNames(screen::Console& console, NameList& names) {
     if (EndsNameList(surname)) return n - 1;
     RequestedName& slot = names.slots[n];
     slot.surname = RequestedSurname(surname);
-    slot.next_name = base::ToCapitals(console.SameLinePrompt("   next: "));
-    slot.least_name = base::ToCapitals(console.PlainPrompt("   least: "));
+    slot.next_name = base::ToFullCapitals(console.SameLinePrompt("   next: "));
+    slot.least_name = base::ToFullCapitals(console.PlainPrompt("   least: "));
     ++n;
   }
   return kMaxNames;

@@ -65,7 +65,7 @@ struct Unlisted {
 
 std::optional<PhoneticRequest> AskPhoneticRequest(screen::Console& console) {
   std::string spelling =
-      base::ToCapitals(console.PlainPrompt("probable spelling of most significant name: "));
+      base::ToFullCapitals(console.PlainPrompt("probable spelling of most significant name: "));
   if (spelling.size() < kMinSpelling) return std::nullopt;
   return PhoneticRequest{std::move(spelling)};
 }

@@ -1,7 +1,8 @@
 #include "shell/command_line.h"
 
-#include "base/cp437.h"
+#include "base/cp437_letters.h"
 #include "base/text.h"
+#include "platform/transliteration.h"
 
 namespace shell {
 
@@ -16,7 +17,7 @@ std::string CommandTail(int argc, char** argv) {
     if (i > first) tail += ' ';
     tail += argv[i];
   }
-  return base::Utf8ToCp437(tail);
+  return base::Utf8ToCp437(tail, &platform::TransliterateToCp437);
 }
 
 std::array<std::string, 3> SplitCommandLine(std::string_view tail) {

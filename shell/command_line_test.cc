@@ -60,7 +60,9 @@ TEST(CommandLineTest, TailIsConvertedToTheCodePage) {
   const std::pair<const char*, const char*> kCases[] = {
       {"m\xc3\xbcller", "m\x81ller"},                 // u with diaeresis
       {"\xc3\x89mile \xe2\x96\x88", "\x90mile \xdb"},  // capital E acute, full block
-      {"a\xe2\x82\xac" "b", "ab"},                     // the euro sign has no glyph: left out
+      {"a\xe2\x82\xac" "b", "aEURb"},                  // the euro sign: its nearest letters
+      {"a\xe4\xb8\xad" "b", "ab"},                     // stands for nothing: left out
+      {"\xc3\x9a\xc3\x98", "\xa3O"},                    // U acute as its small form, O stroke as O
       {"\xe9mile", "\xe9mile"},                         // not UTF-8: the byte stays itself
       {"x\xc3", "x\xc3"},                               // a sequence cut short
       {"\xc0\x80z", "\xc0\x80z"},                       // an overlong form is two bytes

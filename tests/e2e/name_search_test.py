@@ -143,11 +143,14 @@ class NameSearchTest(unittest.TestCase):
 
     def test_command_line_names_are_converted_to_the_code_page(self):
         # The shell hands the words over in UTF-8; the search sees code page 437, as typed
-        # names are: u with diaeresis is byte 0x81 and stays small, the euro sign has no glyph.
+        # names are, in the form the database stores: u with diaeresis in capitals, a grave
+        # small (the code page has no capital of it), the euro sign as its nearest letters, a
+        # Chinese character, which stands for nothing, left out.
         for words, shown in (
-                ([b"m\xc3\xbcller"], "not found: M\u00fcLLER"),
-                ([b"\xc3\xa9mile", b"s\xc3\xa0"], "not found: \u00e9MILE  S\u00e0"),
-                ([b"ab\xe2\x82\xacc"], "not found: ABC")):
+                ([b"m\xc3\xbcller"], "not found: M\u00dcLLER"),
+                ([b"\xc3\xa9mile", b"s\xc3\xa0"], "not found: \u00c9MILE  S\u00e0"),
+                ([b"ab\xe2\x82\xacc"], "not found: ABEURC"),
+                ([b"ab\xe4\xb8\xadc"], "not found: ABC")):
             for env in ({"LANG": "C.UTF-8"}, {"LANG": "C", "LC_ALL": "C"}):
                 run = headless.run(b"x\rX\r", args=words, env=env)
                 self.assertEqual(0, run.status, run.stderr)

@@ -678,7 +678,7 @@ class JsonAnswersTest(unittest.TestCase):
         return db
 
     def test_the_fields_of_an_entry_and_the_totals(self):
-        # build stores the names in full capitals; the request keeps them as typed.
+        # build stores the names in full capitals, and the request is taken in the same form.
         muller = {"type": "entry", "surname": "M\u00dcLLER", "next_name": "JOS\u00c9", "least_name": "",
                   "countries": [
                       {"code": "GE", "name": "Germany", "first_year": 1960, "last_year": 1970},
@@ -692,7 +692,7 @@ class JsonAnswersTest(unittest.TestCase):
             found = self.answers("find", "--json", db, "M\u00fcLLER", "NOBODY,X")
             self.assertEqual([
                 dict(muller, pages=5,
-                     request={"surname": "M\u00fcLLER", "next_name": "", "least_name": ""}),
+                     request={"surname": "M\u00dcLLER", "next_name": "", "least_name": ""}),
                 {"type": "totals", "totals": {"entries": 1, "pages": 5, "not_found": [
                     {"surname": "NOBODY", "next_name": "X", "least_name": ""}]}},
             ], found)

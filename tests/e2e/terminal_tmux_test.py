@@ -99,13 +99,23 @@ class TerminalTest(unittest.TestCase):
         with self.session() as s:
             grid = s.wait_for(PROMPT)
             row, col = grid.cursor
-            s.send("ab\u00fc\u2588\u20ac")  # the euro sign has no glyph in code page 437
+            s.send("ab\u00fc\u2588\u4e2d")  # a Chinese character stands for nothing there
             s.key("Left", "Left", "BSpace")
             grid = s.wait_for(PROMPT + "a\u00fc\u2588")
             self.assertEqual((row, col + 1), grid.cursor)
             s.key("End", "Escape")
             grid = s.wait_until(lambda g: g.rows[row - 1].rstrip() + " " == PROMPT, what="cleared")
             self.assertEqual((row, col), grid.cursor)
+
+    def test_letters_the_code_page_lacks_are_typed_as_it_stands_them(self):
+        # U acute as its small form, the ligature OE as two keys that edit one by one.
+        with self.session() as s:
+            s.wait_for(PROMPT)
+            s.send("n\u00da\u0152")
+            s.wait_for(PROMPT + "n\u00faOE")
+            s.key("BSpace")
+            s.wait_for(PROMPT + "n\u00faO")
+            s.key("Escape")
 
     def test_a_stray_byte_loses_no_keys(self):
         # In a UTF-8 locale: a byte that starts or continues no valid UTF-8 sequence is its
@@ -133,7 +143,7 @@ class TerminalTest(unittest.TestCase):
     def test_command_line_name_is_converted_like_typed_text(self):
         with TmuxSession(["./Quorbix.EXE", "m\u00fcller"], cwd=db_dir()) as s:
             s.wait_for(" search completed")
-            grid = s.wait_for("not found: M\u00fcLLER")
+            grid = s.wait_for("not found: M\u00dcLLER")  # as the database stores it
             self.assertNotIn("\u251c", grid.text())  # no UTF-8 bytes taken for glyphs
             s.send("x")
             s.wait_for(PROMPT)
@@ -142,7 +152,8 @@ class TerminalTest(unittest.TestCase):
 
     def test_typed_text_in_a_locale_that_is_not_utf8(self):
         # LANG=C on a UTF-8 terminal: the terminal's UTF-8 arrives whole, a byte that begins no
-        # UTF-8 sequence stays that byte, and nothing after them is lost.
+        # UTF-8 sequence stays that byte, and nothing after them is lost: the euro sign, which
+        # code page 437 lacks, is typed as its nearest letters.
         with headless_temp_dir() as tmp:
             out = os.path.join(tmp, "OUT.TXT")
             with TmuxSession("./Quorbix.EXE", cwd=db_dir(),
@@ -163,7 +174,7 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(0, s.wait_exit())
                 self.assertTrue(s.terminal_restored(), s.pane_modes())
             with open(out, "rb") as f:
-                self.assertIn(b"not found: M\x81LLERX\xe9Z", f.read())
+                self.assertIn(b"not found: M\x9aLLEREURX\xe9Z", f.read())
 
 
 if __name__ == "__main__":
