@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,6 +124,19 @@ std::string HostComponent(std::string part, HostNames host_names) {
   return host;
 }
 
+// A name that is "~" or begins with "~/" (or "~\\") starts in the user's home directory: the
+// rest of the name after the "~" then goes from $HOME, which is taken as it is, never matched
+// in another case. "~USER" is a name like any other, and so is "./~/...", the way to a
+// directory of that name. nullopt for a name that does not begin so; without a home (HOME
+// unset or empty) such a name throws Failure(76).
+std::optional<std::string> HomeStart(std::string_view dos_name) {
+  if (dos_name.empty() || dos_name[0] != '~') return std::nullopt;
+  if (dos_name.size() > 1 && dos_name[1] != '/' && dos_name[1] != '\\') return std::nullopt;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') throw Failure(kPathNotFound);
+  return std::string(home);
+}
+
 SplitName Split(const DriveMap& drives, std::string_view dos_name, HostNames host_names) {
   if (dos_name.find('\0') != std::string_view::npos) throw Failure(kBadFileName);
   SplitName split;
@@ -135,6 +149,9 @@ SplitName Split(const DriveMap& drives, std::string_view dos_name, HostNames hos
     rest.remove_prefix(2);
   } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
     split.start.assign(1, '/');  // the host root
+  } else if (std::optional<std::string> home = HomeStart(rest)) {
+    split.start = std::move(*home);
+    rest.remove_prefix(1);
   }
   std::vector<std::string> parts;
   std::string part;
@@ -181,6 +198,11 @@ std::string PlaceOf(const DriveMap& drives, std::string_view dos_name) {
     return dir ? place + " in " + *dir : place;
   }
   if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) return place;
+  try {
+    if (const std::optional<std::string> home = HomeStart(dos_name)) return place + " in " + *home;
+  } catch (const Failure&) {
+    return place;  // no home to name
+  }
   char cwd[PATH_MAX];
   return getcwd(cwd, sizeof cwd) != nullptr ? place + " in " + cwd : place;
 }

@@ -31,7 +31,9 @@ HostNames LocaleHostNames();
 
 // DOS names: an optional drive prefix "X:", then components separated by '/' or '\\'. A
 // name starting with a separator is absolute: from the drive's directory with a prefix, from
-// the host's root without. Each component is looked up in its host directory afresh on every
+// the host's root without. A name that is "~" or begins with "~/" goes from the home directory,
+// $HOME as it is (never matched in another case; "~USER" is an ordinary name, and "./~/" the
+// way to a directory named "~"); without a home it throws Failure(76). Each component is looked up in its host directory afresh on every
 // call: an exact byte match first, else a match that folds only the letters a-z onto A-Z (the
 // bytewise-smallest such name when there are several). One trailing '.' of a component is
 // dropped ("SMITH." names the file "smith"). Directories on the way only match directories;

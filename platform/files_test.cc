@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,72 @@ TEST(FilesResolveTest, FindsNamesLikeDos) {
       EXPECT_EQ(c.code, FailureCode([&] { files.Resolve(c.dos_name); })) << c.label;
     }
   }
+}
+
+// HOME set for one test, and put back afterwards.
+class HomeSetTo {
+ public:
+  explicit HomeSetTo(const char* home) {
+    if (const char* old = getenv("HOME")) old_ = old;
+    if (home != nullptr) {
+      setenv("HOME", home, 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+  ~HomeSetTo() {
+    if (old_) {
+      setenv("HOME", old_->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(FilesResolveTest, TildeGoesFromTheHomeDirectoryAsItIs) {
+  TempDir dir;
+  dir.Dir("Home/Sub");
+  dir.Put("Home/out.txt", "");
+  dir.Dir("~/Sub");
+  dir.Dir("~ann");
+  const std::string work = dir.path();
+  const struct {
+    const char* home;  // HOME, after the temporary directory's path; nullptr: unset
+    const char* name;
+    const char* found;  // the host path: "@" stands for the temporary directory's path
+    int code;
+  } kCases[] = {
+      {"/Home", "~/OUT.TXT", "@/Home/out.txt", 0},  // the rest is matched in any case
+      {"/Home", "~\\SUB\\NEW.TXT", "@/Home/Sub/NEW.TXT", 0},
+      {"/home", "~/NEW.TXT", nullptr, 76},          // $HOME itself is not case-matched
+      {"/Home", "~", nullptr, 64},                  // the directory is no file
+      {"/Home", "~ANN/NEW.TXT", "~ann/NEW.TXT", 0},  // ~user is a name like any other
+      {"/Home", "./~/SUB/NEW.TXT", "./~/Sub/NEW.TXT", 0},  // the directory named ~
+      {"/Home", "~NEW.TXT", "~NEW.TXT", 0},
+      {nullptr, "~/NEW.TXT", nullptr, 76},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  for (const auto& c : kCases) {
+    const std::string value = c.home == nullptr ? "" : work + c.home;
+    const HomeSetTo set(c.home == nullptr ? nullptr : value.c_str());
+    Files files;
+    std::string path;
+    EXPECT_EQ(c.code, FailureCode([&] { path = files.ResolveForCreate(c.name); }))
+        << c.name << " with HOME " << value;
+    if (c.found == nullptr) continue;
+    std::string expected = c.found;
+    if (expected[0] == '@') expected = work + expected.substr(1);
+    EXPECT_EQ(expected, path) << c.name;
+  }
+  {
+    const HomeSetTo empty("");
+    EXPECT_EQ(76, FailureCode([&] { Files().ResolveForCreate("~/NEW.TXT"); }));
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(FilesResolveTest, CaseVariantPairGivesSameWinnerEveryTime) {

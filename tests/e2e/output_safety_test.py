@@ -191,6 +191,54 @@ class ProtectedFilesTest(unittest.TestCase):
         self.assertEqual(b"\x1a", read(os.path.join(self.dir, "sub", "AAA")))
 
 
+class HomeDirectoryTest(unittest.TestCase):
+    """A typed name that is ~ or begins with ~/ goes from $HOME as it is (a blank in it too);
+    the rest is matched in any case, as every typed name is."""
+
+    def setUp(self):
+        self.top, self.dir = copy_db(self)
+        self.exe = os.path.join(self.dir, "Quorbix.EXE")
+        self.home = os.path.join(self.top, "My Home")
+        os.makedirs(os.path.join(self.home, "Sub"))
+        with open(os.path.join(self.home, "Results.txt"), "wb") as f:
+            f.write(b"BEFORE\r\n\x1a")
+
+    def answers(self, typed, home):
+        keys = b"NF\r" + b"".join(t.encode() + b"\r" for t in typed) + b"\r\r\r\rX\r"
+        run = headless.run(keys, exe=self.exe, cwd=self.dir, env={"HOME": home})
+        self.assertEqual(0, run.status, run.stderr)
+        return answers_shown(run)
+
+    def test_the_home_directory_is_reached_and_the_name_shown_as_typed(self):
+        self.assertEqual(["~/results.txt        ~/RESULTS.TXT opened for append"],
+                         self.answers(["~/results.txt"], self.home))
+        self.assertEqual(b"BEFORE\r\n\x1a", read(os.path.join(self.home, "Results.txt")))
+        self.assertEqual(["~/sub/new.txt        ~/SUB/NEW.TXT opened for append"],
+                         self.answers(["~/sub/new.txt"], self.home))
+        self.assertEqual(b"\x1a", read(os.path.join(self.home, "Sub", "NEW.TXT")))
+
+    def test_other_tildes_are_names_like_any_other(self):
+        os.mkdir(os.path.join(self.dir, "~"))
+        os.mkdir(os.path.join(self.dir, "~ann"))
+        self.assertEqual(["~ann/a.txt        ~ANN/A.TXT opened for append"],
+                         self.answers(["~ann/a.txt"], self.home))
+        self.assertEqual(["./~/b.txt        ./~/B.TXT opened for append"],
+                         self.answers(["./~/b.txt"], self.home))
+        self.assertEqual(["A.TXT"], os.listdir(os.path.join(self.dir, "~ann")))
+        self.assertEqual(["B.TXT"], os.listdir(os.path.join(self.dir, "~")))
+        # $HOME is not matched in another case, and ~ alone is a directory.
+        self.assertEqual(["~/c.txt        path not found", "~        cannot write there; pick another",
+                          "./~/c.txt        ./~/C.TXT opened for append"],
+                         self.answers(["~/c.txt", "~", "./~/c.txt"], self.home.lower()))
+
+    def test_a_home_that_holds_the_database_keeps_it_safe(self):
+        before = digest(self.dir)
+        code = data_codes(self.dir)[0].lower()
+        self.assertEqual(["~/help.doc        " + REFUSED, f"~/{code}        " + REFUSED],
+                         self.answers(["~/help.doc", "~/" + code], self.dir)[:2])
+        self.assertEqual(before, digest(self.dir))
+
+
 class EveryConfigurationTest(unittest.TestCase):
     """In each configuration, laid out as it is used (the floppy ones: the working directory
     holding only the program, HELP.DOC and the program disk's data files, the data disks
