@@ -137,17 +137,21 @@ long ExportGedcom(const database::Tables& tables, const std::string& dir, std::o
   return entries;
 }
 
-long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
-                      const std::string& target, std::ostream& standard_output,
-                      ExportForm form) {
-  const auto write = [&](std::ostream& out) {
-    return form == ExportForm::kGedcom ? ExportGedcom(tables, dir, out)
-                                       : ExportDatabase(tables, dir, out);
-  };
-  if (target == "-") return write(standard_output);
-  std::unique_ptr<platform::TargetWriter> writer;
+// The writer and its buffer of a target that is not standard output.
+struct ExportTarget::Writer {
+  explicit Writer(platform::WriteTarget opened)
+      : writer(std::move(opened)), buffer(writer), stream(&buffer) {}
+  platform::TargetWriter writer;
+  WriterBuffer buffer;
+  std::ostream stream;
+};
+
+ExportTarget::ExportTarget(const database::Tables& tables, const std::string& dir,
+                           const std::string& target, std::ostream& standard_output)
+    : target_(target), standard_output_(standard_output) {
+  if (target == "-") return;
   try {
-    writer = std::make_unique<platform::TargetWriter>(platform::OpenForWriting(
+    writer_ = std::make_unique<Writer>(platform::OpenForWriting(
         target, ExportGuard(tables, dir), /*readable=*/false, platform::Streams::kWritten));
   } catch (const platform::WriteRefused&) {
     throw ToolError(target + " is a file of the database in " + dir +
@@ -159,20 +163,39 @@ long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
                                                     : failure.message) +
         ", nothing written");
   }
-  const bool stream = writer->target().stream;
-  WriterBuffer buffer(*writer);
-  std::ostream stream_out(&buffer);
+}
+
+ExportTarget::~ExportTarget() = default;
+
+std::ostream& ExportTarget::stream() { return writer_ ? writer_->stream : standard_output_; }
+
+bool ExportTarget::written_in_place() const {
+  return !writer_ || writer_->writer.target().stream;
+}
+
+void ExportTarget::Commit() {
+  if (!writer_) return;
+  try {
+    writer_->buffer.Finish();
+    writer_->writer.Commit();
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot write " + target_ + ": " + failure.message +
+                    (written_in_place() ? "" : ", nothing written"));
+  }
+}
+
+long ExportDatabaseTo(const database::Tables& tables, const std::string& dir,
+                      const std::string& target, std::ostream& standard_output,
+                      ExportForm form) {
+  ExportTarget out(tables, dir, target, standard_output);
   long entries = 0;
   try {
-    entries = write(stream_out);
-    buffer.Finish();
-    writer->Commit();
-  } catch (const platform::Failure& failure) {
-    throw ToolError("cannot write " + target + ": " + failure.message +
-                             (stream ? "" : ", nothing written"));
+    entries = form == ExportForm::kGedcom ? ExportGedcom(tables, dir, out.stream())
+                                          : ExportDatabase(tables, dir, out.stream());
   } catch (const ToolError& e) {
-    throw ToolError(std::string(e.what()) + (stream ? "" : ", nothing written"));
+    throw ToolError(std::string(e.what()) + (out.written_in_place() ? "" : ", nothing written"));
   }
+  out.Commit();
   return entries;
 }
 
