@@ -64,7 +64,7 @@ void Arguments::Expect(std::size_t count) const {
 bool AsksForHelp(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--") return false;
-    if (args[i] == "--help") return true;
+    if (args[i] == "--help" || args[i] == "-h") return true;
   }
   return false;
 }

@@ -41,7 +41,7 @@ class Arguments {
   std::vector<std::string> operands_;
 };
 
-// "--help" among the words of a command, before any "--".
+// "--help" or "-h" among the words of a command, before any "--".
 bool AsksForHelp(const std::vector<std::string>& args);
 
 }  // namespace dbtools

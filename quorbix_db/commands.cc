@@ -27,6 +27,7 @@
 #include "quorbix_db/script_searches.h"
 #include "quorbix_db/tool_error.h"
 #include "quorbix_db/usage_texts.h"
+#include "quorbix_db/year_chart_svg.h"
 
 #ifndef QUORBIX_VERSION
 #error "the build defines QUORBIX_VERSION from the project's version"
@@ -173,14 +174,15 @@ int Check(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments a(args, {}, {});
+  const Arguments a(args, {"--gedcom"}, {});
   a.Expect(2);
   RequireDirectory(a.operands()[0]);
   RequireEveryDataFile(database::Tables(), a.operands()[0]);
   const std::string& target = a.operands()[1];
   long entries = 0;
   try {
-    entries = ExportDatabaseTo(database::Tables(), a.operands()[0], target, out);
+    entries = ExportDatabaseTo(database::Tables(), a.operands()[0], target, out,
+                               a.Has("--gedcom") ? ExportForm::kGedcom : ExportForm::kCsv);
   } catch (const ToolError& e) {
     err << "quorbix-db: " << e.what() << "\n";
     return kExitFaults;
@@ -272,8 +274,37 @@ int Listing(const std::vector<std::string>& args, std::ostream& out) {
                    a.Has("--cp437"), out);
 }
 
+// The chart file of a country search, opened before the search so that a target the write
+// safety refuses stops it before anything is printed.
+std::optional<ExportTarget> ChartFile(const database::Tables& tables, const std::string& dir,
+                                      const std::optional<std::string>& chart, std::ostream& out) {
+  if (!chart) return std::nullopt;
+  if (*chart == "-") throw UsageError("--chart writes a file: standard output has the answers");
+  try {
+    return std::optional<ExportTarget>(std::in_place, tables, dir, *chart, out);
+  } catch (const ToolError& e) {
+    throw DatabaseFault(e.what());
+  }
+}
+
+// The entry-year distribution the search counted, as the chart draws it.
+YearChart ChartOf(const database::Tables& tables, const AskedCountry& first,
+                  const searches::CountryTotals& totals) {
+  YearChart chart;
+  chart.country = base::Cp437ToUtf8(tables.CountryNameLookup(first.code));
+  if (!first.from.empty()) {
+    chart.from = "19" + first.from;
+    chart.to = "19" + first.to;
+  }
+  chart.counts = totals.slots;
+  chart.records = totals.entry_count;
+  return chart;
+}
+
 int Search(const std::vector<std::string>& args, std::ostream& out) {
-  const Arguments a(args, {"--cp437", "--json"}, {});
+  const bool country = args[0] == "country";
+  const Arguments a(args, {"--cp437", "--json"},
+                    country ? std::vector<std::string>{"--chart"} : std::vector<std::string>{});
   const std::vector<std::string>& operands = a.operands();
   if (operands.size() < 2) throw UsageError("a search needs DIR and what to search for");
   const bool cp437 = a.Has("--cp437");
@@ -296,11 +327,21 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
         WriteNameAnswers(tables, lines, out);
       });
     }
-    if (args[0] == "country") {
+    if (country) {
       std::vector<AskedCountry> asked;
       const std::vector<std::string> words = CountryWords(tables, request, &asked);
-      return answer(FindCountries(dir, words), [&](const SearchLines& lines) {
-        WriteCountryAnswers(tables, lines, asked, out);
+      std::optional<ExportTarget> chart = ChartFile(tables, dir, a.Value("--chart"), out);
+      const SearchLines lines = FindCountries(dir, words);
+      if (chart && lines.country_totals && !asked.empty()) {
+        chart->stream() << YearChartSvg(ChartOf(tables, asked.front(), *lines.country_totals));
+        try {
+          chart->Commit();
+        } catch (const ToolError& e) {
+          throw DatabaseFault(e.what());
+        }
+      }
+      return answer(lines, [&](const SearchLines& found) {
+        WriteCountryAnswers(tables, found, asked, out);
       });
     }
     if (request.size() > 2) throw UsageError("source takes SOURCE and at most one ISSUE");
@@ -332,7 +373,7 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     out << "quorbix-db " << QUORBIX_VERSION << "\n";
     return kExitOk;
   }
-  if (command == "--help" || command == "help") {
+  if (command == "--help" || command == "-h" || command == "help") {
     // "quorbix-db help build" as "quorbix-db build --help".
     if (command == "help" && args.size() > 1) {
       const CommandHelp* asked = args.size() == 2 ? HelpOf(args[1]) : nullptr;

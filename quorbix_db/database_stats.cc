@@ -83,8 +83,15 @@ std::string StatsReport(const DatabaseStats& stats) {
   long entries = 0;
   long records = 0;
   std::uintmax_t bytes = 0;
+  std::size_t empty = 0;
   for (const FileStats& f : stats.files) {
-    out += Row(f.code, f.entries, f.records, f.bytes);
+    // A database of a few people has mostly empty files: only those that hold records are
+    // listed, the others counted.
+    if (f.records > 0) {
+      out += Row(f.code, f.entries, f.records, f.bytes);
+    } else {
+      ++empty;
+    }
     entries += f.entries;
     records += f.records;
     bytes += f.bytes;
@@ -94,7 +101,10 @@ std::string StatsReport(const DatabaseStats& stats) {
   for (const auto& [code, count] : stats.countries) groups += count;
   long citations = 0;
   for (const auto& [code, count] : stats.sources) citations += count;
-  out += "data files: " + std::to_string(stats.files.size()) + "\n";
+  out += "data files: " + std::to_string(stats.files.size()) +
+         (empty == 0 ? std::string()
+                     : ", " + std::to_string(empty) + " of them without records (not listed)") +
+         "\n";
   out += "countries cited: " + std::to_string(stats.countries.size()) + " in " +
          std::to_string(groups) + " country groups\n";
   out += "sources cited: " + std::to_string(stats.sources.size()) + " in " +

@@ -35,7 +35,8 @@ struct DatabaseStats {
 DatabaseStats GatherStats(const database::Tables& tables, const std::string& dir,
                           const std::function<void(std::uintmax_t, std::uintmax_t)>& progress);
 
-// The figures as lines of text: a table of the files, then the totals.
+// The figures as lines of text: a table of the files that hold records and of them all, then
+// the totals, with the count of the files that hold none.
 std::string StatsReport(const DatabaseStats& stats);
 
 }  // namespace dbtools

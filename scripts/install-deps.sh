@@ -4,9 +4,11 @@
 set -euo pipefail
 # dpkg-dev finds the package's library dependencies; man-db and groff-base check the manual pages;
 # lintian checks the package as Debian checks its own; libcli11-dev reads quorbix-db's command line;
-# nlohmann-json3-dev writes its --json answers; bash-completion runs the tests of the completions.
+# nlohmann-json3-dev writes its --json answers; bash-completion runs the tests of the completions;
+# gramps (about 20 MB with what it pulls in) imports the GEDCOM export in its test, and
+# librsvg2-bin's rsvg-convert renders the SVG chart in its test.
 pkgs=(g++ cmake make libncurses-dev libgtest-dev googletest tmux python3 dpkg-dev man-db groff-base
-  lintian libcli11-dev nlohmann-json3-dev bash-completion
+  lintian libcli11-dev nlohmann-json3-dev bash-completion gramps librsvg2-bin
   "$@")
 need=()
 for p in "${pkgs[@]}"; do

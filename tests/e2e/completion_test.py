@@ -85,6 +85,8 @@ class CompletionTest(unittest.TestCase):
                                      "--translit", "--with-program"]),
             ("quorbix-db check --disks ", ["360", "720"]),
             ("quorbix-db find mydb --", ["--", "--cp437", "--help", "--json"]),
+            ("quorbix-db country mydb --", ["--", "--chart", "--cp437", "--help", "--json"]),
+            ("quorbix-db export --", ["--", "--gedcom", "--help"]),
             ("quorbix-db countries --", ["--", "--cp437", "--help"]),
         ]
         for line, expected in cases:
@@ -104,6 +106,8 @@ class CompletionTest(unittest.TestCase):
             ("quorbix-db country mydb fr", self.listing("countries", "fr")),
             ("quorbix-db country mydb sri", ["Sri\\ Lanka"]),
             ("quorbix-db country mydb France 45 99 ge", self.listing("countries", "ge")),
+            ("quorbix-db country --chart ", ["mydb", "notes.txt", "other", "people.csv"]),
+            ("quorbix-db country --chart years.svg mydb fr", self.listing("countries", "fr")),
             ("quorbix-db source mydb m", self.listing("sources", "m")),
             ("quorbix-db source mydb AB ", []),
         ]

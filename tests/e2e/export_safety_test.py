@@ -90,9 +90,9 @@ class ExportTargetTest(unittest.TestCase):
             (tool(), "the tool itself"),
         ]
         before = state(self.top)
-        for target, why in cases:
-            with self.subTest(why):
-                status, out, err = run_tool("export", self.db, os.path.join(self.top, target))
+        for (target, why), form in [(case, form) for case in cases for form in ([], ["--gedcom"])]:
+            with self.subTest(why, form=form):
+                status, out, err = run_tool("export", *form, self.db, os.path.join(self.top, target))
                 self.assertEqual(1, status, err)
                 self.assertIn("is a file of the database in", err)
                 self.assertIn("nothing written", err)
@@ -187,9 +187,10 @@ class ExportTargetTest(unittest.TestCase):
         mine = self.at("user/people.csv")
         with open(mine, "wb") as f:
             f.write(b"old")
-        for target in ("user/people.csv", "user/new.csv"):
-            with self.subTest(target):
-                status, _, err = run_tool("export", self.db, self.at(target))
+        for target, form in (("user/people.csv", []), ("user/new.csv", []),
+                             ("user/people.csv", ["--gedcom"]), ("user/new.csv", ["--gedcom"])):
+            with self.subTest(target, form=form):
+                status, _, err = run_tool("export", *form, self.db, self.at(target))
                 self.assertEqual(1, status, err)
                 self.assertIn("ZEH", err)
                 self.assertIn("nothing written", err)

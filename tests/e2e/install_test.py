@@ -122,6 +122,8 @@ class InstallTest(unittest.TestCase):
         usage = self.quorbix("--help", cwd=cwd)
         self.assertEqual(0, usage.returncode)
         self.assertTrue(usage.stdout.startswith(b"Usage: quorbix "))
+        short = self.quorbix("-h", cwd=cwd)
+        self.assertEqual((0, usage.stdout, b""), (short.returncode, short.stdout, short.stderr))
 
     def test_help_and_version_never_run_a_program_of_the_directory(self):
         # A planted program file: executable, named *.EXE, carrying the record's marker.
@@ -131,10 +133,12 @@ class InstallTest(unittest.TestCase):
             f.write("#!/bin/sh\n# ZX" "ZX\necho planted; touch ran\n")
         os.chmod(planted, 0o755)
         program = os.path.join(self.root, "usr/lib/quorbix/Quorbix.EXE")
-        for option in ("--help", "--version"):
+        # -h is the launcher's alone: the program file takes it for a surname.
+        for option, programs_own in (("--help", "--help"), ("-h", "--help"),
+                                     ("--version", "--version")):
             with self.subTest(option):
                 proc = self.quorbix(option, cwd=cwd)
-                expected = subprocess.run([program, option], capture_output=True).stdout
+                expected = subprocess.run([program, programs_own], capture_output=True).stdout
                 self.assertEqual((0, expected, b""), (proc.returncode, proc.stdout, proc.stderr))
                 self.assertEqual(["PLANTED.EXE"], os.listdir(cwd))
 
@@ -149,7 +153,8 @@ class InstallTest(unittest.TestCase):
                 self.assertIn(b"quorbix --help", proc.stderr)
         # After "--" every word is a name, even the program's own --help: the name search for
         # it sorts before the first file code, so the menu follows.
-        for args in (["--", "--help"], ["--", "--version"], ["--", "--"], ["--", "-x"]):
+        for args in (["--", "--help"], ["--", "-h"], ["--", "--version"], ["--", "--"],
+                     ["--", "-x"]):
             with self.subTest(args):
                 run = self.quorbix(*args, cwd=db, keys=b"X\r")
                 self.assertEqual(0, run.returncode, run.stderr)

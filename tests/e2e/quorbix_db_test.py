@@ -178,10 +178,12 @@ class UsageTest(unittest.TestCase):
         self.assertIn("See quorbix-db(1).", usage[1])
         self.assertTrue(all(len(line) <= 80 for line in usage[1].splitlines()))
         self.assertEqual(usage, run_tool("help"))
+        self.assertEqual(usage, run_tool("-h"))
         # After a command's name, that command's help, wherever the option stands.
         for command, line in command_lines(usage[1]).items():
             status, out, err = run_tool(command, "--help")
             self.assertEqual((0, ""), (status, err), command)
+            self.assertEqual((status, out, err), run_tool(command, "-h"), command)
             self.assertTrue(out.startswith("Usage: quorbix-db %s " % command), out)
             # Every option of the usage's line is told, as in the synopsis.
             self.assertEqual(re.findall(r"--[a-z0-9-]+", line),
@@ -193,9 +195,10 @@ class UsageTest(unittest.TestCase):
         self.assertEqual(run_tool("find", "--help"), run_tool("find", "--cp437", "db", "--help"))
         self.assertEqual(run_tool("find", "--help"), run_tool("help", "find"))
         # After "--" it is an operand like any other.
-        status, out, err = run_tool("find", headless.db_dir(), "--", "--help")
-        self.assertEqual((2, ""), (status, out))
-        self.assertIn('"--help"', err)
+        for word in ("--help", "-h"):
+            status, out, err = run_tool("find", headless.db_dir(), "--", word)
+            self.assertEqual((2, ""), (status, out))
+            self.assertIn('"%s"' % word, err)
 
     def test_options_anywhere_and_operands_that_begin_with_a_dash(self):
         with headless.temp_dir() as tmp:
@@ -236,8 +239,8 @@ class UsageTest(unittest.TestCase):
         in_help = command_lines(run_tool("--help")[1])
         self.assertEqual(["build", "check", "export", "disks", "stats", "find", "country",
                           "source", "countries", "sources"], list(in_help))
-        self.assertEqual("--help | --version", in_manual.pop("--help"))
-        self.assertEqual("COMMAND --help", in_manual.pop("COMMAND"))
+        self.assertEqual("--help | -h | --version", in_manual.pop("--help"))
+        self.assertEqual("COMMAND --help | -h", in_manual.pop("COMMAND"))
         self.assertEqual(in_help, in_manual)
 
 
@@ -354,14 +357,15 @@ class StatsTest(unittest.TestCase):
             self.assertEqual(0, status, err)
             self.assertEqual("", err)  # no progress bar without a terminal
             lines = out.splitlines()
-            self.assertEqual("file    entries   records       bytes", lines[0])
-            self.assertEqual("AAA           1         1          11", lines[1])
-            self.assertEqual("SKM           2         2          70", lines[132])
-            self.assertEqual("all           3         3          81", lines[156])
-            self.assertEqual(["data files: 155",
+            # Only the files that hold records are listed; the others are counted.
+            self.assertEqual(["file    entries   records       bytes",
+                              "AAA           1         1          11",
+                              "SKM           2         2          70",
+                              "all           3         3          81"], lines[:4])
+            self.assertEqual(["data files: 155, 153 of them without records (not listed)",
                               "countries cited: 2 in 3 country groups",
                               "sources cited: 2 in 3 citations",
-                              "years covered: 1975-1995"], lines[157:])
+                              "years covered: 1975-1995"], lines[4:])
 
     def test_a_progress_bar_on_a_terminal(self):
         with headless.temp_dir() as tmp:
@@ -821,6 +825,25 @@ def peak_kb(argv):
     return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
 
 
+def peak_kb_read_to_the_end(test, argv):
+    """The largest resident set of one run of argv, in KB, its exit status and the bytes of its
+    standard output, which is read here as it comes (none of it kept). Needs GNU time."""
+    if not os.access(GNU_TIME, os.X_OK):
+        test.skipTest("GNU time is not installed")
+    with tempfile.NamedTemporaryFile("r") as report:
+        proc = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", report.name] + argv,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        size = 0
+        while True:
+            chunk = proc.stdout.read(1 << 20)
+            if not chunk:
+                break
+            size += len(chunk)
+        proc.stderr.read()
+        status = proc.wait()
+        return int(report.read().split()[-1]), status, size
+
+
 def sanitized_build() -> bool:
     try:
         with open(os.path.join(headless.build_dir(), "CMakeCache.txt"), encoding="utf-8") as f:
@@ -856,6 +879,17 @@ class LargeDatabaseTest(unittest.TestCase):
         self.assertEqual(0, status)
         # One record in storage at a time: 100 times the data may not take even twice the
         # memory (a reader that held a file or the database would take megabytes more).
+        self.assertLess(big_kb, small_kb * 1.5 + 1024, (small_kb, big_kb))
+
+    def test_gedcom_export_of_a_database_100_times_larger_keeps_flat_memory(self):
+        small_kb, status, small_size = peak_kb_read_to_the_end(
+            self, [tool(), "export", "--gedcom", headless.db_dir(), "-"])
+        self.assertEqual(0, status)
+        big_kb, status, big_size = peak_kb_read_to_the_end(
+            self, [tool(), "export", "--gedcom", self.large_database(), "-"])
+        self.assertEqual(0, status)
+        self.assertGreater(big_size, small_size * 50, "the whole of the larger database")
+        # Person by person, only the sources cited kept: the memory of the demo's export.
         self.assertLess(big_kb, small_kb * 1.5 + 1024, (small_kb, big_kb))
 
 
