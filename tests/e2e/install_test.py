@@ -410,8 +410,10 @@ class InstallTest(unittest.TestCase):
         text = self.assert_manual_page(
             "quorbix-db.1.gz",
             ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "OPTIONS", "THE TABLE OF PEOPLE",
-             "OUTPUT", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"),
-            ("--force", "--with-program", "--program FILE", "--help-doc FILE",
+             "OUTPUT", "JSON ANSWERS", "GEDCOM", "EXIT STATUS", "ENVIRONMENT", "FILES",
+             "EXAMPLES", "SEE ALSO"),
+            ("--force", "--with-program", "--program FILE", "--help-doc FILE", "--gedcom",
+             "--chart FILE.svg",
              "--disks 360|720", "--cp437", "surname,next,least,countries,sources", "RFC 4180",
              "code page 437", "CR LF"))
         for command in ("build", "check", "export", "disks", "stats", "find", "country",
