@@ -2,12 +2,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -28,6 +30,7 @@ namespace {
 constexpr int kWaitSliceMs = 100;           // a wait looks at the signal flag this often
 constexpr std::size_t kMessageKept = 4096;  // of the spooler's standard error, the last bytes
 constexpr std::size_t kDetailLength = 160;  // the longest message kept in the fatal report
+constexpr char kWhereLpComesFrom[] = " (lp is in the package cups-client)";
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,7 +74,8 @@ class SpoolerPrinter : public Printer {
   // A write into the pipe of a spooler that has gone must come back as EPIPE, not end the
   // program. The program's own signal handling lets such a SIGPIPE pass (platform/signals.h);
   // where none is installed, the signal is ignored.
-  explicit SpoolerPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {
+  SpoolerPrinter(std::chrono::milliseconds timeout, PrintCharset charset)
+      : timeout_(timeout), charset_(charset) {
     struct sigaction current {};
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
       signal(SIGPIPE, SIG_IGN);
@@ -85,8 +89,10 @@ class SpoolerPrinter : public Printer {
     }
   }
 
-  void Write(std::string_view bytes) override {
+  void Write(std::string_view text) override {
     if (pid_ < 0) StartJob();
+    const std::string job_bytes = PrintedBytes(text, charset_);
+    const std::string_view bytes = job_bytes;
     std::size_t done = 0;
     Clock::time_point deadline = Clock::now() + timeout_;
     while (done < bytes.size()) {
@@ -166,6 +172,7 @@ class SpoolerPrinter : public Printer {
       close(errors[0]);
       Failure failure(kDeviceUnavailable);
       failure.where = std::string("cannot start lp: ") + std::strerror(err);
+      if (err == ENOENT) failure.where += kWhereLpComesFrom;
       throw failure;
     }
     pid_ = pid;
@@ -287,6 +294,7 @@ class SpoolerPrinter : public Printer {
   }
 
   std::chrono::milliseconds timeout_;
+  PrintCharset charset_;
   pid_t pid_ = -1;
   int input_ = -1;    // the job's bytes go here
   int errors_ = -1;   // the spooler's standard error
@@ -298,8 +306,36 @@ class SpoolerPrinter : public Printer {
 
 }  // namespace
 
-std::unique_ptr<Printer> MakeSpoolerPrinter(std::chrono::milliseconds timeout) {
-  return std::make_unique<SpoolerPrinter>(timeout);
+PrintCharset PrintCharsetOf(const char* value) {
+  return value != nullptr && strcasecmp(value, "cp437") == 0 ? PrintCharset::kCp437
+                                                              : PrintCharset::kUtf8;
+}
+
+PrintCharset PrintCharsetOfEnvironment() {
+  return PrintCharsetOf(std::getenv("QUORBIX_PRINT_CHARSET"));
+}
+
+std::string PrintedBytes(std::string_view bytes, PrintCharset charset) {
+  if (charset == PrintCharset::kCp437) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  std::size_t run = 0;  // the start of the bytes not yet converted
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    // The controls that lay out a page reach the printer as they are.
+    if (c == '\r' || c == '\n' || c == '\f' || c == '\t') {
+      out += base::Cp437ToUtf8(bytes.substr(run, i - run));
+      out += c;
+      run = i + 1;
+    }
+  }
+  out += base::Cp437ToUtf8(bytes.substr(run));
+  return out;
+}
+
+std::unique_ptr<Printer> MakeSpoolerPrinter(std::chrono::milliseconds timeout,
+                                            PrintCharset charset) {
+  return std::make_unique<SpoolerPrinter>(timeout, charset);
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp437.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -76,7 +77,8 @@ std::vector<std::string> Entries(const std::string& dir) {
   return names;
 }
 
-TEST(SpoolerPrinterTest, EachJobReachesLpUnchanged) {
+// A raw queue to an old printer takes the code page's bytes as they are.
+TEST(SpoolerPrinterTest, EachJobReachesLpUnchangedInCodePage437) {
   FakeSpooler spooler("here=$(dirname \"$0\")\necho \"$@\" >> \"$here/args\"\n"
                       "cat >> \"$here/printed\"\n");
   std::string out = spooler.dir() + "/printed";
@@ -84,7 +86,7 @@ TEST(SpoolerPrinterTest, EachJobReachesLpUnchanged) {
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
 
-  auto printer = MakeSpoolerPrinter();
+  auto printer = MakeSpoolerPrinter(kSpoolerTimeout, PrintCharset::kCp437);
   printer->Write("SMITH JOHN\r\n");
   printer->Write(all_bytes);
   printer->EndJob();
@@ -94,6 +96,46 @@ TEST(SpoolerPrinterTest, EachJobReachesLpUnchanged) {
   printer->EndJob();  // no job open: nothing happens
   EXPECT_EQ("SMITH JOHN\r\n" + all_bytes + "\x9a\xe1\r\n", Slurp(out));
   EXPECT_EQ("-s\n-s\n", Slurp(args));
+}
+
+// An ordinary queue reads text as UTF-8: each byte as the glyph the screen shows, the controls
+// that lay out the page as they are.
+TEST(SpoolerPrinterTest, EachJobReachesLpAsUtf8) {
+  FakeSpooler spooler("cat >> \"$(dirname \"$0\")/printed\"\n");
+  auto printer = MakeSpoolerPrinter();
+  printer->Write("M\x9aLLER N\xa3\xa5" "EZ\r\n");
+  printer->Write("\x0c\tG\xe1\x01\xc9\r\n");
+  printer->EndJob();
+  EXPECT_EQ("M\xc3\x9cLLER N\xc3\xba\xc3\x91" "EZ\r\n"
+            "\x0c\tG\xc3\x9f\xe2\x98\xba\xe2\x95\x94\r\n",
+            Slurp(spooler.dir() + "/printed"));
+}
+
+TEST(SpoolerPrinterTest, TheCharsetOfTheJob) {
+  const struct {
+    const char* value;
+    PrintCharset charset;
+  } kCases[] = {
+      {nullptr, PrintCharset::kUtf8}, {"", PrintCharset::kUtf8},
+      {"utf-8", PrintCharset::kUtf8}, {"cp437", PrintCharset::kCp437},
+      {"CP437", PrintCharset::kCp437}, {"cp4370", PrintCharset::kUtf8},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.charset, PrintCharsetOf(c.value)) << (c.value ? c.value : "unset");
+  }
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+  EXPECT_EQ(all_bytes, PrintedBytes(all_bytes, PrintCharset::kCp437));
+  // Every byte but the four controls becomes a whole UTF-8 character of its own.
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::string printed = PrintedBytes(byte, PrintCharset::kUtf8);
+    if (b == '\r' || b == '\n' || b == '\f' || b == '\t') {
+      EXPECT_EQ(byte, printed) << b;
+    } else {
+      EXPECT_EQ(base::Cp437ToUtf8(byte), printed) << b;
+    }
+  }
 }
 
 TEST(SpoolerPrinterTest, RefusedJobIsADeviceFault) {
@@ -178,6 +220,8 @@ TEST(SpoolerPrinterTest, MissingLpIsDeviceUnavailable) {
   } catch (const Failure& f) {
     EXPECT_EQ(68, f.code);
     EXPECT_EQ("Device unavailable", f.message);
+    EXPECT_EQ("cannot start lp: No such file or directory (lp is in the package cups-client)",
+              f.where);
   }
   printer->EndJob();  // nothing was started
 }

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<platform::Terminal> terminal = platform::OpenTerminal();
   if (!terminal) return 2;
-  std::unique_ptr<platform::Printer> printer = platform::MakeSpoolerPrinter();
+  std::unique_ptr<platform::Printer> printer = platform::MakeSpoolerPrinter(
+      platform::kSpoolerTimeout, platform::PrintCharsetOfEnvironment());
   platform::Files files(platform::DriveMap(), platform::HostNames::kFromLocale);
   // The tables load with the session, after the failure handling (the menu loop) is ready to
   // take every later failure.
