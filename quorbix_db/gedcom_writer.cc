@@ -100,6 +100,11 @@ void GedcomWriter::Line(int level, std::string_view tag, std::string_view utf8) 
 }
 
 void GedcomWriter::Person(const GedcomPerson& person) {
+  BeginPerson(person);
+  Citations(person.sources);
+}
+
+void GedcomWriter::BeginPerson(const GedcomPerson& person) {
   text_.assign("0 @");
   text_ += GedcomPersonId(person.file_code, person.first_record);
   text_ += "@ INDI\n";
@@ -138,8 +143,12 @@ void GedcomWriter::Person(const GedcomPerson& person) {
     AppendUtf8(tables_.CountryName(group.substr(0, 2)), &value_);
     Line(2, "PLAC", value_);
   }
+  out_ << text_;
+}
 
-  for (const database::Citation& citation : ParseSources(person.sources).citations) {
+void GedcomWriter::Citations(std::string_view sources) {
+  text_.clear();
+  for (const database::Citation& citation : ParseSources(sources).citations) {
     const int code = CodeNumber(citation.source_code());
     if (code < 0) continue;  // no source record could carry it
     cited_.set(static_cast<std::size_t>(code));

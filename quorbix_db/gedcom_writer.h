@@ -59,6 +59,10 @@ class GedcomWriter {
   GedcomWriter& operator=(const GedcomWriter&) = delete;
 
   void Person(const GedcomPerson& person);
+  // The same in pieces, for a person whose records come one by one: its names and countries
+  // (person.sources left aside), then the citations of each sources field in turn.
+  void BeginPerson(const GedcomPerson& person);
+  void Citations(std::string_view sources);
   // The source records of every source cited, in code order, then the trailer.
   void Finish();
 
