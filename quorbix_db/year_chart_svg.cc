@@ -71,11 +71,11 @@ std::string YearChartSvg(const YearChart& chart) {
   svg += chart.from.empty() ? std::string(" (search: all years)")
                             : " (search: " + chart.from + " to " + chart.to + ")";
   svg += "</text>\n<text x=\"" + std::to_string(kWidth / 2) +
-         "\" y=\"70\" text-anchor=\"middle\" font-size=\"15\">Every record of ";
+         "\" y=\"70\" text-anchor=\"middle\" font-size=\"14\">Every record of ";
   AppendEscaped(chart.country, &svg);
-  svg += " is counted, of any year, not only those of the years asked for: " +
+  svg += " is counted, whatever its years, not only the years asked for: " +
          std::to_string(chart.records) + (chart.records == 1 ? " record" : " records") +
-         ", 1930 to 1989 shown</text>\n";
+         "</text>\n";
 
   // The scale: a light line at each step, its count at the left.
   svg += "<g font-size=\"13\" text-anchor=\"end\">\n";
@@ -109,6 +109,13 @@ std::string YearChartSvg(const YearChart& chart) {
            std::to_string(count) + "</text>\n";
   }
   svg += "</g>\n";
+  if (largest <= 0) {
+    svg += "<text x=\"" + std::to_string((kPlotLeft + kPlotRight) / 2) + "\" y=\"" +
+           std::to_string((kPlotTop + kBaseline) / 2) +
+           "\" text-anchor=\"middle\" font-size=\"16\">No record of ";
+    AppendEscaped(chart.country, &svg);
+    svg += " falls in 1930 to 1989</text>\n";
+  }
 
   // The baseline just under the bars, and each year under its bar, read upwards.
   svg += "<line x1=\"" + std::to_string(kPlotLeft) + "\" y1=\"" + std::to_string(kBaseline + 1) +

@@ -2,7 +2,8 @@
 // of the 60 yearly counts, 1930 to 1989, that the search's table shows. Each year is labelled
 // under its bar, and each bar that holds the largest count has the count above it; a scale
 // runs up the left side. The title names the country and the years asked for, and a note says
-// that every record of the country is counted, not only those of the years asked for.
+// that every record of the country is counted, not only those of the years asked for; a chart
+// without a count says so.
 //
 // The drawing is 960 by 540 units, given as 254 mm by 142.875 mm: a renderer that takes 96
 // units an inch shows it 960 pixels wide, and it prints across a landscape A4 or letter page.

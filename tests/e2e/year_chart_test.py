@@ -78,11 +78,11 @@ class YearChartTest(unittest.TestCase):
         self.tmp = tmp.name
         # France: 300 records in 1960 and one each in 1930, 1945 to 1947 and 1989; one record
         # of 1975 to 1999 that counts 1975 to 1989; Italy in 1950, which France's chart leaves
-        # out.
+        # out; Spain only before 1930.
         rows = ["SMITH,A%s%s,,FR6060,\r\n" % (chr(65 + i // 26), chr(65 + i % 26))
                 for i in range(300)]
         rows += ["JONES,A,,FR3030,\r\n", "JONES,B,,FR4547,\r\n", "JONES,C,,FR8989IT5050,\r\n",
-                 "JONES,D,,IT5050FR7599,\r\n", "JONES,E,,IT5050,\r\n"]
+                 "JONES,D,,IT5050FR7599,\r\n", "JONES,E,,IT5050,\r\n", "JONES,F,,SP1020,\r\n"]
         people = os.path.join(self.tmp, "people.csv")
         with open(people, "w", encoding="utf-8", newline="") as f:
             f.write(HEADER + "".join(rows))
@@ -148,7 +148,7 @@ class YearChartTest(unittest.TestCase):
         texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
         self.assertEqual("Entry years for France (search: 1945 to 1950)", texts[0])
         self.assertIn("Every record of France is counted", texts[1])
-        self.assertIn("not only those of the years asked for", texts[1])
+        self.assertIn("not only the years asked for", texts[1])
         self.assertIn("304 records", texts[1])
         for year in range(1930, 1990):
             self.assertIn(str(year), texts)
@@ -156,6 +156,15 @@ class YearChartTest(unittest.TestCase):
         root = ET.parse(self.chart("France")).getroot()
         texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
         self.assertEqual("Entry years for France (search: all years)", texts[0])
+        self.assertNotIn("No record of France falls in 1930 to 1989", texts)
+        # A country with records outside the chart's years only: no bar, and it says why.
+        svg = os.path.join(self.tmp, "none.svg")
+        self.assertEqual(0, run_tool("country", "--chart", svg, self.db, "Spain")[0])
+        root = ET.parse(svg).getroot()
+        self.assertIn("No record of Spain falls in 1930 to 1989",
+                      [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")])
+        self.assertEqual(1, len(list(root.iter("{http://www.w3.org/2000/svg}rect"))),
+                         "the background alone")
 
     def test_the_chart_goes_through_the_write_safety_of_an_export(self):
         before = sorted(os.listdir(self.db))
