@@ -15,6 +15,8 @@
 
 #include "platform/errors.h"
 #include "platform/host_paths.h"
+#include "platform/image_file.h"
+#include "platform/program_directory.h"
 #include "platform/removed_at_signal.h"
 #include "platform/unique_fd.h"
 
@@ -319,6 +321,19 @@ void WholeFiles::ReplaceOrMake(const HeldDirectory& dir, const std::string& name
                                std::string_view bytes) {
   ReplaceIn(dir, name, dir.PathOf(name), "", bytes, OwnershipOrNew(dir, name), NewFileMark(),
             [this](FileStep step, const std::string& path) { BeforeStep(step, path); });
+}
+
+void WholeFiles::RenameWithoutReplacing(const std::string& host_path,
+                                        const std::string& new_name) {
+  BeforeStep(FileStep::kRename, host_path);
+  platform::RenameWithoutReplacing(HeldDirectory::Open(DirectoryOf(host_path)),
+                                   BaseNameOf(host_path), new_name);
+}
+
+void WholeFiles::PatchInPlace(const std::string& host_path, const FileId& id, uint64_t at,
+                              std::string_view bytes) {
+  BeforeStep(FileStep::kWrite, host_path);
+  platform::PatchInPlace(host_path, id, at, bytes);
 }
 
 WholeFiles& HostWholeFiles() {

@@ -94,6 +94,14 @@ class WholeFiles {
   void ReplaceAs(const HeldDirectory& dir, const std::string& name, const std::string& new_name,
                  std::string_view bytes, const FileOwnership& ownership, const NewFileMark& mark);
 
+  // The file at host_path given the name new_name in its directory, never over an entry that
+  // has that name (58, nothing changed; platform::RenameWithoutReplacing). One kRename step.
+  void RenameWithoutReplacing(const std::string& host_path, const std::string& new_name);
+  // bytes written at position at into the file at host_path where it stands, which must still
+  // be the file id (platform::PatchInPlace). One kWrite step.
+  void PatchInPlace(const std::string& host_path, const FileId& id, uint64_t at,
+                    std::string_view bytes);
+
   // Replace for a file that may not exist yet: an existing file keeps its mode bits, owner and
   // group; a new one gets the mode 0666 less the umask, and the process's owner and group.
   void ReplaceOrMake(const std::string& host_path, std::string_view bytes);

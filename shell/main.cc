@@ -31,8 +31,11 @@ int main(int argc, char** argv) {
   // take every later failure.
   auto session = std::make_unique<shell::Session>(*terminal, *printer, files);
   session->config.record = shell::StoredRecord();
-  session->executable_dir = platform::ExecutableDir();
-  session->running_executable_file = platform::RunningExecutableFile;
+  // The program file is the entry it was started by, in the directory it was started from: a
+  // symbolic link there is the program file of that directory, never the file it leads to.
+  const platform::StartPath start = platform::StartedFrom();
+  session->executable_dir = start.dir;
+  session->running_executable_file = [start] { return platform::RunningExecutableEntry(start); };
   session->command_line.words = shell::SplitCommandLine(shell::CommandTail(argc, argv));
   const int status = shell::RunMainMenu(*session);
   session.reset();

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
+#include "platform/program_directory.h"
 #include "platform/write_target.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
@@ -14,6 +15,9 @@
 
 namespace shell {
 namespace {
+
+// What a run is told when another run's reconfiguration holds the program's directory.
+constexpr char kUnderWay[] = " reconfiguration under way; try again later ";
 
 // A cover name becomes a file name: besides the point (no extension), the blank and the colon
 // (drive prefix), the path separators and the control characters are refused.
@@ -83,12 +87,17 @@ void ChooseDisks(Session& session) {
   if (!drive.empty() && drive[0] >= 'A' && drive[0] <= 'F') record[kDrivePosition - 1] = drive[0];
 }
 
-// The running program's own file: where the kernel says it is, whatever its name; else the
-// executable name in the directory the program was started from, matched in any case of its
-// letters. That directory is a host path: the DOS name rules never apply to it.
+std::string ProgramDirectory(const Session& session) {
+  return session.executable_dir.empty() ? "." : session.executable_dir;
+}
+
+// The running program's own file: the entry of the directory it was started from that leads
+// to the running image, whatever its name (a symbolic link there included: it is this
+// directory's program file, and what it leads to is never written); else the executable name
+// in that directory, matched in any case of its letters. That directory is a host path: the DOS name rules never apply to it.
 std::string ExecutableFile(Session& session) {
   if (std::optional<std::string> running = session.running_executable_file()) return *running;
-  const std::string& dir = session.executable_dir.empty() ? "." : session.executable_dir;
+  const std::string dir = ProgramDirectory(session);
   const std::optional<std::string> found =
       session.files.FindInHostDir(dir, session.executable_name);
   if (found) return *found;
@@ -100,8 +109,10 @@ std::string ExecutableFile(Session& session) {
 // The one step that changes anything: the running program's file rewritten with the working
 // record, under the cover name's file name. A new cover name whose file name another file has
 // is fatal (58), before anything changes; without one, a file that runs under another name
-// than its cover name's (a copy, or one renamed) takes that name when it is free and keeps its
-// own otherwise.
+// than its cover name's (a copy, or one renamed, or one a killed rewrite left under its old
+// name) takes that name when it is free and keeps its own otherwise. In a directory that
+// cannot take a new file the record is written into the file where it stands, under the name
+// it has: a new cover name there is fatal (70, naming the directory), before anything changes.
 void WriteBack(Session& session, bool cover_name_given) {
   const std::string current = ExecutableFile(session);
   const std::string dir = platform::DirectoryOf(current);
@@ -118,7 +129,19 @@ void WriteBack(Session& session, bool cover_name_given) {
       throw taken;
     }
   }
-  if (!WriteRecordBack(session.files, current, session.config.record, new_name)) {
+  const bool in_place = !platform::DirectoryTakesNewFiles(dir);
+  if (in_place && !new_name.empty()) {
+    if (cover_name_given) {
+      platform::Failure closed(platform::kPermissionDenied);
+      closed.where = "the directory " + dir + " cannot be written";
+      throw closed;
+    }
+    new_name.clear();
+  }
+  const bool stored =
+      in_place ? PatchRecordInPlace(session.files, current, session.config.record)
+               : WriteRecordBack(session.files, current, session.config.record, new_name);
+  if (!stored) {
     session.console.Beep();
     return;
   }
@@ -132,6 +155,13 @@ void Reconfigure(Session& session) {
   console.ClearAll();
   console.MoveTo(5, 1);
   session.executable_name = ExecutableName(session.config.cover_name);
+  // One reconfiguration at a time in the program's directory, held until the last step: a
+  // second run is told so and goes back to its menu, nothing asked and nothing changed.
+  const platform::DirectoryLock lock(ProgramDirectory(session));
+  if (lock.state() == platform::DirectoryLock::State::kHeldByOther) {
+    console.PlainPrompt(kUnderWay);
+    return;
+  }
   bool cover_name_given = false;
   if (base::ToCapitals(console.QuestionPrompt(
           " would you like a cover name for this database (Y/N)")) == "Y") {

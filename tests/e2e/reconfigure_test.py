@@ -160,8 +160,11 @@ class ReconfigureTest(unittest.TestCase):
         os.chown(exe, NOBODY, NOBODY)
         os.chmod(directory, 0o555)
         self.addCleanup(os.chmod, directory, 0o755)
-        place = "Quorbix.EXE in " + os.path.realpath(directory)
-        for keys in (b"R\rN\rY\r1\r", b"R\rY\rarchive\rN\r1\r"):  # the name kept, a new one
+        real = os.path.realpath(directory)
+        # The name kept: the running program's own file cannot be written where it stands. A
+        # new name: the directory cannot take it.
+        for keys, place in ((b"R\rN\rY\r1\r", "Quorbix.EXE in " + real),
+                            (b"R\rY\rarchive\rN\r1\r", "the directory %s cannot be written" % real)):
             with self.subTest(keys):
                 run = run_as_user(keys, exe, directory)
                 self.assertNotEqual(0, run.status)
