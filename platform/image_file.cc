@@ -11,7 +11,7 @@
 namespace platform {
 
 ImageFile::ImageFile(const std::string& host_path)
-    : fd_(open(host_path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : fd_(open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
   struct stat st;
   if (!fd_.valid() || fstat(fd_.get(), &st) != 0) throw FailureFromErrno(errno);
   status_ = StatusOf(st);

@@ -11,19 +11,22 @@
 
 #include "platform/file_identity.h"
 #include "platform/unique_fd.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
 class ImageFile {
  public:
-  // Opens the file that host_path reaches (symbolic links followed) for reading. Throws 53 for
-  // a missing file and the host's failure otherwise (70 "Permission denied", ...).
+  // Opens the file that host_path reaches (symbolic links followed) for reading, never waiting
+  // for a FIFO's writer. Throws 53 for a missing file and the host's failure otherwise (70
+  // "Permission denied", ...).
   explicit ImageFile(const std::string& host_path);
 
   std::uint64_t size() const { return static_cast<std::uint64_t>(status_.size); }
   bool regular() const;
   std::uint64_t links() const { return links_; }
   FileId id() const { return status_.id; }
+  FileOwnership ownership() const { return {status_.uid, status_.gid, status_.mode}; }
   // Up to count bytes from position at; fewer only at the end of the file. Throws 57 at a
   // read error.
   std::string Read(std::uint64_t at, std::size_t count) const;

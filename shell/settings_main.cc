@@ -6,6 +6,9 @@
 //   quorbix-settings upgrade PROGRAM FILE  FILE replaced by PROGRAM carrying FILE's record;
 //                                          prints "replaced" or "unchanged"
 //
+// A program file is read only where its record lies, so that a file of any size costs a few
+// kilobytes; only the new PROGRAM is read whole.
+//
 // Exit status: 0 done; 1 a file that is no program carrying a record, or a host failure;
 // 2 usage.
 #include <cstdio>
@@ -38,7 +41,7 @@ std::string ReadProgram(const std::string& path) {
 }
 
 int Show(const std::string& path) {
-  const std::optional<std::string> record = shell::RecordIn(ReadProgram(path));
+  const std::optional<std::string> record = shell::RecordInFile(path);
   if (!record) return Fail(path + " carries no settings record");
   return Print(shell::DescribeRecord(*record));
 }

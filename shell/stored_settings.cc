@@ -1,7 +1,9 @@
 #include "shell/stored_settings.h"
 
 #include "base/cp437.h"
+#include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/image_file.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 
@@ -20,7 +22,34 @@ const char* DiskTypeText(database::DiskType disk_type) {
   return "hard disk";
 }
 
+std::optional<std::string> RecordInImage(const platform::ImageFile& image) {
+  try {
+    const std::optional<std::uint64_t> at =
+        RecordPosition(image, StoredRecord().substr(0, kMarkerLength), std::nullopt);
+    if (!at) return std::nullopt;
+    return image.Read(*at, kRecordLength);
+  } catch (const platform::Failure& failure) {
+    if (failure.code == platform::kInputPastEnd) return std::nullopt;  // cut short
+    throw;
+  }
+}
+
+// Whether the file holds exactly these bytes, read a piece at a time.
+bool HoldsExactly(const platform::ImageFile& file, std::string_view bytes) {
+  if (file.size() != bytes.size()) return false;
+  constexpr std::size_t kPiece = 1 << 16;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    const std::string_view piece = bytes.substr(at, kPiece);
+    if (file.Read(at, piece.size()) != piece) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> RecordInFile(const std::string& host_path) {
+  return RecordInImage(platform::ImageFile(host_path));
+}
 
 std::optional<std::string> RecordIn(std::string_view image) {
   const std::optional<std::size_t> start = RecordWindowStart(image);
@@ -47,14 +76,13 @@ std::string DescribeRecord(std::string_view record) {
 
 Carried CarryRecordInto(platform::Files& files, const std::string& program_image,
                         const std::string& host_path) {
-  platform::FileOwnership ownership;
-  const std::string old_image = files.whole_files().Read(host_path, &ownership);
-  const std::optional<std::string> record = RecordIn(old_image);
+  const platform::ImageFile old_file(host_path);
+  const std::optional<std::string> record = RecordInImage(old_file);
   if (!record) return Carried::kNoRecordInFile;
   std::string image = program_image;
   if (!PatchRecord(&image, *record)) return Carried::kNoWindowInImage;
-  if (image == old_image) return Carried::kUnchanged;
-  files.whole_files().Replace(host_path, image, ownership);
+  if (HoldsExactly(old_file, image)) return Carried::kUnchanged;
+  files.whole_files().Replace(host_path, image, old_file.ownership());
   return Carried::kReplaced;
 }
 

@@ -17,6 +17,10 @@ namespace shell {
 // record window. nullopt for an image without a window (no section table, not this program)
 // or without a marker in it, and for one that ends inside the record.
 std::optional<std::string> RecordIn(std::string_view image);
+// The same for the program file at host_path, of which only the section table and the record
+// window are read, whatever its size. Throws the host's failure when it cannot be read (53,
+// 70, 57, ...).
+std::optional<std::string> RecordInFile(const std::string& host_path);
 
 // The record decoded as the program decodes it, one line each, in UTF-8:
 //   cover name: archive
@@ -34,8 +38,9 @@ enum class Carried {
 
 // Replaces the program file at host_path by program_image carrying the record the file holds
 // now, keeping the file's name, mode bits and (where allowed) owner and group, in one step
-// (platform::WholeFiles::Replace). Throws the host's failure (53, 70, 61, ...) when the file cannot
-// be read or replaced; the file then stays as it was.
+// (platform::WholeFiles::Replace). The file is read only at its record and, when its size is the new
+// image's, compared piece by piece: never held whole. Throws the host's failure (53, 70, 61,
+// ...) when the file cannot be read or replaced; the file then stays as it was.
 Carried CarryRecordInto(platform::Files& files, const std::string& program_image,
                         const std::string& host_path);
 

@@ -5,6 +5,7 @@ import gzip
 import io
 import os
 import re
+import resource
 import shutil
 import stat
 import struct
@@ -56,6 +57,14 @@ def render_manual_page(path: str) -> subprocess.CompletedProcess:
     return subprocess.run(["man", "--warnings", "-l", path], capture_output=True, timeout=60,
                           env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", MANPAGER="cat",
                                    PAGER="cat"))
+
+
+def sanitized_build() -> bool:
+    try:
+        with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+            return "QUORBIX_SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False
 
 
 def install_into(destdir: str, prefix: str = PREFIX):
@@ -240,6 +249,52 @@ class InstallTest(unittest.TestCase):
         title = headless.parse(self.quorbix(cwd=db, keys=b"X\r").stdout.decode())[0]
         self.assertIn(" archive ", title.rows[3])
         self.assertIn("PC2", title.rows[5])
+
+    @unittest.skipIf(sanitized_build(), "a sanitizer reserves more address space than the limit")
+    def test_a_padded_program_file_is_read_only_where_its_record_lies(self):
+        # Program files padded to 1 GB and 3 GB (sparse: they take no room) are found, shown
+        # and upgraded under `ulimit -v 2000000`, and the shown one costs no more memory than
+        # the program as built: only its section table and record window are read.
+        limit = 2000000 * 1024
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        def run(args, cwd):
+            proc = subprocess.Popen([self.command] + args, cwd=cwd, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    preexec_fn=limited, env=dict(os.environ, LANG="C.UTF-8"))
+            out, err = proc.communicate(timeout=120)
+            return proc.returncode, out, err, resource.getrusage(resource.RUSAGE_CHILDREN)
+
+        cwd = self.work_dir()
+        self.assertEqual(0, self.quorbix("--setup", "db", cwd=cwd).returncode)
+        db = os.path.join(cwd, "db")
+        self.assertEqual(0, self.quorbix(cwd=db, keys=b"R\rY\rX\rY\r3\rd\r").returncode)
+        program = os.path.join(db, "X.EXE")
+        size = os.path.getsize(program)
+        _, plain, _, _ = run(["--show-config"], db)
+        for padded in (1 << 30, 3 << 30):
+            with self.subTest(padded):
+                os.truncate(program, padded)
+                status, out, err, _ = run(["--show-config"], db)
+                self.assertEqual((0, b""), (status, err))
+                self.assertEqual(plain, out)
+                self.assertIn(b"cover name: X\n", out)
+                self.assertIn(b"floppy drive: D\n", out)
+                status, out, err, _ = run(["--upgrade", "db"], cwd)
+                self.assertEqual(0, status, err)
+                self.assertIn(b"is now the installed program", out)
+                self.assertEqual(["X.EXE"], [n for n in os.listdir(db) if n.endswith(".EXE")])
+                self.assertLess(os.path.getsize(program), padded)
+                os.truncate(program, size)
+        # The largest child's peak: the launcher's own commands and the settings reader alike
+        # stay far below a padded file's size.
+        os.truncate(program, 1 << 30)
+        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        status, _, err, usage = run(["--show-config"], db)
+        self.assertEqual(0, status, err)
+        self.assertLess(max(usage.ru_maxrss, before), 200 * 1024, "peak in kilobytes")
 
     def test_upgrade_refuses_what_is_not_a_database_and_changes_nothing(self):
         cwd = self.work_dir()
