@@ -6,11 +6,12 @@ set -euo pipefail
 # lintian checks the package as Debian checks its own; libcli11-dev reads quorbix-db's command line;
 # nlohmann-json3-dev writes its --json answers; bash-completion runs the tests of the completions;
 # gramps (about 20 MB with what it pulls in) imports the GEDCOM export in its test,
-# librsvg2-bin's rsvg-convert renders the SVG chart in its test, and cups-daemon and cups-client
-# print through a real scheduler in the printer tests.
+# librsvg2-bin's rsvg-convert renders the SVG chart in its test, cups-daemon and cups-client
+# print through a real scheduler in the printer tests, and strace kills the program at chosen
+# system calls in the tests of "R".
 pkgs=(g++ cmake make libncurses-dev libgtest-dev googletest tmux python3 dpkg-dev man-db groff-base
   lintian libcli11-dev nlohmann-json3-dev bash-completion gramps librsvg2-bin cups-daemon
-  cups-client
+  cups-client strace
   "$@")
 need=()
 for p in "${pkgs[@]}"; do

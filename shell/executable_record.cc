@@ -119,9 +119,11 @@ bool WriteRecordBack(platform::Files& files, const std::string& host_path,
     std::size_t at = 0;
     if (!PatchRecord(&image, record, RunningRecordWindowStart(), &at)) return;
     const std::string marker = Marker();
+    // A copy killed before its first byte is empty: nothing of anyone's is lost with it.
     platform::RemoveStaleReplacements(host_path, IsNewExecutableName,
                                       [&marker](std::string_view bytes) {
-                                        return bytes.find(marker) != std::string_view::npos;
+                                        return bytes.empty() ||
+                                               bytes.find(marker) != std::string_view::npos;
                                       });
     files.whole_files().Replace(host_path, image, ownership,
                                 {std::string(kNewExecutablePrefix), at, record.size()});

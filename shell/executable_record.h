@@ -62,7 +62,7 @@ bool IsNewExecutableName(std::string_view name);
 // is 58 too, the new record then under the old name). A kill at any moment leaves one program
 // file: the old one, or the new one under the old name or the new. First the copies that a
 // rewrite killed halfway left beside it are removed: files named by kNewExecutablePrefix
-// exactly that carry the marker and that no other run is writing. An image without its own
+// exactly that carry the marker (or are empty) and that no other run is writing. An image without its own
 // section table has its window where the running program has it, so one cut short inside the
 // window is Failure(62). False when the marker is not in the window: nothing is written or
 // renamed. Every failure before the replacement leaves the old file as it was and no new file

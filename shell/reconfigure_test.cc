@@ -4,8 +4,13 @@
 #include "shell/reconfigure.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,6 +25,8 @@
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/whole_file.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 #include "shell/recovery.h"
@@ -292,6 +299,176 @@ TEST_F(ReconfigureTest, ANewNameTakenByAnotherFileIsFatal) {
   EXPECT_FALSE(recovered_);
   EXPECT_EQ("another file", ReadExecutable("ARCHIVE.EXE"));
   EXPECT_EQ(DefaultRecord(), StoredIn("Quorbix.EXE"));
+}
+
+// A program file that is a symbolic link to a program elsewhere (the installed one) is the
+// program file of its directory: the link is replaced by a file of its own, and the program
+// it led to is never written, whatever the answers.
+TEST_F(ReconfigureTest, ALinkedProgramFileBecomesACopyOfItsOwn) {
+  const struct {
+    const char* name;
+    const char* answers;
+    const char* file;    // the program file afterwards
+    const char* record;  // stored in it
+    bool running_known;  // the kernel tells where the running program's file is
+  } kCases[] = {
+      {"settings only", "N\rY\r3\rd\r", "Quorbix.EXE", "ZXZX2rDQuorbix ", true},
+      {"a new cover name", "Y\rarchive\rN\r1\r", "archive.EXE", "ZXZXh Barchive ", true},
+      {"found by the cover name", "N\rN\r2\r\r", "Quorbix.EXE", "ZXZX5 BQuorbix ", false},
+  };
+  const std::filesystem::path installed_dir = dir_ / "installed";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(installed_dir);
+    const std::string image = MakeImage(DefaultRecord());
+    const std::filesystem::path installed = installed_dir / "Quorbix.EXE";
+    std::ofstream(installed, std::ios::binary) << image;
+    std::filesystem::permissions(installed, std::filesystem::perms(0755));
+    std::filesystem::create_symlink(installed, dir_ / "Quorbix.EXE");
+    const std::filesystem::path entry = dir_ / "Quorbix.EXE";
+    session_->running_executable_file = [entry, known = c.running_known] {
+      return known ? std::optional(entry.string()) : std::nullopt;
+    };
+    session_->config.record = DefaultRecord();
+    Decode(&session_->config);
+    failure_ = 0;
+    Run(c.answers);
+    EXPECT_EQ(0, failure_) << where_;
+    EXPECT_EQ((std::vector<std::string>{c.file, "installed"}), Names());
+    const std::filesystem::path file = dir_ / c.file;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_EQ(c.record, StoredIn(c.file));
+    EXPECT_EQ(std::filesystem::perms(0755),
+              std::filesystem::status(file).permissions() & std::filesystem::perms::mask);
+    std::ifstream in(installed, std::ios::binary);
+    EXPECT_TRUE(image == std::string(std::istreambuf_iterator<char>(in), {}))
+        << "the linked program as it was";
+  }
+}
+
+// While another run's reconfiguration holds the program's directory, "R" says so at once,
+// asks nothing and changes nothing; once it is free, "R" works.
+TEST_F(ReconfigureTest, ASecondRunIsToldThatAReconfigurationIsUnderWay) {
+  const std::string image = MakeImage(DefaultRecord());
+  WriteExecutable("Quorbix.EXE", image);
+  const int other = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(0, flock(other, LOCK_EX)) << "the other run's lock";
+  Run("\rY\rarchive\rN\r1\r");
+  EXPECT_EQ(0, failure_);
+  ASSERT_EQ(1u, terminal_.waits().size()) << "one wait: the message";
+  std::vector<std::string> expected(25);
+  expected[4] = " reconfiguration under way; try again later";
+  EXPECT_EQ(expected, terminal_.waits().front());
+  EXPECT_EQ(DefaultRecord(), session_->config.record) << "nothing asked";
+  EXPECT_EQ(std::vector<std::string>{"Quorbix.EXE"}, Names());
+  EXPECT_TRUE(image == ReadExecutable("Quorbix.EXE"));
+  close(other);
+  terminal_ = doubles::ScriptedTerminal();
+  Run("Y\rarchive\rN\r1\r");
+  EXPECT_EQ(0, failure_);
+  EXPECT_EQ(std::vector<std::string>{"archive.EXE"}, Names());
+}
+
+// The host steps of the rewrite, counted; the one numbered kill_at is never taken: the
+// process is killed (SIGKILL) just before it.
+class KilledFiles : public platform::Files {
+ public:
+  explicit KilledFiles(int kill_at) : kill_at_(kill_at) {}
+
+  std::string ReadWhole(const std::string& host_path, platform::FileOwnership* ownership) override {
+    return Steps(this).Read(host_path, ownership);
+  }
+  void ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
+                      std::string_view bytes, const platform::FileOwnership& ownership,
+                      const platform::NewFileMark& mark) override {
+    Steps(this).ReplaceAs(host_path, new_name, bytes, ownership, mark);
+  }
+  void RenameWithoutReplacing(const std::string& host_dir, const std::string& from,
+                              const std::string& to) override {
+    Step();
+    Files::RenameWithoutReplacing(host_dir, from, to);
+  }
+
+ private:
+  class Steps : public platform::WholeFiles {
+   public:
+    explicit Steps(KilledFiles* files) : files_(files) {}
+
+   protected:
+    void BeforeStep(platform::FileStep, const std::string&) override { files_->Step(); }
+
+   private:
+    KilledFiles* files_;
+  };
+  void Step() {
+    if (step_++ == kill_at_) raise(SIGKILL);
+  }
+  int kill_at_;
+  int step_ = 0;
+};
+
+// A rewrite with a new cover name killed before each of its host steps in turn (reading the
+// program, making, writing, closing and renaming the new file, renaming it to the new name)
+// leaves exactly one program file, whole, carrying the old settings or the new ones; "R" back
+// to the old cover name then works from it, and nothing is left behind.
+TEST_F(ReconfigureTest, AKillAtEveryStepOfTheRewriteLeavesOneProgramFile) {
+  const std::string image = MakeImage(DefaultRecord());
+  const std::string renamed = std::string("ZX") + "ZXh Barchive ";
+  std::string new_image = image;
+  new_image.replace(kSectionOffset, 15, renamed);
+  bool finished = false;
+  int kills = 0;
+  for (int kill_at = 0; !finished; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    ASSERT_LT(kill_at, 100);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    WriteExecutable("Quorbix.EXE", image);
+    const pid_t child = fork();
+    if (child == 0) {
+      KilledFiles files(kill_at);
+      doubles::ScriptedTerminal terminal("Y\rarchive\rN\r1\r");
+      doubles::RecordingPrinter printer;
+      Session session(terminal, printer, files);
+      session.executable_dir = dir_.string();
+      session.config.record = DefaultRecord();
+      Decode(&session.config);
+      try {
+        Reconfigure(session);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    finished = WIFEXITED(status);
+    if (finished) ASSERT_EQ(0, WEXITSTATUS(status));
+    if (!finished) ++kills;
+    // One program file, and the copies a kill left, which carry the rewrite's own name.
+    std::vector<std::string> programs;
+    for (const std::string& name : Names()) {
+      if (name.rfind(std::string(kNewExecutablePrefix), 0) != 0) programs.push_back(name);
+    }
+    ASSERT_EQ(1u, programs.size()) << testing::PrintToString(Names());
+    const std::string bytes = ReadExecutable(programs[0]);
+    EXPECT_TRUE(bytes == image || bytes == new_image) << programs[0] << " whole, old or new";
+    if (programs[0] == "archive.EXE") EXPECT_TRUE(bytes == new_image);
+    if (finished) EXPECT_EQ("archive.EXE", programs[0]);
+
+    // "R" back to the old cover name, run from the program file that is left.
+    const std::filesystem::path left = dir_ / programs[0];
+    session_->running_executable_file = [left] { return std::optional(left.string()); };
+    session_->config.record = bytes.substr(kSectionOffset, 15);
+    Decode(&session_->config);
+    failure_ = 0;
+    Run("Y\rQuorbix\rN\r1\r");
+    EXPECT_EQ(0, failure_) << where_;
+    EXPECT_EQ(std::vector<std::string>{"Quorbix.EXE"}, Names());
+    EXPECT_EQ(DefaultRecord(), StoredIn("Quorbix.EXE"));
+  }
+  EXPECT_GE(kills, 6) << "every step: the read, the new file's four, the rename to the name";
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 """Reconfiguration leaves nothing behind and keeps what it can, headless, on copies of the built
 program: a run ended at any question changes nothing; a rewrite killed at any moment leaves
-whole programs; the new files it left behind are removed at the next one, and nothing else is;
-the executable keeps its owner and group; an executable cut short inside its record window is
-the fatal "Input past end of file" and stays as it was."""
+whole programs, and one program file whatever the moment of the kill; the new files it left
+behind are removed at the next one, and nothing else is; two runs at once leave one program
+file; the executable keeps its owner and group; an executable cut short inside its record
+window is the fatal "Input past end of file" and stays as it was."""
 import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -17,6 +19,23 @@ from reconfigure_test import appcfg_header, built_exe, read
 KEYS = b"R\rN\rN\r1\r"  # no cover name, no reverse video, hard disk: the record is written back
 MARKER = b"ZX" + b"ZX"
 NEW_COPY = ".quorbix-new-program~"  # the name of a rewrite's new file, before six letters
+UNDER_WAY = " reconfiguration under way; try again later"
+# The calls by which the rewrite changes the directory or flushes what it wrote.
+CHANGING_CALLS = ("fsync", "fdatasync", "rename", "renameat", "renameat2", "link", "linkat",
+                  "unlink", "unlinkat")
+
+
+def strace_works():
+    try:
+        return subprocess.run(["strace", "-qq", "-o", tempfile.gettempdir() + "/strace-probe",
+                               "true"], capture_output=True).returncode == 0
+    except OSError:
+        return False
+    finally:
+        try:
+            os.remove(tempfile.gettempdir() + "/strace-probe")
+        except OSError:
+            pass
 
 
 class ReconfigureSafetyTest(unittest.TestCase):
@@ -104,11 +123,128 @@ class ReconfigureSafetyTest(unittest.TestCase):
                 self.assert_whole_programs(image)
                 self.assertEqual([], [n for n in os.listdir(self.dir) if n.startswith(NEW_COPY)])
 
+    @unittest.skipUnless(strace_works(), "strace cannot trace here (package strace, ptrace)")
+    def test_a_kill_at_each_call_that_changes_the_directory_leaves_one_program_file(self):
+        # strace kills the program as it enters the nth call of one kind that changes the
+        # directory or flushes (each kind, each n, until the run goes through): the directory
+        # then holds exactly one program file, carrying the old settings or the new ones, and
+        # "R" back to the old cover name and forth again works from it.
+        image = read(self.exe)
+        record_at = image.index(MARKER)
+        old = image[record_at:record_at + 15]
+        trace = headless.temp_dir()
+        self.addCleanup(trace.cleanup)
+        kills = 0
+        for call in CHANGING_CALLS:
+            for n in range(1, 20):
+                with self.subTest(call=call, n=n):
+                    for name in os.listdir(self.dir):
+                        os.remove(os.path.join(self.dir, name))
+                    shutil.copy2(built_exe(), self.exe)
+                    proc = subprocess.run(
+                        ["strace", "-f", "-qq", "-o", os.path.join(trace.name, "trace"),
+                         "-e", "trace=" + call, "-e", "inject=%s:signal=KILL:when=%d" % (call, n),
+                         self.exe], input=b"R\rY\rarchive\rN\r1\r", capture_output=True,
+                        cwd=self.dir, timeout=60)
+                    programs = [n for n in os.listdir(self.dir) if not n.startswith(NEW_COPY)]
+                    self.assertEqual(1, len(programs), os.listdir(self.dir))
+                    data = read(os.path.join(self.dir, programs[0]))
+                    stored = data[record_at:record_at + 15]
+                    self.assertIn((programs[0], stored),
+                                  [("Quorbix.EXE", old), ("Quorbix.EXE", MARKER + b"h Barchive "),
+                                   ("archive.EXE", MARKER + b"h Barchive ")])
+                    self.assert_whole_programs(image, names_may_differ=True)
+                    if proc.returncode == 0:
+                        self.assertEqual(["archive.EXE"], programs)
+                        break
+                    kills += 1
+                    program = os.path.join(self.dir, programs[0])
+                    for keys, name in ((b"R\rY\rQuorbix\rN\r1\r", "Quorbix.EXE"),
+                                       (b"R\rY\rarchive\rN\r1\r", "archive.EXE")):
+                        run = headless.run(keys, exe=program, cwd=self.dir)
+                        self.assertEqual(0, run.status, run.stderr)
+                        self.assertEqual([name], os.listdir(self.dir))
+                        program = os.path.join(self.dir, name)
+                    self.assert_whole_programs(image)
+        self.assertGreaterEqual(kills, 4, "the new file's flush, its rename, the directory's "
+                                          "flush, the rename to the new name")
+
+    def test_two_runs_at_once_leave_one_program_file(self):
+        # Started together, 50 times: whichever gets there first renames the program file; the
+        # other is told that a reconfiguration is under way, or finds its file gone.
+        image = read(self.exe)
+        for attempt in range(50):
+            with self.subTest(attempt=attempt):
+                for name in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, name))
+                shutil.copy2(built_exe(), self.exe)
+                env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1", LANG="C.UTF-8")
+                runs = [subprocess.Popen([self.exe], stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         cwd=self.dir, env=env) for _ in range(2)]
+                for run, name in zip(runs, (b"ONE1", b"TWO1")):
+                    run.stdin.write(b"R\rY\r" + name + b"\rN\r1\r\r")
+                    run.stdin.close()
+                errors = []
+                for run in runs:
+                    run.stdout.read()
+                    errors.append(run.stderr.read())
+                    run.stdout.close()
+                    run.stderr.close()
+                self.assertEqual([0, 0], [run.wait(timeout=60) for run in runs], errors)
+                self.assertIn(os.listdir(self.dir), (["ONE1.EXE"], ["TWO1.EXE"]))
+                self.assert_whole_programs(image)
+
+    def test_a_run_at_a_question_of_r_holds_off_another_runs_r(self):
+        image = read(self.exe)
+        first = interactive.Session(exe=self.exe, cwd=self.dir)
+        first.wait_for(interactive.has_row(" selection:"))
+        first.type(b"R\rY\r")
+        first.wait_for(lambda s: any(r.startswith("  new name") for r in s.rows))
+        second = headless.run(b"R\rY\rsecond\rN\r1\r", exe=self.exe, cwd=self.dir)
+        self.assertEqual(0, second.status, second.stderr)
+        told = [s for s in second.screens if s.rows[4].rstrip() == UNDER_WAY]
+        self.assertEqual(1, len(told), "the message, at the place of the first question")
+        self.assertEqual([""] * 4 + [UNDER_WAY] + [""] * 20, [r.rstrip() for r in told[0].rows])
+        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+        self.assertTrue(image == read(self.exe), "nothing changed by the second run")
+        first.type(b"first\rN\r1\r")
+        self.assertEqual(0, first.finish(), first.stderr)
+        self.assertEqual(["first.EXE"], os.listdir(self.dir))
+
+    def test_a_linked_program_file_becomes_a_copy_of_its_own(self):
+        # The database directory's program file is a symbolic link to a program elsewhere (as to
+        # the installed one): "R" replaces the link by a program file of its own, with or
+        # without a new cover name, and the program it led to is never written.
+        elsewhere = headless.temp_dir()
+        self.addCleanup(elsewhere.cleanup)
+        installed = os.path.join(elsewhere.name, "Quorbix.EXE")
+        shutil.copy2(built_exe(), installed)
+        original = read(installed)
+        for keys, name, stored in ((b"R\rN\rY\r1\r", "Quorbix.EXE", b"hrBQuorbix "),
+                                   (b"R\rY\rarchive\rN\r1\r", "archive.EXE", b"h Barchive ")):
+            with self.subTest(name):
+                for entry in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, entry))
+                os.symlink(installed, self.exe)
+                run = headless.run(keys, exe=self.exe, cwd=self.dir)
+                self.assertEqual(0, run.status, run.stderr)
+                self.assertEqual([name], os.listdir(self.dir))
+                program = os.path.join(self.dir, name)
+                self.assertFalse(os.path.islink(program))
+                data = read(program)
+                at = data.index(MARKER)
+                self.assertEqual(MARKER + stored, data[at:at + 15])
+                self.assertEqual(0o755, os.stat(program).st_mode & 0o777)
+                self.assertTrue(original == read(installed), "the linked program as it was")
+                self.assertEqual(["Quorbix.EXE"], os.listdir(elsewhere.name))
+
     def programs(self):
         return [os.path.join(self.dir, n) for n in os.listdir(self.dir) if n.endswith(".EXE")]
 
-    def assert_whole_programs(self, image):
-        """Each program file is the built program with a record whose cover name names it."""
+    def assert_whole_programs(self, image, names_may_differ=False):
+        """Each program file is the built program with a record whose cover name names it (or,
+        with names_may_differ, any record: one a killed rewrite left under its old name)."""
         programs = self.programs()
         self.assertTrue(programs, os.listdir(self.dir))
         record_at = image.index(MARKER)
@@ -118,7 +254,8 @@ class ReconfigureSafetyTest(unittest.TestCase):
             self.assertTrue(data[:record_at] == image[:record_at], path)
             self.assertTrue(data[record_at + 15:] == image[record_at + 15:], path)
             cover = data[record_at + 7:record_at + 15].decode().rstrip()
-            self.assertEqual(cover.upper() + ".EXE", os.path.basename(path).upper())
+            if not names_may_differ:
+                self.assertEqual(cover.upper() + ".EXE", os.path.basename(path).upper())
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to give the file another owner")
     def test_owner_and_group_are_kept(self):
