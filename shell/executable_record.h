@@ -48,7 +48,8 @@ bool PatchRecord(std::string* image, std::string_view record,
 
 // The name a rewrite's new file has until it takes the executable's name: this prefix, then six
 // letters and digits. No user names a file so; a file is taken for a copy left behind by a
-// killed rewrite only when its name is exactly that and it carries the record's marker.
+// killed rewrite only when its name is exactly that and it carries the record's marker or is
+// empty.
 constexpr std::string_view kNewExecutablePrefix = ".quorbix-new-program~";
 bool IsNewExecutableName(std::string_view name);
 

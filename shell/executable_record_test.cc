@@ -358,6 +358,59 @@ TEST_F(WriteBackTest, ANewNameIsTakenOnlyWhenFree) {
   EXPECT_EQ(2, Entries()) << "no new file left behind";
 }
 
+// In a directory that cannot take a new file, the record goes into the file where it stands:
+// its 15 bytes and nothing else, in the same file. A link or a file with a second name is
+// never written (the name might lead to a program elsewhere), and a file without the marker
+// in its window, or cut inside it, stays as it was.
+TEST_F(WriteBackTest, InPlaceOnlyTheRecordOfTheOneFileChanges) {
+  const std::string image = MakeImage(OldRecord());
+  std::string patched = image;
+  patched.replace(kSectionOffset, 15, kNewRecord);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* make;    // "", "link", "hard link"
+    int result;          // 1 patched, 0 no marker, else the failure
+  } kCases[] = {
+      {"the program", image, "", 1},
+      {"no marker in the window", MakeImage(std::string(kRecordWindowSize, 'x') + OldRecord()),
+       "", 0},
+      {"cut inside the window", image.substr(0, kSectionOffset + 100), "", 62},
+      {"a link to the program", image, "link", 70},
+      {"the program with a second name", image, "hard link", 70},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    const std::string make = c.make;
+    const std::filesystem::path target = dir_ / "target";
+    std::ofstream(make.empty() ? path_ : target.string(), std::ios::binary) << c.bytes;
+    if (make == "link") std::filesystem::create_symlink(target, path_);
+    if (make == "hard link") {
+      ASSERT_EQ(0, link(target.c_str(), path_.c_str()));
+    }
+    struct stat before;
+    stat(path_.c_str(), &before);
+    int result = -1;
+    std::string where;
+    try {
+      result = PatchRecordInPlace(files_, path_, kNewRecord) ? 1 : 0;
+    } catch (const platform::Failure& failure) {
+      result = failure.code;
+      where = failure.where;
+    }
+    EXPECT_EQ(c.result, result);
+    if (result > 1) {
+      EXPECT_EQ("Quorbix.EXE in " + dir_.string(), where);
+    }
+    EXPECT_TRUE((result == 1 ? patched : c.bytes) == Read());
+    struct stat after;
+    stat(path_.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the same file";
+  }
+}
+
 // The new file keeps the old one's owner and group where the process may give them: root gives
 // both; an ordinary user gives a group it belongs to. Set-id bits survive the change of owner.
 TEST_F(WriteBackTest, OwnerAndGroupAreKeptWhereAllowed) {

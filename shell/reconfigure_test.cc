@@ -444,7 +444,9 @@ TEST_F(ReconfigureTest, AKillAtEveryStepOfTheRewriteLeavesOneProgramFile) {
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     finished = WIFEXITED(status);
-    if (finished) ASSERT_EQ(0, WEXITSTATUS(status));
+    if (finished) {
+      ASSERT_EQ(0, WEXITSTATUS(status));
+    }
     if (!finished) ++kills;
     // One program file, and the copies a kill left, which carry the rewrite's own name.
     std::vector<std::string> programs;
@@ -454,8 +456,12 @@ TEST_F(ReconfigureTest, AKillAtEveryStepOfTheRewriteLeavesOneProgramFile) {
     ASSERT_EQ(1u, programs.size()) << testing::PrintToString(Names());
     const std::string bytes = ReadExecutable(programs[0]);
     EXPECT_TRUE(bytes == image || bytes == new_image) << programs[0] << " whole, old or new";
-    if (programs[0] == "archive.EXE") EXPECT_TRUE(bytes == new_image);
-    if (finished) EXPECT_EQ("archive.EXE", programs[0]);
+    if (programs[0] == "archive.EXE") {
+      EXPECT_TRUE(bytes == new_image);
+    }
+    if (finished) {
+      EXPECT_EQ("archive.EXE", programs[0]);
+    }
 
     // "R" back to the old cover name, run from the program file that is left.
     const std::filesystem::path left = dir_ / programs[0];

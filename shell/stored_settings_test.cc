@@ -39,7 +39,17 @@ TEST(StoredSettingsTest, TheRecordIsReadOnlyFromTheWindow) {
        std::nullopt},
       {"a script", "#!/bin/sh\n# " + kMarker + "h BQuorbix \n", std::nullopt},
   };
-  for (const auto& c : kCases) EXPECT_EQ(c.record, RecordIn(c.image)) << c.name;
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-window-XXXXXX").string();
+  const std::filesystem::path dir = mkdtemp(pattern.data());
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.record, RecordIn(c.image)) << c.name;
+    std::ofstream(dir / "X.EXE", std::ios::binary) << c.image;
+    EXPECT_EQ(c.record, RecordInFile((dir / "X.EXE").string())) << c.name << ", from a file";
+    // Padded far beyond its end (sparse), the file is still read only where the record lies.
+    std::filesystem::resize_file(dir / "X.EXE", std::uintmax_t{1} << 36);
+    EXPECT_EQ(c.record, RecordInFile((dir / "X.EXE").string())) << c.name << ", padded";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(StoredSettingsTest, DecodedAsTheProgramDecodesIt) {

@@ -8,11 +8,13 @@ import headless
 
 
 class Session:
-    def __init__(self, exe: Optional[str] = None, cwd: Optional[str] = None, env: Optional[dict] = None):
+    def __init__(self, exe: Optional[str] = None, cwd: Optional[str] = None, env: Optional[dict] = None,
+                 prefix: Optional[List[str]] = None):
+        """prefix: a command that runs the program (setpriv as another user, say)."""
         full_env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1", LANG="C.UTF-8")
         if env:
             full_env.update(env)
-        self.proc = subprocess.Popen([exe or os.path.join(headless.db_dir(), "Quorbix.EXE")],
+        self.proc = subprocess.Popen((prefix or []) + [exe or os.path.join(headless.db_dir(), "Quorbix.EXE")],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, cwd=cwd or headless.db_dir(),
                                      env=full_env)

@@ -40,11 +40,17 @@ def appcfg_header(image):
     raise AssertionError("no .appcfg section")
 
 
-def run_as_user(keys, exe, cwd):
-    """Runs the program as an ordinary user: root may write anywhere, whatever the modes."""
-    prefix = []
+def as_user():
+    """The command that runs a program as an ordinary user: root may write anywhere, whatever
+    the modes."""
     if os.geteuid() == 0:
-        prefix = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+        return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+    return []
+
+
+def run_as_user(keys, exe, cwd):
+    """Runs the program as an ordinary user."""
+    prefix = as_user()
     env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1", LANG="C.UTF-8")
     proc = subprocess.run(prefix + [exe], input=keys, capture_output=True, cwd=cwd, env=env,
                           timeout=60)
@@ -174,6 +180,32 @@ class ReconfigureTest(unittest.TestCase):
                 self.assertEqual(place, shown[shown.index("Permission denied") + 1])
                 self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
                 self.assertEqual(self.original, read(exe))
+
+    def test_read_only_directory_patches_the_record_where_the_file_stands(self):
+        # The directory cannot take a new file and the cover name stays: the record goes into
+        # the program file itself, one write and nothing else. The kernel refuses to write a
+        # running program's own file (above); this one was put in its place meanwhile, as
+        # another run's "R" does.
+        directory = self.user_dir()
+        exe = self.copy(into=directory)
+        os.chown(directory, NOBODY, NOBODY)
+        os.chown(exe, NOBODY, NOBODY)
+        self.addCleanup(os.chmod, directory, 0o755)
+        session = interactive.Session(exe=exe, cwd=directory, prefix=as_user())
+        session.wait_for(interactive.has_row(" selection:"))
+        replacement = self.copy("replacement", into=directory)
+        os.chown(replacement, NOBODY, NOBODY)
+        os.rename(replacement, exe)
+        inode = os.stat(exe).st_ino
+        os.chmod(directory, 0o555)
+        session.type(b"R\rN\rY\r3\rd\r")
+        self.assertEqual(0, session.finish(), session.stderr)
+        self.assertEqual("  PC2", session.screens[-1].rows[5][64:69], "the answers in effect")
+        self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
+        self.assertEqual(inode, os.stat(exe).st_ino, "the same file, written where it stands")
+        at = self.original.index(MARKER)
+        expected = self.original[:at] + MARKER + b"2rDQuorbix " + self.original[at + 15:]
+        self.assertTrue(expected == read(exe), "only the record changed")
 
     def test_write_protected_executable_is_fatal_and_unchanged(self):
         directory = self.user_dir()
