@@ -53,7 +53,7 @@ TEST(RenameWithoutReplacingTest, ANameThatIsTakenStaysAsItWas) {
     if (taken == "dangling link") std::filesystem::create_symlink("nowhere", dir.path() + "/NEW.EXE");
     int code = 0;
     try {
-      RenameWithoutReplacing(dir.path(), "OLD.EXE", "NEW.EXE");
+      RenameWithoutReplacing(HeldDirectory::Open(dir.path()), "OLD.EXE", "NEW.EXE");
     } catch (const Failure& failure) {
       code = failure.code;
     }
@@ -71,7 +71,7 @@ TEST(RenameWithoutReplacingTest, ANameThatIsTakenStaysAsItWas) {
   }
   const TempDir dir;
   try {
-    RenameWithoutReplacing(dir.path(), "OLD.EXE", "NEW.EXE");
+    RenameWithoutReplacing(HeldDirectory::Open(dir.path()), "OLD.EXE", "NEW.EXE");
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(kFileNotFound, failure.code);

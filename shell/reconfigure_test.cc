@@ -374,38 +374,24 @@ TEST_F(ReconfigureTest, ASecondRunIsToldThatAReconfigurationIsUnderWay) {
 // process is killed (SIGKILL) just before it.
 class KilledFiles : public platform::Files {
  public:
-  explicit KilledFiles(int kill_at) : kill_at_(kill_at) {}
-
-  std::string ReadWhole(const std::string& host_path, platform::FileOwnership* ownership) override {
-    return Steps(this).Read(host_path, ownership);
-  }
-  void ReplaceWholeAs(const std::string& host_path, const std::string& new_name,
-                      std::string_view bytes, const platform::FileOwnership& ownership,
-                      const platform::NewFileMark& mark) override {
-    Steps(this).ReplaceAs(host_path, new_name, bytes, ownership, mark);
-  }
-  void RenameWithoutReplacing(const std::string& host_dir, const std::string& from,
-                              const std::string& to) override {
-    Step();
-    Files::RenameWithoutReplacing(host_dir, from, to);
-  }
+  explicit KilledFiles(int kill_at) : steps_(kill_at) {}
+  platform::WholeFiles& whole_files() override { return steps_; }
 
  private:
   class Steps : public platform::WholeFiles {
    public:
-    explicit Steps(KilledFiles* files) : files_(files) {}
+    explicit Steps(int kill_at) : kill_at_(kill_at) {}
 
    protected:
-    void BeforeStep(platform::FileStep, const std::string&) override { files_->Step(); }
+    void BeforeStep(platform::FileStep, const std::string&) override {
+      if (step_++ == kill_at_) raise(SIGKILL);
+    }
 
    private:
-    KilledFiles* files_;
+    int kill_at_;
+    int step_ = 0;
   };
-  void Step() {
-    if (step_++ == kill_at_) raise(SIGKILL);
-  }
-  int kill_at_;
-  int step_ = 0;
+  Steps steps_;
 };
 
 // A rewrite with a new cover name killed before each of its host steps in turn (reading the

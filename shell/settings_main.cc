@@ -54,6 +54,8 @@ int Upgrade(const std::string& program, const std::string& path) {
     case shell::Carried::kUnchanged: return Print("unchanged\n");
     case shell::Carried::kNoRecordInFile: return Fail(path + " carries no settings record");
     case shell::Carried::kNoWindowInImage: return Fail(program + " has no place for settings");
+    case shell::Carried::kUnderWay:
+      return Fail("a reconfiguration of " + path + " is under way; try again later");
   }
   return 1;
 }

@@ -3,7 +3,9 @@
 #include "base/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/host_paths.h"
 #include "platform/image_file.h"
+#include "platform/program_directory.h"
 #include "shell/config.h"
 #include "shell/executable_record.h"
 
@@ -76,6 +78,8 @@ std::string DescribeRecord(std::string_view record) {
 
 Carried CarryRecordInto(platform::Files& files, const std::string& program_image,
                         const std::string& host_path) {
+  const platform::DirectoryLock lock(platform::DirectoryOf(host_path));
+  if (lock.state() == platform::DirectoryLock::State::kHeldByOther) return Carried::kUnderWay;
   const platform::ImageFile old_file(host_path);
   const std::optional<std::string> record = RecordInImage(old_file);
   if (!record) return Carried::kNoRecordInFile;

@@ -33,11 +33,14 @@ enum class Carried {
   kReplaced,
   kUnchanged,       // the file holds exactly the bytes it would get: nothing is written
   kNoRecordInFile,  // the file is no program carrying a record: nothing is written
-  kNoWindowInImage  // the new image has no record window with a marker: nothing is written
+  kNoWindowInImage,  // the new image has no record window with a marker: nothing is written
+  kUnderWay          // a run's "R" holds the file's directory: nothing is read or written
 };
 
 // Replaces the program file at host_path by program_image carrying the record the file holds
-// now, keeping the file's name, mode bits and (where allowed) owner and group, in one step
+// now, keeping the file's name, mode bits and (where allowed) owner and group, in one step,
+// under the directory's lock that "R" takes (so that no rewrite of the program's own runs
+// meanwhile)
 // (platform::WholeFiles::Replace). The file is read only at its record and, when its size is the new
 // image's, compared piece by piece: never held whole. Throws the host's failure (53, 70, 61,
 // ...) when the file cannot be read or replaced; the file then stays as it was.

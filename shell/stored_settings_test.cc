@@ -2,8 +2,11 @@
 // record read by its window, decoded in words, and carried into a newer program.
 #include "shell/stored_settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -122,6 +125,19 @@ TEST_F(CarryTest, NothingIsWrittenWithoutARecordOnEitherSide) {
             CarryRecordInto(files_, platform::MakeElfImage(kAt, "no record", 1000, ".data"),
                             path_));
   EXPECT_TRUE(program == Read());
+}
+
+// While a run's "R" holds the directory, the program file is not replaced under it.
+TEST_F(CarryTest, NothingIsWrittenWhileAReconfigurationIsUnderWay) {
+  const std::string old = platform::MakeElfImage(kAt, kMarker + "2rCarchive ", 300);
+  Write(old);
+  const int held = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+  EXPECT_EQ(Carried::kUnderWay,
+            CarryRecordInto(files_, platform::MakeElfImage(2 * kAt, kMarker + "h BQuorbix "),
+                            path_));
+  close(held);
+  EXPECT_TRUE(old == Read());
 }
 
 }  // namespace

@@ -177,7 +177,10 @@ class ReconfigureTest(unittest.TestCase):
                 self.assertIn("Permission denied", run.stderr)
                 self.assertEqual("Quorbix: Permission denied: %s\n" % place, run.stderr)
                 shown = [r.rstrip() for r in run.screens[-1].rows]
-                self.assertEqual(place, shown[shown.index("Permission denied") + 1])
+                below = shown.index("Permission denied") + 1
+                # A long place goes on in the next row.
+                self.assertEqual(place, "".join(r.ljust(80) for r in run.screens[-1].rows[below:])
+                                 [:len(place)])
                 self.assertEqual(["Quorbix.EXE"], os.listdir(directory))
                 self.assertEqual(self.original, read(exe))
 
