@@ -2,8 +2,34 @@
 
 #include "database/disk_volumes.h"
 #include "database/tables.h"
+#include "platform/errors.h"
 
 namespace database {
+namespace {
+
+constexpr char kHelpDoc[] = "HELP.DOC";
+
+// The names that make a directory a database's.
+std::vector<std::string> DatabaseNames(const Tables& tables) {
+  std::vector<std::string> names = tables.FileCodes();
+  names.push_back(kHelpDoc);
+  return names;
+}
+
+}  // namespace
+
+bool HoldsDatabase(const Tables& tables, const platform::HeldDirectory& dir,
+                   std::string_view besides) {
+  return dir.HoldsAnyOf(DatabaseNames(tables), besides);
+}
+
+bool HoldsDatabase(const Tables& tables, const std::string& host_dir) {
+  try {
+    return HoldsDatabase(tables, platform::HeldDirectory::Open(host_dir));
+  } catch (const platform::Failure&) {
+    return false;  // no directory there, or none that may be read
+  }
+}
 
 void GuardDatabase(const Tables& tables, const std::string& host_dir, platform::WriteGuard* guard) {
   std::vector<std::string> names = tables.FileCodes();
@@ -14,8 +40,12 @@ void GuardDatabase(const Tables& tables, const std::string& host_dir, platform::
       guard->ProtectNames(disks + "/" + DataDiskDirectory(disk_type, disk), names);
     }
   }
-  names.push_back("HELP.DOC");
+  names.push_back(kHelpDoc);
   guard->ProtectNames(dir, names);
+  guard->ReserveNamesWhere(names,
+                           [&tables](const platform::HeldDirectory& held, std::string_view made) {
+                             return HoldsDatabase(tables, held, made);
+                           });
 }
 
 }  // namespace database

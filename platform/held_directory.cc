@@ -54,7 +54,8 @@ HeldDirectory HeldDirectory::Duplicate() const {
   return HeldDirectory(UniqueFd(fd), path_);
 }
 
-bool HeldDirectory::HoldsAnyOf(const std::vector<std::string>& names) const {
+bool HeldDirectory::HoldsAnyOf(const std::vector<std::string>& names,
+                               std::string_view besides) const {
   // Its own descriptor for the listing: the held one keeps its place for the others.
   const int list_fd = openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (list_fd < 0) return false;
@@ -67,6 +68,7 @@ bool HeldDirectory::HoldsAnyOf(const std::vector<std::string>& names) const {
   while (!found) {
     const dirent* e = readdir(d);
     if (e == nullptr) break;
+    if (!besides.empty() && besides == e->d_name) continue;
     for (const std::string& name : names) {
       if (FoldedEqual(e->d_name, name)) {
         found = !IsDirectoryEntry(dirfd(d), *e);

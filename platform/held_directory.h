@@ -5,6 +5,7 @@
 #define QUORBIX_PLATFORM_HELD_DIRECTORY_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_identity.h"
@@ -31,8 +32,9 @@ class HeldDirectory {
   // A second descriptor on the same directory, for a holder that outlives this one.
   HeldDirectory Duplicate() const;
 
-  // Whether one of its entries has one of the names, in any case of the letters a-z.
-  bool HoldsAnyOf(const std::vector<std::string>& names) const;
+  // Whether one of its entries other than a directory has one of the names, in any case of
+  // the letters a-z; the entry named besides (exactly) does not count.
+  bool HoldsAnyOf(const std::vector<std::string>& names, std::string_view besides = {}) const;
 
  private:
   UniqueFd fd_;

@@ -114,8 +114,7 @@ void WriteGuard::ProtectNames(const std::string& dir, const std::vector<std::str
   ReserveNames(dir, names);
 }
 
-void WriteGuard::ReserveNamesWhere(const std::vector<std::string>& names,
-                                   std::function<bool(const HeldDirectory& dir)> holds) {
+void WriteGuard::ReserveNamesWhere(const std::vector<std::string>& names, DirectoryTest holds) {
   where_.push_back({names, std::move(holds)});
 }
 
@@ -124,15 +123,18 @@ void WriteGuard::CloseDirectory(const std::string& dir) {
 }
 
 WriteGuard::Refusal WriteGuard::Check(const FileStatus& file, const HeldDirectory& dir,
-                                      std::string_view name) const {
+                                      std::string_view name, bool made) const {
   if (std::find(files_.begin(), files_.end(), file.id) != files_.end()) return Refusal::kReserved;
   if (refuse_executables_ && IsRegular(file.mode) && (file.mode & 0111) != 0) {
     return Refusal::kReserved;
   }
   // A file that has a reserved name is one of those protected, wherever it lies.
   const FileId dir_id = dir.id();
-  if (IsReservedName(dir, dir_id, name)) return Refusal::kReserved;
-  return CheckPlace(dir, name);
+  if (IsReservedName(dir, dir_id, name, made)) return Refusal::kReserved;
+  if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
+    return Refusal::kClosedDirectory;
+  }
+  return Refusal::kNone;
 }
 
 WriteGuard::Refusal WriteGuard::CheckPlace(const HeldDirectory& dir, std::string_view name) const {
@@ -140,11 +142,11 @@ WriteGuard::Refusal WriteGuard::CheckPlace(const HeldDirectory& dir, std::string
   if (std::find(closed_dirs_.begin(), closed_dirs_.end(), dir_id) != closed_dirs_.end()) {
     return Refusal::kClosedDirectory;
   }
-  return IsReservedName(dir, dir_id, name) ? Refusal::kReserved : Refusal::kNone;
+  return IsReservedName(dir, dir_id, name, false) ? Refusal::kReserved : Refusal::kNone;
 }
 
-bool WriteGuard::IsReservedName(const HeldDirectory& dir, FileId dir_id,
-                                std::string_view name) const {
+bool WriteGuard::IsReservedName(const HeldDirectory& dir, FileId dir_id, std::string_view name,
+                                bool made) const {
   const auto named = [name](const std::vector<std::string>& names) {
     return std::any_of(names.begin(), names.end(),
                        [name](const std::string& n) { return FoldedEqual(n, name); });
@@ -153,7 +155,7 @@ bool WriteGuard::IsReservedName(const HeldDirectory& dir, FileId dir_id,
     if (r.dir == dir_id && named(r.names)) return true;
   }
   for (const NamesWhere& w : where_) {
-    if (named(w.names) && w.holds(dir)) return true;
+    if (named(w.names) && w.holds(dir, made ? name : std::string_view())) return true;
   }
   return false;
 }
@@ -232,7 +234,7 @@ WriteTarget OpenForWriting(const std::string& host_path, const WriteGuard& guard
     if (fstat(fd, &opened) != 0) throw FailureFromErrno(errno);
     target.status = StatusOf(opened);
     if (created) {
-      const WriteGuard::Refusal refusal = guard.Check(target.status, dir, name);
+      const WriteGuard::Refusal refusal = guard.Check(target.status, dir, name, /*made=*/true);
       if (refusal != WriteGuard::Refusal::kNone) {
         RemoveCreated(dir, name, target.status.id);
         throw WriteRefused{refusal};

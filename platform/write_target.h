@@ -37,22 +37,26 @@ class WriteGuard {
   // too), and the names are reserved there.
   void ProtectNames(const std::string& dir, const std::vector<std::string>& names);
   // In every directory for which holds is true, wherever it lies and whatever path reaches
-  // it, the names are reserved (asked only for a name among them).
-  void ReserveNamesWhere(const std::vector<std::string>& names,
-                         std::function<bool(const HeldDirectory& dir)> holds);
+  // it, the names are reserved (asked only for a name among them). holds is told the name
+  // of a file that the open has just made there, which is not to count.
+  using DirectoryTest = std::function<bool(const HeldDirectory& dir, std::string_view made)>;
+  void ReserveNamesWhere(const std::vector<std::string>& names, DirectoryTest holds);
   // Nothing may be written or made in the directory that dir reaches.
   void CloseDirectory(const std::string& dir);
   // Files with an execute permission are refused: a program or a script is never written.
   void RefuseExecutables() { refuse_executables_ = true; }
 
   // The verdict on a file with the status file, named name in the directory dir: a protected
-  // file, or one with a reserved name, is kReserved even in a closed directory.
-  Refusal Check(const FileStatus& file, const HeldDirectory& dir, std::string_view name) const;
+  // file, or one with a reserved name, is kReserved even in a closed directory. made: the
+  // file was made by this open, after CheckPlace allowed its place.
+  Refusal Check(const FileStatus& file, const HeldDirectory& dir, std::string_view name,
+                bool made = false) const;
   // The verdict on the place alone, for a file not made yet: the directory and the name.
   Refusal CheckPlace(const HeldDirectory& dir, std::string_view name) const;
 
  private:
-  bool IsReservedName(const HeldDirectory& dir, FileId dir_id, std::string_view name) const;
+  bool IsReservedName(const HeldDirectory& dir, FileId dir_id, std::string_view name,
+                      bool made) const;
 
   struct ReservedNames {
     FileId dir;
@@ -60,7 +64,7 @@ class WriteGuard {
   };
   struct NamesWhere {
     std::vector<std::string> names;
-    std::function<bool(const HeldDirectory& dir)> holds;
+    DirectoryTest holds;
   };
   std::vector<FileId> files_;
   std::vector<FileId> closed_dirs_;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/cp437.h"
+#include "database/database_guard.h"
 #include "database/disk_volumes.h"
 #include "database/tables.h"
 #include "platform/errors.h"
@@ -142,6 +143,13 @@ void RequireDirectory(const std::string& dir) {
   if (!fs::is_directory(dir, ec)) throw ToolError(dir + " is not a directory");
 }
 
+// A directory that holds no database (database::HoldsDatabase) is said to be none, in one line.
+void RequireDatabase(const database::Tables& tables, const std::string& dir) {
+  if (!database::HoldsDatabase(tables, dir)) {
+    throw DatabaseFault(dir + " is not a database: it holds neither HELP.DOC nor a data file");
+  }
+}
+
 // A command that reads the whole database needs every data file: a missing one, named, is
 // a database that cannot be read whole, as check counts it.
 void RequireEveryDataFile(const database::Tables& tables, const std::string& dir) {
@@ -166,6 +174,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out) {
   const database::DiskType disk_type = DiskTypeOption(a);
   RequireDirectory(a.operands()[0]);
   const database::Tables tables;
+  RequireDatabase(tables, a.operands()[0]);
   const CheckTotals totals =
       CheckDatabase(tables, a.operands()[0], disk_type,
                     [&](const std::string& line) { out << base::Cp437ToUtf8(line) << "\n"; });
@@ -223,6 +232,7 @@ int Stats(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   const std::string& dir = a.operands()[0];
   RequireDirectory(dir);
   const database::Tables tables;
+  RequireDatabase(tables, dir);
   RequireEveryDataFile(tables, dir);
   DatabaseStats stats;
   {

@@ -155,7 +155,7 @@ ExportTarget::ExportTarget(const database::Tables& tables, const std::string& di
         target, ExportGuard(tables, dir), /*readable=*/false, platform::Streams::kWritten));
   } catch (const platform::WriteRefused&) {
     throw ToolError(target + " is a file of the database in " + dir +
-                             " or a program, not replaced, nothing written");
+                    ", of another database or a program, not replaced, nothing written");
   } catch (const platform::Failure& failure) {
     throw ToolError(
         "cannot write " + target + ": " +

@@ -29,13 +29,15 @@ enum class ExportForm { kCsv, kGedcom };
 // A file that a command writes where an export would, kept to the export's write safety:
 // target is never a file it must not replace. "-" is standard output (written to
 // standard_output). A FIFO or character device is written where it stands. A regular file, or
-// the file a symbolic link names, is replaced in one step on Commit, keeping its mode bits,
-// owner and group; a missing one is made. A target that is (by identity) a data file of the
-// database in dir or of its floppy disks, its HELP.DOC, a program (an executable file, the
-// database's *.EXE, this tool itself), or a file named like a data file in the database's
-// directories is refused when made, as is one that another program holds locked: ToolError
-// with its message, ending ", nothing written". A target given up without Commit is left as it
-// was, with no temporary file behind.
+// the file a symbolic link names, is replaced in one step on Commit, inside the directory it
+// was checked in, keeping its mode bits, owner and group; a missing one is made. A target that
+// is (by identity) a data file of the database in dir or of its floppy disks, its HELP.DOC, a
+// program (an executable file, the database's *.EXE, this tool itself), a file named like a
+// data file in the database's directories, or a file named like a data file or HELP.DOC in any
+// directory that holds a database (database::HoldsDatabase), by whatever path, link or mount,
+// is refused when made, as is one that another program holds locked: ToolError with its
+// message, ending ", nothing written". A target given up without Commit is left as it was,
+// with no temporary file behind.
 class ExportTarget {
  public:
   ExportTarget(const database::Tables& tables, const std::string& dir, const std::string& target,

@@ -118,6 +118,24 @@ class ExportTargetTest(unittest.TestCase):
                 self.assertEqual(before, state(self.db))
                 self.assertEqual(b"", read(self.at(target)))
 
+    def test_another_databases_files_are_refused(self):
+        other = self.at("other")
+        shutil.copytree(self.db, other, symlinks=True)
+        os.mkdir(self.at("demo"))
+        open(self.at("demo/HELP.DOC"), "w").close()
+        before = state(self.top)
+        for target in ("other/AAA", "other/zeh", "other/HELP.DOC", "demo/koo", "demo/help.doc"):
+            with self.subTest(target):
+                status, _, err = run_tool("export", self.db, self.at(target))
+                self.assertEqual(1, status, err)
+                self.assertIn("of another database or a program, not replaced, nothing written",
+                              err)
+                self.assertEqual(before, state(self.top))
+        # Beside another database's files, a file of another name is the user's.
+        status, _, err = run_tool("export", self.db, self.at("other/people.csv"))
+        self.assertEqual(0, status, err)
+        self.assertEqual(self.csv, read(self.at("other/people.csv")))
+
     def test_what_is_no_file_to_write_fails_with_nothing_made(self):
         os.symlink("loop", self.at("user/loop"))
         before = state(self.top)

@@ -150,6 +150,32 @@ class ProtectedFilesTest(unittest.TestCase):
         for _, target in binds:
             self.assertEqual(b"", read(os.path.join(self.top, target)))
 
+    def test_another_databases_files_are_refused(self):
+        # Another database, wherever it lies: a copy of this one, a directory holding only its
+        # HELP.DOC (an installed demo before its data files), one holding a single data file.
+        other = os.path.join(self.top, "other")
+        shutil.copytree(self.dir, other, symlinks=True)
+        os.remove(os.path.join(other, "HAP"))
+        for name, holds in (("demo", "HELP.DOC"), ("one", "koo")):
+            os.mkdir(os.path.join(self.top, name))
+            open(os.path.join(self.top, name, holds), "w").close()
+        os.mkdir(os.path.join(self.top, "user"))
+        os.symlink(other, os.path.join(self.top, "link"))
+        os.symlink("../other/AAA", os.path.join(self.top, "user", "soft"))
+        spellings = ["../other/zeh", "../other/help.doc", "../other/hap.", "../link/aaa",
+                     "../user/soft", "../demo/zeh", "../demo/help.doc", "../one/koo",
+                     "../one/aaa"]
+        before = digest(self.top)
+        keys = b"NF\r" + b"".join(s.encode() + b"\r" for s in spellings)
+        run = headless.run(keys + b"../user/aaa\r\r\r\r\rX\r", exe=self.exe, cwd=self.dir)
+        self.assertEqual(0, run.status, run.stderr)
+        self.assertEqual([s + "        " + REFUSED for s in spellings] +
+                         ["../user/aaa        ../USER/AAA opened for append"], answers_shown(run))
+        # A data file's name where no database is stays the user's.
+        self.assertEqual(b"\x1a", read(os.path.join(self.top, "user", "AAA")))
+        os.remove(os.path.join(self.top, "user", "AAA"))
+        self.assertEqual(before, digest(self.top), "no database's file changed")
+
     def test_floppy_spellings(self):
         # Both floppy types, each with its own drive letter and a disk of its own in the drive.
         for choice, drive, disk, edition in ((b"2", "b", "360k-2", "  PC5"),

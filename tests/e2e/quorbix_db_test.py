@@ -791,13 +791,26 @@ class WriteFailureTest(unittest.TestCase):
                     os.close(writer)
                 self.assertEqual((141, b""), (proc.returncode, proc.stderr), args)
 
-    def test_stats_of_a_directory_that_is_no_database(self):
+    def test_check_and_stats_of_a_directory_that_is_no_database(self):
+        # Neither HELP.DOC nor a data file's name in any case: one line, not one a data file.
+        for command in ("stats", "check"):
+            for why, names in (("a user's files", ["notes.txt", "AAA.TXT"]), ("empty", [])):
+                with self.subTest(command=command, why=why), headless.temp_dir() as tmp:
+                    for name in names:
+                        write(os.path.join(tmp, name), "mine")
+                    status, out, err = run_tool(command, tmp)
+                    self.assertEqual((1, ""), (status, out))
+                    self.assertEqual("quorbix-db: %s is not a database: it holds neither HELP.DOC "
+                                     "nor a data file\n" % tmp, err)
+        # One data file in small letters makes it a database: checked, its missing files named.
         with headless.temp_dir() as tmp:
-            write(os.path.join(tmp, "notes.txt"), "mine")
-            status, out, err = run_tool("stats", tmp)
-            self.assertEqual((1, ""), (status, out))
-            self.assertEqual("quorbix-db: %s: AAA and 154 more data files missing, 155 breaches: "
-                             "not a database (quorbix-db check %s lists them)\n" % (tmp, tmp), err)
+            write(os.path.join(tmp, "zeh"), "")
+            status, out, _ = run_tool("check", tmp)
+            self.assertEqual(1, status)
+            self.assertIn("AAA: data file missing", out)
+            status, _, err = run_tool("stats", tmp)
+            self.assertEqual(1, status)
+            self.assertIn("data files missing", err)
 
 
 GNU_TIME = "/usr/bin/time"
