@@ -97,7 +97,7 @@ std::optional<std::string> FindOfKind(const std::string& dir, const std::string&
 }
 
 // The DOS name taken apart: the host directory the components start from and the components,
-// each with its trailing point dropped.
+// each without the points that end it.
 struct SplitName {
   std::string start;  // "" is the current directory
   std::vector<std::string> dirs;
@@ -166,13 +166,13 @@ SplitName Split(const DriveMap& drives, std::string_view dos_name, HostNames hos
   // "FOO\" names no file; an empty last component stays empty and is refused below.
   parts.push_back(part);
   for (std::string& p : parts) {
-    if (p != "." && p != ".." && !p.empty() && p.back() == '.') p.pop_back();
-    p = HostComponent(std::move(p), host_names);
+    p = HostComponent(std::string(DropTrailingPoints(p)), host_names);
   }
   split.last = parts.back();
   parts.pop_back();
   split.dirs = std::move(parts);
-  if (split.last.empty() || split.last == "." || split.last == "..") throw Failure(kBadFileName);
+  // Empty, ".", ".." or points only: no file's name.
+  if (split.last.find_first_not_of('.') == std::string::npos) throw Failure(kBadFileName);
   return split;
 }
 
@@ -341,6 +341,12 @@ void Files::RenameHost(const std::string& from_path, const std::string& to_path)
 }
 
 WholeFiles& Files::whole_files() { return HostWholeFiles(); }
+
+std::string_view DropTrailingPoints(std::string_view component) {
+  const std::size_t last = component.find_last_not_of('.');
+  if (last == std::string_view::npos) return component;  // ".", "..", points only, or empty
+  return component.substr(0, last + 1);
+}
 
 std::optional<std::string> FindDirectoryIn(const std::string& host_dir, std::string_view name) {
   try {

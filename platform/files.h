@@ -35,9 +35,10 @@ HostNames LocaleHostNames();
 // $HOME as it is (never matched in another case; "~USER" is an ordinary name, and "./~/" the
 // way to a directory named "~"); without a home it throws Failure(76). Each component is looked up in its host directory afresh on every
 // call: an exact byte match first, else a match that folds only the letters a-z onto A-Z (the
-// bytewise-smallest such name when there are several). One trailing '.' of a component is
-// dropped ("SMITH." names the file "smith"). Directories on the way only match directories;
-// the last component only matches regular files.
+// bytewise-smallest such name when there are several). The points that end a component are
+// dropped (DropTrailingPoints: "SMITH." and "SMITH.." name the file "smith"); a last
+// component of points only names no file. Directories on the way only match directories; the
+// last component only matches regular files.
 // Names are code page 437 inside the program; on the host each component is written in the
 // encoding of host_names.
 // The host steps of opening and renaming are virtual so that tests can wrap them (FaultyFiles).
@@ -103,6 +104,11 @@ class Files {
   HostNames host_names_;
   mutable std::optional<HostNames> from_locale_;  // once looked at
 };
+
+// A component of a DOS name as it is looked up: without the points that end it ("AAA." and
+// "AAA.." are both "AAA"); "." and "..", and a component of points only (which names no file),
+// as they are.
+std::string_view DropTrailingPoints(std::string_view component);
 
 // The host path of the directory named name in host_dir, matched as a directory on the way of
 // a DOS name is (the exact name first, else one equal in capitals a to z); nullopt when there

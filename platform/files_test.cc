@@ -55,6 +55,8 @@ const ResolveCase kResolveCases[] = {
     {"mixed case on disk", {"SmItH"}, "B:smith", "SmItH", 0},
     {"extension is part of the name", {"smith.txt"}, "B:SMITH", nullptr, 53},
     {"one trailing point dropped", {"smith"}, "B:SMITH.", "smith", 0},
+    {"every trailing point dropped", {"smith", "smith."}, "B:SMITH..", "smith", 0},
+    {"a name of points only names no file", {"..."}, "B:...", nullptr, 64},
     {"extension folds too", {"Help.Doc"}, "B:HELP.DOC", "Help.Doc", 0},
     {"directory with the name skipped", {"SMITH/"}, "B:SMITH", nullptr, 53},
     {"directory skipped for a file", {"SMITH/", "smith"}, "B:SMITH", "smith", 0},

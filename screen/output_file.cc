@@ -9,6 +9,26 @@
 #include "platform/file_identity.h"
 
 namespace screen {
+
+std::string TypedOutputName(std::string_view answer) {
+  std::string name;
+  std::string component;
+  const auto take = [&] {
+    name += platform::DropTrailingPoints(component);
+    component.clear();
+  };
+  for (const char c : base::ToCapitals(answer)) {
+    if (c == '/' || c == '\\') {
+      take();
+      name += c;
+    } else {
+      component += c;
+    }
+  }
+  take();
+  return name;
+}
+
 namespace {
 
 // True when the answer names the file that is open already, by whatever spelling: it is
@@ -83,7 +103,7 @@ void SelectOutputFile(Output& output, StatusLine& status, platform::Files& files
       status.ShowIndicator(StatusLine::Indicator::kFile, "");
       return;
     }
-    answer = base::ToCapitals(answer);
+    answer = TypedOutputName(answer);
     if (data_drive && answer.size() >= 2 && answer[0] == *data_drive && answer[1] == ':') {
       console.Write(std::string(1, *data_drive) + ": file not allowed");
       console.LineEnd();

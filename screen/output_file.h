@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -19,6 +20,11 @@ namespace screen {
 // data-disk drive, the data files' names where the program would read them. Asked for at
 // every open.
 using ProtectedFiles = std::function<platform::WriteGuard()>;
+
+// The output file's name as the program opens it and shows it for a typed answer: the letters
+// as capitals, each component without the points that end it (platform::DropTrailingPoints),
+// so that "out.." and "OUT." are both OUT, shown as the file made is named.
+std::string TypedOutputName(std::string_view answer);
 
 // Asks for the name and opens the file into the output, or turns file output off on an empty
 // first answer. data_drive is the drive of the data disks in a floppy configuration (nullopt on

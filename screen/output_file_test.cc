@@ -126,6 +126,12 @@ const NameCase kNameCases[] = {
       "name for output file: zeh        reserved name; pick another", kAskHard,
       "name for output file: AAA.TXT        AAA.TXT opened for append"},
      "AAA.TXT"},
+    {"points at the end of a name: the name without them, refused or shown alike", kHardDisk,
+     "AAA..\rzeh.\rout..\r",
+     {kAskHard, "name for output file: AAA..        reserved name; pick another", kAskHard,
+      "name for output file: zeh.        reserved name; pick another", kAskHard,
+      "name for output file: out..        OUT opened for append"},
+     "OUT"},
     {"a blank inside the name", kHardDisk, "my file\r\r",
      {kAskHard, "name for output file: my file        no spaces allowed", kAskHard,
       "name for output file:"},
@@ -155,6 +161,8 @@ TEST_F(OutputFileTest, NameChecks) {
     EXPECT_EQ(*c.open_name != '\0', status.find(" FILE ON ") != std::string::npos) << status;
   }
   EXPECT_TRUE(std::filesystem::exists("RESULTS.TXT"));
+  EXPECT_TRUE(std::filesystem::exists("OUT"));
+  EXPECT_FALSE(std::filesystem::exists("OUT."));
   EXPECT_TRUE(std::filesystem::exists("drives/B/OUT"));
   EXPECT_FALSE(std::filesystem::exists("drives/B/NEW"));
   EXPECT_TRUE(std::filesystem::exists("drives/A/OUT"));

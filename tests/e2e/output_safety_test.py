@@ -110,6 +110,8 @@ class ProtectedFilesTest(unittest.TestCase):
         os.link(os.path.join(self.dir, "KOO"), os.path.join(self.top, "hardkoo"))
         self.refuse_all([
             "AAA.",            # the point is dropped
+            "AAA..",           # and so is every point that ends the name
+            "zeh...",
             "./AAA",
             "../db/AAA",
             "/proc/self/cwd/zeh",  # from the root
