@@ -838,8 +838,9 @@ class LinesWalk {
     PlainRun run{at_.pos, at_.entry, at_.count, at_.commas, 0, false};
     const PlainWindowsRule rule{pair_field_, at_.most, pass_.check.before != nullptr,
                                 plain_quotes_};
-    *window = entries_ ? PassPlainWindows<Form, true>(data_, size_, *window, grammar_, rule, &run)
-                            : PassPlainWindows<Form, false>(data_, size_, *window, grammar_, rule, &run);
+    *window = entries_
+                  ? PassPlainWindows<Form, true>(data_, size_, *window, grammar_, rule, &run)
+                  : PassPlainWindows<Form, false>(data_, size_, *window, grammar_, rule, &run);
     at_.pos = run.pos;
     at_.entry = run.entry;
     at_.count = run.count;
