@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/test_line_scan_reference.h"
+#include "doubles/guarded_bytes.h"
+
 namespace database {
 namespace {
 
@@ -31,29 +34,8 @@ std::size_t Pass(LinePasser passer, std::string_view bytes, const BytePairs& pai
   return passed.bytes;
 }
 
-// What ScanLine promises, said the slow way: the first carriage return, the commas before it,
-// the refused bytes, the pairs wholly before it.
-bool Reference(std::string_view bytes, const BytePairs& pairs, LineFacts* out) {
-  const std::size_t end = bytes.find('\r');
-  if (end == std::string_view::npos) return false;
-  const std::string_view line = bytes.substr(0, end);
-  if (line.find_first_of("\"\n\x1A"s + '\0') != std::string_view::npos) return false;
-  int commas = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (line[i] != ',') continue;
-    if (commas == LineFacts::kCommas) return false;
-    out->commas[commas++] = i;
-  }
-  if (commas != LineFacts::kCommas) return false;
-  out->end = end;
-  out->pair = false;
-  for (int k = 0; k < pairs.count(); ++k) {
-    if (line.find(std::string{pairs.first(k), pairs.second(k)}) != std::string_view::npos) {
-      out->pair = true;
-    }
-  }
-  return true;
-}
+// What ScanLine promises, said the slow way.
+constexpr auto Reference = reference::ScanLine;
 
 void ExpectSame(std::string_view bytes, const BytePairs& pairs, const std::string& label) {
   LineFacts want;
@@ -354,102 +336,9 @@ TEST(LineScanTest, EveryFormPassesTheSameLines) {
   }
 }
 
-// What a pass over lines promises in every mode (LinePass), said the slow way: each line read
-// field by field by the reader's rules, then held to the pass's conditions. The check, when
-// given, is called as the pass must call it.
-struct ReferenceLine {
-  std::size_t end;        // its closing carriage return
-  std::size_t first_end;  // the comma that closes its first field
-  bool first_quoted;
-  bool pair;       // in the pass's field (or anywhere before end)
-  bool continues;  // the sources value ends with the continuation mark
-};
-
-std::optional<ReferenceLine> ReadReferenceLine(std::string_view bytes, std::size_t pos,
-                                               const LinePass& pass) {
-  const auto pair_at = [&](std::size_t i, std::size_t limit) {
-    for (int k = 0; k < pass.pairs.count(); ++k) {
-      if (i + 1 < limit && bytes[i] == pass.pairs.first(k) && bytes[i + 1] == pass.pairs.second(k)) {
-        return true;
-      }
-    }
-    return false;
-  };
-  ReferenceLine out{};
-  std::size_t i = pos;
-  for (int f = 0; f < kFieldsPerRecord; ++f) {
-    const std::size_t opening = i;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
-    if (i >= bytes.size()) return std::nullopt;
-    std::size_t from, to;  // where a pair of the field may begin
-    std::string_view value;
-    const bool quoted = bytes[i] == '"';
-    if (quoted) {
-      if (!pass.quoted) return std::nullopt;
-      const std::size_t close = bytes.find('"', i + 1);
-      if (close == std::string_view::npos) return std::nullopt;
-      from = i + 1;
-      to = close;
-      value = bytes.substr(from, to - from);
-      if (value.find('\x1A') != std::string_view::npos) return std::nullopt;
-      i = close + 1;
-      while (i < bytes.size() && bytes[i] == ' ') ++i;
-    } else {
-      const std::size_t j = bytes.find_first_of(",\r", i);
-      if (j == std::string_view::npos) return std::nullopt;
-      const std::string_view raw = bytes.substr(i, j - i);
-      if (raw.find_first_of(std::string("\n\x1A", 2) + '\0') != std::string_view::npos) {
-        return std::nullopt;
-      }
-      if (!pass.quoted && raw.find('"') != std::string_view::npos) return std::nullopt;
-      from = opening;
-      to = j;
-      value = raw.substr(0, raw.find_last_not_of(' ') + 1);
-      if (raw.find_first_not_of(' ') == std::string_view::npos) value = {};
-      i = j;
-    }
-    if (i >= bytes.size() || bytes[i] != (f < kCommasPerLine ? ',' : '\r')) return std::nullopt;
-    if (f == 0) {
-      out.first_end = i;
-      out.first_quoted = quoted;
-    }
-    if (f == pass.pair_field) {
-      for (std::size_t k = from; k < to; ++k) out.pair = out.pair || pair_at(k, bytes.size());
-    }
-    if (f == kSources) out.continues = !value.empty() && value.back() == '*';
-    if (f < kCommasPerLine) ++i;
-  }
-  out.end = i;
-  if (pass.pair_field == kWholeLine) {
-    for (std::size_t k = pos; k < out.end; ++k) out.pair = out.pair || pair_at(k, out.end);
-  }
-  return out;
-}
-
+// What a pass over lines promises in every mode (LinePass), said the slow way.
 Passed PassedReference(std::string_view bytes, const LinePass& pass) {
-  std::size_t pos = 0;
-  Passed passed;
-  std::size_t most = pass.most;
-  for (;;) {
-    const std::optional<ReferenceLine> line = ReadReferenceLine(bytes, pos, pass);
-    if (!line || line->pair || line->end + 1 >= bytes.size()) return passed;
-    if (!bytes.substr(pos, line->end - pos).starts_with(pass.start)) return passed;
-    if (pass.test != nullptr &&
-        (line->first_quoted ||
-         !pass.test->passable(pass.test->context, bytes.substr(pos, line->first_end - pos)))) {
-      return passed;
-    }
-    pos = line->end + 1 + (bytes[line->end + 1] == '\n' ? 1 : 0);
-    if (pass.entries && line->continues) continue;
-    if (passed.units == most) {
-      if (pass.check.before == nullptr) return passed;
-      most = pass.check.before(pass.check.context);
-      passed.units = 0;
-    }
-    ++passed.units;
-    passed.bytes = pos;
-    if (passed.units == most && pass.check.before == nullptr) return passed;
-  }
+  return reference::PassLines(bytes, pass);
 }
 
 // A check that allows the counts of a script in turn (then one at a time), counting its calls.
@@ -764,18 +653,29 @@ TEST(LineScanTest, PassesARunOfFirstFieldsAlikeUpToTheLineThatDiffers) {
 // What ScanLines promises, line by line through the reference scan.
 std::vector<LineSpan> ScannedReference(std::string_view bytes, const BytePairs& pairs,
                                        std::size_t most) {
-  std::vector<LineSpan> spans;
-  std::size_t pos = 0;
-  LineSpan span;
-  while (spans.size() < most && Reference(bytes.substr(pos), pairs, &span.facts)) {
-    const std::size_t end = pos + span.facts.end;
-    if (end + 1 >= bytes.size()) break;
-    span.start = pos;
-    span.length = span.facts.end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
-    spans.push_back(span);
-    pos += span.length;
-  }
+  std::vector<LineSpan> spans(most);
+  spans.resize(reference::ScanLines(bytes, pairs, most, spans.data()));
   return spans;
+}
+
+// Every form (and the chosen one) finds the lines the reference finds, each with its commas,
+// end, pair and length.
+void ExpectSameScanned(std::string_view bytes, const BytePairs& pairs, std::size_t most,
+                       const std::string& label) {
+  const std::vector<LineSpan> want = ScannedReference(bytes, pairs, most);
+  std::vector<LinesScanner> scanners{ScanLines};
+  for (const LineScanForm& form : LineScanForms()) scanners.push_back(form.scan_lines);
+  for (std::size_t s = 0; s < scanners.size(); ++s) {
+    std::vector<LineSpan> got(most);
+    ASSERT_EQ(want.size(), scanners[s](bytes, pairs, most, got.data())) << label << " " << s;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(want[i].start, got[i].start) << label << " form " << s << " line " << i;
+      EXPECT_EQ(want[i].length, got[i].length) << label << " form " << s << " line " << i;
+      EXPECT_EQ(want[i].facts.end, got[i].facts.end) << label << " form " << s;
+      EXPECT_EQ(want[i].facts.commas, got[i].facts.commas) << label << " form " << s;
+      EXPECT_EQ(want[i].facts.pair, got[i].facts.pair) << label << " form " << s;
+    }
+  }
 }
 
 // Random runs of lines, with pairs and without: every form finds the lines the reference finds,
@@ -785,19 +685,59 @@ TEST(LineScanTest, EveryFormScansTheSameLines) {
   for (int round = 0; round < 3000; ++round) {
     BytePairs pairs;
     const std::string bytes = RandomLines(random, &pairs, round % 3 == 0);
-    const std::size_t most = 1 + random() % 16;
-    const std::vector<LineSpan> want = ScannedReference(bytes, pairs, most);
-    std::vector<LinesScanner> scanners{ScanLines};
-    for (const LineScanForm& form : LineScanForms()) scanners.push_back(form.scan_lines);
-    for (std::size_t s = 0; s < scanners.size(); ++s) {
-      std::vector<LineSpan> got(most);
-      ASSERT_EQ(want.size(), scanners[s](bytes, pairs, most, got.data())) << bytes << " " << s;
-      for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(want[i].start, got[i].start) << bytes << " form " << s << " line " << i;
-        EXPECT_EQ(want[i].length, got[i].length) << bytes << " form " << s << " line " << i;
-        EXPECT_EQ(want[i].facts.end, got[i].facts.end) << bytes << " form " << s;
-        EXPECT_EQ(want[i].facts.commas, got[i].facts.commas) << bytes << " form " << s;
-        EXPECT_EQ(want[i].facts.pair, got[i].facts.pair) << bytes << " form " << s;
+    ExpectSameScanned(bytes, pairs, 1 + random() % 16, bytes);
+  }
+}
+
+// Bytes that end right before a page no one may read, the last line ending in every way a scan
+// can meet the end (inside a field, at a carriage return with nothing after it, after a line
+// feed, in a quote) on every place of the last window and the one before, after runs of lines
+// that the plain windows, the counted windows and the first fields' key pass over: every scan
+// in every form stops at the end of its bytes and answers what the references answer.
+TEST(LineScanTest, EveryFormStopsAtTheEndOfItsBytes) {
+  BytePairs pairs;
+  ASSERT_TRUE(pairs.Add('F', 'R'));
+  ASSERT_TRUE(pairs.Add('A', 'B'));
+  const FieldTest tests[] = {{FirstDigitNotNine, nullptr}, {WithoutNine, nullptr}};
+  struct Mode {
+    int pair_field;
+    bool entries, quoted, paired, checked;
+    const FieldTest* test;
+    const char* start;
+  };
+  const Mode modes[] = {
+      {kWholeLine, false, false, true, false, nullptr, ""},
+      {kCountries, true, true, true, true, nullptr, ""},
+      {kWholeLine, true, false, false, false, nullptr, ""},
+      {kWholeLine, false, true, false, true, nullptr, ""},
+      {kWholeLine, false, false, false, false, &tests[0], ""},
+      {kWholeLine, false, true, false, true, &tests[1], ""},
+      {kWholeLine, false, false, false, false, nullptr, "SAB"},
+  };
+  const std::string run = "SAB1,A,XY,IT8080,CD(1)*\r\nSAB1,A,XY,IT8080,CD(1)\r\n";
+  for (int runs : {0, 1, 5}) {
+    for (std::size_t pad = 0; pad < 140; ++pad) {
+      for (const char* end : {"", "\r", "\r\n", "\r\n\x1A", ",CD", "\"A", "1,A,\"B"}) {
+        std::string bytes;
+        for (int k = 0; k < runs; ++k) bytes += run;
+        bytes += "SAB" + std::string(pad, 'X') + ",A,B,C,D" + end;
+        const doubles::GuardedBytes guarded(bytes);
+        const std::string_view at_guard = guarded.view();
+        const std::string label = testing::PrintToString(bytes);
+        ExpectSame(at_guard, pairs, label);
+        ExpectSameScanned(at_guard, pairs, 64, label);
+        for (const Mode& mode : modes) {
+          LinePass pass;
+          if (mode.paired) pass.pairs = pairs;
+          pass.pair_field = mode.pair_field;
+          pass.entries = mode.entries;
+          pass.quoted = mode.quoted;
+          pass.test = mode.test;
+          pass.start = mode.start;
+          pass.most = mode.checked ? 2 : 64;
+          if (mode.checked) pass.check = {ScriptedCheck::Before, nullptr};
+          ExpectSamePass(at_guard, pass, label, {1, 3, 2});
+        }
       }
     }
   }
