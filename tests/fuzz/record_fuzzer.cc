@@ -9,20 +9,18 @@
 // holds one of a few byte pairs must agree with the plain reader and with the line's own bytes,
 // and the first of the lines peeked in one pass with the line peeked alone; now and then lines
 // are passed over in one of the pass's modes, and the reading goes on after them.
-// Pass 3 runs a pass over lines in every mode (the pairs anywhere, in each field or none,
-// quoted records, entries, a start, a first-field test whose answers rest on whole fields or
-// on their first bytes, checks) with every processor form on a copy
-// of the bytes that ends at a page no one may read: every form must pass over the same bytes
-// with the same checks, and every record passed over must be one the plain reader reads there
-// and that cannot matter by the mode's rules.
-// Pass 4 prints every entry of the file through an Output over a ScriptedTerminal and a
+// Pass 3 runs ScanLine and ScanLines from every line start, and Pass 4 a pass over lines in
+// every mode (the pairs anywhere, in each field or none, quoted records, entries, a start, a
+// first-field test whose answers rest on whole fields or on their first bytes, checks), each
+// in every processor form the machine runs and through the entry points the program calls, on
+// a copy of the bytes that ends at a page no one may read: every form must answer what the
+// slow references (database/test_line_scan_reference.h) answer, and every record passed over
+// must be one the plain reader reads there and that cannot matter by the mode's rules.
+// Pass 5 prints every entry of the file through an Output over a ScriptedTerminal and a
 // RecordingPrinter, as the scans do.
 // Passes 1 and 2 run with full 64 KB reads (on the input repeated past one block, too) and with
 // reads of a few bytes. A file that ends inside a record may only end a pass with Failure(62)
 // "Input past end of file"; anything else, and any sanitizer report, is a finding.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +34,11 @@
 #include "base/screen_model.h"
 #include "database/entry_printer.h"
 #include "database/line_scan.h"
+#include "database/test_line_scan_reference.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "database/test_data_dir.h"
+#include "doubles/guarded_bytes.h"
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
@@ -307,33 +307,6 @@ void ComparePeekedLines(Bench& bench, std::string_view bytes, std::size_t block)
   }
 }
 
-// A copy of some bytes that ends where a page begins that may not be read: a scan that reads
-// past the end of what it was given stops the fuzzer there.
-class GuardedBytes {
- public:
-  explicit GuardedBytes(std::string_view bytes) {
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    size_ = (bytes.size() + page - 1) / page * page + page;
-    void* base = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) Finding("no memory for the guarded bytes", 0);
-    base_ = static_cast<char*>(base);
-    if (mprotect(base_ + size_ - page, page, PROT_NONE) != 0) Finding("no guard page", 0);
-    data_ = base_ + size_ - page - bytes.size();
-    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-    length_ = bytes.size();
-  }
-  GuardedBytes(const GuardedBytes&) = delete;
-  GuardedBytes& operator=(const GuardedBytes&) = delete;
-  ~GuardedBytes() { munmap(base_, size_); }
-  std::string_view view() const { return std::string_view(data_, length_); }
-
- private:
-  char* base_;
-  std::size_t size_;
-  char* data_;
-  std::size_t length_;
-};
-
 // A check that allows one, two or three units in turn, and keeps what it allowed.
 struct CountingCheck {
   std::vector<std::size_t> allowed;
@@ -380,13 +353,22 @@ void CheckPassedUnits(std::string_view bytes, const database::LinePass& pass, st
   if (plain.pos() != end) Finding("a pass ended elsewhere than its last record", mode);
 }
 
-// Every mode of the pass, every form, on the bytes ending at a guard page.
+// Every processor form this machine runs, and the one the program chose (the entry points
+// ScanLine, ScanLines and PassLines themselves), the plain form first.
+std::vector<database::LineScanForm> EveryForm() {
+  std::vector<database::LineScanForm> forms = database::LineScanForms();
+  forms.push_back({"chosen", database::ScanLine, database::ScanLines, database::PassLines});
+  return forms;
+}
+
+// Every mode of the pass, every form, on the bytes ending at a guard page: each passes over
+// what the slow reference passes over, with the same checks.
 void ComparePasses(std::string_view input) {
-  const GuardedBytes guarded(input);
+  const doubles::GuardedBytes guarded(input);
   const std::string_view bytes = guarded.view();
   const char refused = bytes.size() >= 3 ? bytes[2] : '9';
   const database::FieldTest tests[] = {{WithoutByte, &refused}, {FirstDigitNotByte, &refused}};
-  const std::vector<database::LineScanForm> forms = database::LineScanForms();
+  const std::vector<database::LineScanForm> forms = EveryForm();
   for (long mode = 0; mode < 7 * 2 * 2 * 3 * 2 * 2; ++mode) {
     database::LinePass pass;
     // The pairs anywhere, in each field, or none at all (then many units before a check).
@@ -402,12 +384,21 @@ void ComparePasses(std::string_view input) {
     if ((mode / 84) % 2 != 0) pass.start = bytes.substr(0, std::min<std::size_t>(2, bytes.size()));
     const bool checked = (mode / 168) % 2 != 0;
     pass.most = paired ? 2 : 64;
+    CountingCheck reference_check;
+    if (checked) pass.check = {CountingCheck::Before, &reference_check};
+    const database::Passed want = database::reference::PassLines(bytes, pass);
     database::Passed first{};
     std::vector<std::size_t> first_allowed;
     for (std::size_t f = 0; f < forms.size(); ++f) {
       CountingCheck check;
       if (checked) pass.check = {CountingCheck::Before, &check};
       const database::Passed passed = forms[f].pass_lines(bytes, pass);
+      if (passed.bytes != want.bytes || passed.units != want.units ||
+          check.allowed != reference_check.allowed) {
+        std::fprintf(stderr, "form %s, mode %ld: %zu bytes, %zu units; the reference %zu, %zu\n",
+                     forms[f].name, mode, passed.bytes, passed.units, want.bytes, want.units);
+        Finding("a pass over lines differs from the slow reference", mode);
+      }
       if (f == 0) {
         first = passed;
         first_allowed = check.allowed;
@@ -421,6 +412,59 @@ void ComparePasses(std::string_view input) {
                  check.allowed != first_allowed) {
         std::fprintf(stderr, "form %s, mode %ld\n", forms[f].name, mode);
         Finding("the processor forms pass over different lines", mode);
+      }
+    }
+  }
+}
+
+// ScanLine and ScanLines in every form from every line start (up to a few hundred), on the bytes
+// ending at a guard page: each finds what the slow reference finds.
+void CompareScans(std::string_view input) {
+  const doubles::GuardedBytes guarded(input);
+  const std::string_view bytes = guarded.view();
+  database::BytePairs pairs;
+  pairs.Add('F', 'R');
+  pairs.Add('A', 'B');
+  if (bytes.size() >= 2) pairs.Add(bytes[0], bytes[1]);
+  const std::vector<database::LineScanForm> forms = EveryForm();
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < bytes.size() && starts.size() < 300; ++i) {
+    if ((bytes[i] == '\r' || bytes[i] == '\n') && i + 1 < bytes.size() &&
+        i + 1 != starts.back()) {
+      starts.push_back(i + 1);
+    }
+  }
+  starts.push_back(bytes.size());  // nothing at all, right at the guard page
+  database::LineSpan want_spans[64];
+  database::LineSpan spans[64];
+  for (std::size_t s = 0; s < starts.size(); ++s) {
+    const std::string_view from = bytes.substr(starts[s]);
+    database::LineFacts want;
+    const bool decided = database::reference::ScanLine(from, pairs, &want);
+    const std::size_t most = s < 8 ? 64 : 3;  // long runs from the first starts only
+    const std::size_t want_count = database::reference::ScanLines(from, pairs, most, want_spans);
+    for (const database::LineScanForm& form : forms) {
+      database::LineFacts got;
+      if (form.scan_line(from, pairs, &got) != decided) {
+        std::fprintf(stderr, "form %s at %zu\n", form.name, starts[s]);
+        Finding("a line scan decides otherwise than the slow reference", static_cast<long>(s));
+      }
+      if (decided && (got.end != want.end || got.commas != want.commas || got.pair != want.pair)) {
+        std::fprintf(stderr, "form %s at %zu\n", form.name, starts[s]);
+        Finding("a line scan finds other facts than the slow reference", static_cast<long>(s));
+      }
+      const std::size_t count = form.scan_lines(from, pairs, most, spans);
+      bool same = count == want_count;
+      for (std::size_t i = 0; same && i < count; ++i) {
+        same = spans[i].start == want_spans[i].start && spans[i].length == want_spans[i].length &&
+               spans[i].facts.end == want_spans[i].facts.end &&
+               spans[i].facts.commas == want_spans[i].facts.commas &&
+               spans[i].facts.pair == want_spans[i].facts.pair;
+      }
+      if (!same) {
+        std::fprintf(stderr, "form %s at %zu\n", form.name, starts[s]);
+        Finding("a scan over lines finds other lines than the slow reference",
+                static_cast<long>(s));
       }
     }
   }
@@ -473,6 +517,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ComparePlainReader(bench, bytes, block);
     ComparePeekedLines(bench, bytes, block);
   }
+  CompareScans(bytes);
   ComparePasses(bytes);
   // Now and then the input again and again, past the end of one full read, so that records
   // lie across the boundary of two 64 KB blocks.
