@@ -83,6 +83,18 @@ GedcomWriter::GedcomWriter(const database::Tables& tables, std::ostream& out)
 }
 
 void GedcomWriter::Line(int level, std::string_view tag, std::string_view utf8) {
+  if (utf8.size() <= kLineValue && utf8.find('@') == std::string_view::npos) {
+    // The value of nearly every line: on the line as it is.
+    text_ += static_cast<char>('0' + level);
+    text_ += ' ';
+    text_ += tag;
+    if (!utf8.empty()) {
+      text_ += ' ';
+      text_ += utf8;
+    }
+    text_ += '\n';
+    return;
+  }
   std::size_t start = 0;
   do {
     const std::size_t end = PieceEnd(utf8, start);
