@@ -37,8 +37,9 @@ bool RunCommandLineShortcut(Session& session) {
   std::string& first = session.command_line.words[0];
   if (first.size() <= 2) return false;
   searches::NameList names;
-  names.slots[1] = {searches::RequestedSurname(first), session.command_line.words[1],
-                    session.command_line.words[2]};
+  names.slots[1] = {searches::RequestedSurname(first),
+                    base::ToFullCapitals(session.command_line.words[1]),
+                    base::ToFullCapitals(session.command_line.words[2])};
   names.count = 1;
   first.clear();
   session.console.LineEnd();

@@ -150,7 +150,9 @@ class NameSearchTest(unittest.TestCase):
                 ([b"m\xc3\xbcller"], "not found: M\u00dcLLER"),
                 ([b"\xc3\xa9mile", b"s\xc3\xa0"], "not found: \u00c9MILE  S\u00e0"),
                 ([b"ab\xe2\x82\xacc"], "not found: ABEURC"),
-                ([b"ab\xe4\xb8\xadc"], "not found: ABC")):
+                ([b"ab\xe4\xb8\xadc"], "not found: ABC"),
+                ([b"m\xc3\xbcller", b"j\xc3\xbcrgen", b"\xc3\xa7"],
+                 "not found: M\u00dcLLER  J\u00dcRGEN \u00c7")):
             for env in ({"LANG": "C.UTF-8"}, {"LANG": "C", "LC_ALL": "C"}):
                 run = headless.run(b"x\rX\r", args=words, env=env)
                 self.assertEqual(0, run.status, run.stderr)
