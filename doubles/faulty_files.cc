@@ -16,6 +16,11 @@ class FaultySequentialFile : public SequentialFile {
     plan_.Check(Op::kRead, host_path());
     return inner_->ReadBlock(into, capacity);
   }
+  std::size_t ReadAt(uint64_t position, char* into, std::size_t count) override {
+    plan_.Check(Op::kRead, host_path());
+    return inner_->ReadAt(position, into, count);
+  }
+  uint64_t Size() override { return inner_->Size(); }
 
  private:
   std::unique_ptr<SequentialFile> inner_;

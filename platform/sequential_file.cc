@@ -1,6 +1,7 @@
 #include "platform/sequential_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,16 @@ class HostFile : public SequentialFile {
     return static_cast<std::size_t>(n);
   }
 
+  uint64_t Size() override {
+    struct stat st;
+    if (fstat(fd_.get(), &st) != 0) throw FailureFromErrno(errno);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  std::size_t ReadAt(uint64_t position, char* into, std::size_t count) override {
+    return ReadAllAt(fd_.get(), into, count, static_cast<int64_t>(position));
+  }
+
  private:
   UniqueFd fd_;
   bool advised_ = false;
@@ -45,15 +56,26 @@ SequentialFile::SequentialFile(std::string host_path, std::size_t block)
 
 SequentialFile::~SequentialFile() = default;
 
+void SequentialFile::MoveTo(uint64_t position) {
+  start_ = position;
+  pos_ = 0;
+  len_ = 0;
+  eof_ = false;
+  moved_ = true;
+}
+
 bool SequentialFile::Fill() {
   if (eof_) return false;
+  const uint64_t next = start_ + len_;
   std::size_t n;
   try {
-    n = ReadBlock(buffer_.get(), block_);
+    n = moved_ ? ReadAt(next, reinterpret_cast<char*>(buffer_.get()), block_)
+               : ReadBlock(buffer_.get(), block_);
   } catch (Failure& failure) {
     failure.where = host_path_;
     throw;
   }
+  start_ = next;
   pos_ = 0;
   len_ = n;
   if (n == 0) eof_ = true;

@@ -42,6 +42,16 @@ class SequentialFile {
   void Skip(std::size_t n) { pos_ += n; }
   const std::string& host_path() const { return host_path_; }
 
+  // Where the next byte taken lies, counted from the file's first byte (0).
+  uint64_t position() const { return start_ + pos_; }
+  // Goes on from position: the bytes read ahead are dropped, and the next are read from there.
+  void MoveTo(uint64_t position);
+  // The file's size in bytes, as it is now.
+  virtual uint64_t Size() = 0;
+  // Up to count bytes from position, past the buffer and leaving it as it is; fewer only at the
+  // end of the file. A read error throws its failure.
+  virtual std::size_t ReadAt(uint64_t position, char* into, std::size_t count) = 0;
+
   // The next bytes of the file, at most capacity of them, past the buffer; 0 at the end. A read
   // error throws its failure.
   virtual std::size_t ReadBlock(uint8_t* into, std::size_t capacity) = 0;
@@ -57,7 +67,9 @@ class SequentialFile {
   std::unique_ptr<uint8_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  uint64_t start_ = 0;  // where the buffer's first byte lies in the file
   bool eof_ = false;
+  bool moved_ = false;  // MoveTo was called: the blocks are read at their positions
 };
 
 // The host file open on fd, which the file then owns.
