@@ -298,6 +298,24 @@ Passed DataChannel::PassLines(const LinePass& pass) {
   return passed;
 }
 
+uint64_t DataChannel::Size() {
+  try {
+    return file_->Size();
+  } catch (platform::Failure& failure) {
+    failure.where = place_;
+    throw;
+  }
+}
+
+std::size_t DataChannel::ReadAt(uint64_t position, char* into, std::size_t count) {
+  try {
+    return file_->ReadAt(position, into, count);
+  } catch (platform::Failure& failure) {
+    failure.where = place_;
+    throw;
+  }
+}
+
 void DataChannel::Close() { file_.reset(); }
 
 }  // namespace database

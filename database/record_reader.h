@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,10 +98,19 @@ class DataChannel {
   // as pass allows (database::PassLines); returns what it passed over. A record it stops at is
   // left to PeekLine and Read.
   Passed PassLines(const LinePass& pass);
+  // Where the next record is read from, counted in bytes from the file's start; the file's
+  // size; and bytes at a position, read past the channel, which stays where it is (fewer only
+  // at the end of the file). For an open channel only; failures name the file as Read's do.
+  uint64_t Position() const { return file_->position(); }
+  uint64_t Size();
+  std::size_t ReadAt(uint64_t position, char* into, std::size_t count);
+  // Reads on from position, which must be where a record begins.
+  void MoveTo(uint64_t position) { file_->MoveTo(position); }
   void Close();  // closing a closed channel does nothing
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).
   void SetBlockSize(std::size_t bytes) { block_size_ = bytes; }
+  std::size_t block_size() const { return block_size_; }
 
  private:
   std::unique_ptr<platform::SequentialFile> file_;
