@@ -49,6 +49,13 @@ class SpellingRange {
     return first_ == last_ || base::SameLetters(compared, first_) ? 0 : -1;
   }
 
+  // The record's surname sorts before the first spelling: Order is -1, and so it is for every
+  // surname sorting before it (what a bisection of the sorted file needs). As a prefix or not
+  // alike: a surname whose first bytes sort before the first spelling sorts before it whole.
+  bool Before(std::string_view record_surname) const {
+    return base::CompareBytes(record_surname, first_) < 0;
+  }
+
   const std::string& first() const { return first_; }  // the spelling that sorts first
   const std::string& last() const { return last_; }    // the spelling that sorts last
 

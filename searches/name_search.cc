@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "database/data_files.h"
 #include "database/entry_printer.h"
+#include "database/surname_place.h"
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "screen/console.h"
@@ -156,13 +157,22 @@ int SearchNames(const SearchContext& context, NameList& names, SearchKind kind,
     const std::string file_code = context.tables.FileCode(*file);
 
     const std::string message = std::string(kSearchingFor) + ShownName(name);
+    const SpellingRange spellings = kind == SearchKind::kByLeadingLetters
+                                        ? SpellingRange(name.surname, /*as_prefix=*/true)
+                                        : SpellingRange(name.surname);
+    const auto before = [&](std::string_view surname) { return spellings.Before(surname); };
     if (file_code == open_file_code && context.data.is_open() &&
         MayResume(names.slots[i - 1], name)) {
       context.status.ShowMessage(message);
-      results += NameScan(context, names, i, /*resume=*/true, found);
+      // The record that stopped the scan before comes first, unless it sorts before the name:
+      // then the scan may go on from further on, as from the top below.
+      const bool past_stop = before(context.record.surname) &&
+                             database::MoveTowardsSurname(context.data.channel(), before);
+      results += NameScan(context, names, i, /*resume=*/!past_stop, found);
     } else {
       context.data.Open(file_code);
       context.status.ShowMessage(message);
+      database::MoveTowardsSurname(context.data.channel(), before);
       if (kind == SearchKind::kByLeadingLetters) {
         results += LeadingLettersScan(context, name, found);
       } else {

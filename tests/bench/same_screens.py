@@ -3,7 +3,12 @@ it, and compares everything they show and write byte for byte: every screen with
 attributes (headless, QUORBIX_HEADLESS_ATTRS=1), standard error, the exit status and the output
 file. A change that makes a scan or the output path faster must leave all of it as it was.
 
-    python3 tests/bench/same_screens.py BUILD BASELINE_BUILD [--seeds N]
+    python3 tests/bench/same_screens.py BUILD BASELINE_BUILD [--seeds N] [--db DIR]...
+
+The name and leading-letters sessions search surnames taken from each database (and from the
+files its hostile copy changed). --db adds a larger database (bench-db-100 of a build, say),
+where the name searches find their places by bisection, with hostile copies of its own
+(--large-seeds of them).
 
 A hostile copy changes a few of the data files at random (its seed names it): quoted fields
 holding commas and line ends, byte 26 inside the text, lone CR and lone LF, bytes 0, extra
@@ -23,11 +28,25 @@ COUNTRY_NAME = b"France"
 PHONETIC_NAME = b"SCARBET"
 
 
-def sessions(first_title):
+def sessions(first_title, surnames=()):
     """(name, keys) for each session; every session ends with "X" at the menu, and a program
-    that stops earlier (a failure) shows the same screens in both builds up to there."""
+    that stops earlier (a failure) shows the same screens in both builds up to there. surnames,
+    taken from the database searched, make name and leading-letters sessions of their own."""
     pages = b" " * 300  # more than the searches on the demo database stop for
-    return [
+    found = []
+    if surnames:
+        names = list(surnames[:: max(1, len(surnames) // 24)])[:24]
+        typed = b"".join(n + b"\r\r\r" for n in names)
+        prefixes = b"".join(n[:5] + b"?\r\r\r" for n in names[::6] if len(n) >= 5)
+        initials = b"".join(n + b"\r" + n[:1] + b"\r\r" for n in names[1::5])
+        middle = names[len(names) // 2]
+        found = [
+            ("names of the database to file", b"NF\rOUT.TXT\r" + typed + b"x\rX\r"),
+            ("names of the database on screen", b"N\r" + typed + b"x\r" + pages + b"X\r"),
+            ("prefixes and initials", b"NF\rOUT.TXT\r" + prefixes + initials + b"x\rX\r"),
+            ("leading letters of the database", b"L\r" + middle[:4] + b"\r\r" + pages + b"X\r"),
+        ]
+    return found + [
         ("country to file", b"CF\rOUT.TXT\r" + COUNTRY_NAME + b"\r\r\r X\r"),
         ("country on screen", b"C\r" + COUNTRY_NAME + b"\r\r\r" + pages + b"X\r"),
         ("country abandoned", b"C\rItaly\r70\r80\r  n X\r"),
@@ -104,6 +123,39 @@ def hostile_copy(demo, into, seed):
             data = bytearray(f.read())
         with open(path, "wb") as f:
             f.write(mutate(data, rng, last=code == chosen[-1] and seed % 3 == 0))
+    return chosen
+
+
+def database_surnames(db, codes=None):
+    """The plain surnames (capitals only) of the data files of db (or of those of codes),
+    sorted, once each."""
+    names = set()
+    for code in codes or sorted(n for n in os.listdir(db) if len(n) == 3 and n.isupper()):
+        with open(os.path.join(db, code), "rb") as f:
+            for line in f.read().split(b"\r\n"):
+                surname = line.split(b",", 1)[0]
+                if surname.isalpha() and surname.isupper() and surname.isascii():
+                    names.add(surname)
+    return sorted(names)
+
+
+def hostile_large_copy(big, into, seed):
+    """A copy of a large database made of symbolic links to its files but for those that
+    mutate() changes (none for seed 0). Returns the codes of the files changed."""
+    rng = random.Random(seed)
+    codes = sorted(n for n in os.listdir(big) if len(n) == 3 and n.isupper())
+    chosen = rng.sample(codes, 3) if seed else []
+    os.mkdir(into)
+    for code in codes:
+        path = os.path.join(into, code)
+        if code not in chosen:
+            os.symlink(os.path.join(big, code), path)
+            continue
+        with open(os.path.join(big, code), "rb") as f:
+            data = bytearray(f.read())
+        with open(path, "wb") as f:
+            f.write(mutate(data, rng, last=code == chosen[-1] and seed % 3 == 0))
+    return chosen
 
 
 def run(exe, db, keys):
@@ -133,6 +185,10 @@ def main():
     ap.add_argument("build")
     ap.add_argument("baseline")
     ap.add_argument("--seeds", type=int, default=30)
+    ap.add_argument("--db", action="append", default=[],
+                    help="a larger database (bench-db-100, say), searched as it is and in "
+                         "hostile copies of its own")
+    ap.add_argument("--large-seeds", type=int, default=4)
     args = ap.parse_args()
     source_dir = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     ours = os.path.join(os.path.abspath(args.build), "Quorbix.EXE")
@@ -143,16 +199,26 @@ def main():
     tmp = tempfile.mkdtemp(prefix="quorbix-same-")
     compared = 0
     try:
-        dbs = []
+        dbs = []  # (label, directory, the codes of the files changed)
         plain = os.path.join(tmp, "demo")
         shutil.copytree(demo, plain, ignore=shutil.ignore_patterns("disks", "Quorbix.EXE"))
-        dbs.append(("demo", plain))
+        dbs.append(("demo", plain, []))
         for seed in range(1, args.seeds + 1):
             path = os.path.join(tmp, "hostile-%d" % seed)
-            hostile_copy(demo, path, seed)
-            dbs.append(("hostile seed %d" % seed, path))
-        for label, db in dbs:
-            for name, keys in sessions(first_title):
+            dbs.append(("hostile seed %d" % seed, path, hostile_copy(demo, path, seed)))
+        # A large database is searched through links in a directory of our own, where the
+        # sessions' output file goes.
+        for big in args.db:
+            big = os.path.abspath(big)
+            label = os.path.basename(big.rstrip("/"))
+            for seed in range(0, args.large_seeds + 1):
+                path = os.path.join(tmp, "%s-%d" % (label, seed))
+                chosen = hostile_large_copy(big, path, seed)
+                dbs.append(("%s hostile seed %d" % (label, seed) if seed else label, path, chosen))
+        for label, db, changed in dbs:
+            # Surnames of the whole database, and of the files a hostile copy changed.
+            surnames = database_surnames(db)[::7] + (database_surnames(db, changed) if changed else [])
+            for name, keys in sessions(first_title, sorted(set(surnames))):
                 a = run(ours, db, keys)
                 b = run(base, db, keys)
                 for part in ("status", "stderr", "screens", "output file"):
