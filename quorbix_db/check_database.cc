@@ -69,6 +69,25 @@ void WarnOfRecord(const database::Record& record, std::vector<std::string>* warn
   }
 }
 
+// At the end of the text: the bytes after the end mark that stops it, when any of them is not
+// the end mark too (a file padded with it to its end is whole).
+std::optional<uint64_t> TextAfterEndMark(database::DataChannel& data) {
+  const uint64_t size = data.Size();
+  uint64_t at = data.Position() + 1;  // past the end mark
+  if (at >= size) return std::nullopt;
+  const uint64_t unread = size - at;
+  std::string block(64 * 1024, '\0');
+  for (; at < size; at += block.size()) {
+    const std::size_t got = data.ReadAt(at, block.data(), block.size());
+    if (got == 0) break;
+    if (std::string_view(block.data(), got).find_first_not_of(database::kEndMark) !=
+        std::string_view::npos) {
+      return unread;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir,
@@ -100,6 +119,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
     long first_number = 0;
     bool continued = false;  // the record last read ends with "*"
     std::string previous_surname;
+    bool read_to_end = true;
     while (!data.AtEnd()) {
       try {
         data.Read(&record);
@@ -107,6 +127,7 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
         breach(code + " record " + std::to_string(number + 1),
                failure.code == platform::kInputPastEnd ? "the file ends inside a record"
                                              : "cannot be read: " + failure.message);
+        read_to_end = false;
         break;
       }
       ++number;
@@ -142,6 +163,13 @@ CheckTotals CheckDatabase(const database::Tables& tables, const std::string& dir
     if (continued) {
       breach(code + " record " + std::to_string(number),
              "the file ends after a continuation mark \"*\"");
+    }
+    if (read_to_end) {
+      if (const std::optional<uint64_t> unread = TextAfterEndMark(data)) {
+        breach(code, "byte 26 at byte " + std::to_string(data.Position() + 1) +
+                         " ends the text with " + std::to_string(*unread) +
+                         " bytes after it, which a name search may read");
+      }
     }
     data.Close();
   }

@@ -57,6 +57,10 @@ TEST(CheckDatabaseTest, EveryPlantedFaultIsReportedWhereItIs) {
       {"a continuation record and a \"*\" alone", "SMITH,,,,*\r\nSMITH,,,,AB(1)*  \r\nSMITH,,,,"
        "AB(2)\r\n", {}},
       {"byte 26 after the last record", "SMITH,,,,\r\n\x1a", {}},
+      {"byte 26 as padding to the end", "SMITH,,,,\r\n\x1a\x1a\x1a", {}},
+      {"text after byte 26", "SMITH,,,,\r\n\x1aSMITH,,,,\r\n\x1a",
+       {"SKM: byte 26 at byte 12 ends the text with 12 bytes after it, which a name search may "
+        "read"}},
       {"names not in capitals", "SMITH,John,jr,,\r\n",
        {"SKM record 1: next name not in capitals", "SKM record 1: least name not in capitals"}},
       {"a surname of another file", "SMITH,,,,\r\nSMOLA,,,,\r\n",
