@@ -34,6 +34,20 @@ std::size_t UnquotedRun(std::string_view buf) {
   return buf.size();
 }
 
+// The length of the run of dropped bytes (byte 0) at the start of buf: a field that holds
+// many of them passes over them sixteen at a time, not one by one.
+std::size_t DroppedRun(std::string_view buf) {
+  constexpr std::array<char, 5> kDropped = {kDroppedByte, kDroppedByte, kDroppedByte,
+                                            kDroppedByte, kDroppedByte};
+  for (std::size_t block = 0; block < buf.size(); block += 16) {
+    const unsigned kept = ~platform::MatchMask16(buf.data(), buf.size(), block, kDropped) & 0xFFFFu;
+    if (kept != 0) {
+      return std::min(buf.size(), block + static_cast<std::size_t>(__builtin_ctz(kept)));
+    }
+  }
+  return buf.size();
+}
+
 // The next byte without taking it; kEnd at the physical end and at byte 26, which is never
 // taken, so the file stays at its end.
 int Peek(platform::SequentialFile& file) {
@@ -206,8 +220,12 @@ void ReadField(platform::SequentialFile& file, std::string* out) {
       DropLineFeed(file);
       continue;
     }
+    if (c == kDroppedByte) {
+      file.Skip(DroppedRun(file.Buffered()));
+      continue;
+    }
     file.Get();
-    if (c != kDroppedByte) out->push_back(static_cast<char>(c));
+    out->push_back(static_cast<char>(c));
   }
   std::size_t length = out->size();
   while (length > 0 && (*out)[length - 1] == kBlank) --length;  // blanks only; tabs stay
@@ -223,6 +241,7 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
   Close();
   try {
     file_ = files.OpenSequential(dos_name, block_size_);
+    file_->SetReadCheck(read_check_);
     place_ = files.Place(dos_name);
   } catch (platform::Failure& failure) {
     failure.operation = platform::Operation::kDataFileOpen;
@@ -317,5 +336,10 @@ std::size_t DataChannel::ReadAt(uint64_t position, char* into, std::size_t count
 }
 
 void DataChannel::Close() { file_.reset(); }
+
+void DataChannel::SetReadCheck(platform::SequentialFile::ReadCheck check) {
+  read_check_ = check;
+  if (file_ != nullptr) file_->SetReadCheck(check);
+}
 
 }  // namespace database

@@ -14,6 +14,7 @@
 #include "database/line_scan.h"
 #include "database/record_grammar.h"
 #include "platform/files.h"
+#include "platform/sequential_file.h"
 
 namespace database {
 
@@ -107,6 +108,12 @@ class DataChannel {
   // Reads on from position, which must be where a record begins.
   void MoveTo(uint64_t position) { file_->MoveTo(position); }
   void Close();  // closing a closed channel does nothing
+  // The check made before each read from the disk (every 64 KB of the file, inside a record or
+  // a field as well as between them): a scan's abort check, or the interrupt check of a search
+  // that asks no abort question. It may throw, ending the read. It holds for the open file and
+  // for every file opened after it until it is set again.
+  void SetReadCheck(platform::SequentialFile::ReadCheck check);
+  platform::SequentialFile::ReadCheck read_check() const { return read_check_; }
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).
   void SetBlockSize(std::size_t bytes) { block_size_ = bytes; }
@@ -116,6 +123,7 @@ class DataChannel {
   std::unique_ptr<platform::SequentialFile> file_;
   std::string place_;  // the open file as a fatal report names it
   std::size_t block_size_;
+  platform::SequentialFile::ReadCheck read_check_;
 };
 
 }  // namespace database

@@ -99,6 +99,16 @@ const ReadCase kReadCases[] = {
     {"lf drops a cr right after it", "A\n\rB,C,D,E,F\r", {{"AB", "C", "D", "E", "F"}}},
     {"lf cr at a field start", "A,\n\rB,C,D,E\r", {{"A", "B", "C", "D", "E"}}},
     {"byte 0 is dropped", "A\0B,C,D,E,\0F\r"s, {{"AB", "C", "D", "E", "F"}}},
+    {"runs of byte 0 of any length are dropped",
+     "A" + std::string(40, '\0') + "B" + std::string(17, '\0') + ",C,D,E," +
+         std::string(15, '\0') + "F" + std::string(16, '\0') + "\r",
+     {{"AB", "C", "D", "E", "F"}}},
+    {"a field of byte 0 alone is empty", std::string(100, '\0') + ",B,C,D,E\r",
+     {{"", "B", "C", "D", "E"}}},
+    {"byte 0 up to the physical end", "A,B,C,D,E" + std::string(33, '\0'),
+     {{"A", "B", "C", "D", "E"}}},
+    {"byte 0 where the next record begins", "A,B,C,D,E\r\n" + std::string(70, '\0'),
+     {{"A", "B", "C", "D", "E"}}, 62},
     {"blanks around unquoted fields", "  SMITH  ,  JOHN ,  , ,\r\n",
      {{"SMITH", "JOHN", "", "", ""}}},
     {"tabs skipped at the start, kept at the end", "\tA\t,\t B \t,C,D,E\r\n",
@@ -269,6 +279,70 @@ TEST(RecordReaderTest, FieldsOfAnyLengthCrossTheBuffer) {
     EXPECT_EQ((Fields{big, big, "C", "D", "E"}), records[0]) << length;
     EXPECT_EQ(0, failure) << length;
   }
+}
+
+// The check the channel makes before each read from the disk, counting, and throwing at a given
+// count.
+struct CountingCheck {
+  int calls = 0;
+  int throw_at = 0;  // 0: never
+  static void Before(void* self) {
+    CountingCheck& check = *static_cast<CountingCheck*>(self);
+    if (++check.calls == check.throw_at) throw platform::Interrupted{2};
+  }
+};
+
+TEST(RecordReaderTest, TheReadCheckRunsInsideFieldsOfAnyLength) {
+  // A field of letters, an unquoted field of byte 0 (dropped), a quoted field, blanks before a
+  // field, and text after a closing quote: each 1 MB, read 4096 bytes at a time.
+  constexpr std::size_t kLong = std::size_t{1} << 20;
+  constexpr std::size_t kRead = 4096;
+  const std::string letters(kLong, 'X');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"letters", letters + ",B,C,D,E\r\n"},
+      {"byte 0", std::string(kLong, '\0') + ",B,C,D,E\r\n"},
+      {"quoted", "\"" + letters + "\",B,C,D,E\r\n"},
+      {"blanks before a field", std::string(kLong, ' ') + "A,B,C,D,E\r\n"},
+      {"after a closing quote", "\"A\"" + letters + ",B,C,D,E\r\n"},
+  };
+  for (const auto& c : kCases) {
+    DataDir dir;
+    dir.Write("DATA", c.bytes);
+    DataChannel channel;
+    channel.SetBlockSize(kRead);
+    CountingCheck check;
+    channel.SetReadCheck({CountingCheck::Before, &check});  // before the open: kept for it
+    channel.Open(dir.files(), "T:DATA");
+    Record record;
+    channel.Read(&record);
+    EXPECT_EQ("E", record.sources) << c.name;
+    EXPECT_GE(check.calls, static_cast<int>(kLong / kRead)) << c.name;
+
+    // A check that throws ends the read inside the field.
+    check = CountingCheck{0, 10};
+    channel.Open(dir.files(), "T:DATA");
+    EXPECT_THROW(channel.Read(&record), platform::Interrupted) << c.name;
+    EXPECT_EQ(10, check.calls) << c.name;
+  }
+}
+
+TEST(RecordReaderTest, TheReadCheckSetOnAnOpenFileHoldsAtOnce) {
+  DataDir dir;
+  dir.Write("DATA", std::string(100000, 'X') + ",B,C,D,E\r\n");
+  DataChannel channel;
+  channel.SetBlockSize(1000);
+  channel.Open(dir.files(), "T:DATA");
+  CountingCheck check{0, 5};
+  channel.SetReadCheck({CountingCheck::Before, &check});
+  Record record;
+  EXPECT_THROW(channel.Read(&record), platform::Interrupted);
+  channel.SetReadCheck({});  // no check any more
+  channel.Open(dir.files(), "T:DATA");
+  channel.Read(&record);
+  EXPECT_EQ(5, check.calls);
 }
 
 TEST(RecordReaderTest, ContinuesOnAFinalStar) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,9 @@ constexpr auto kPollRenderEvery = std::chrono::milliseconds(50);
 // still taken within a few milliseconds.
 constexpr int kPollStride = 64;
 constexpr auto kPollInputEvery = std::chrono::milliseconds(5);
+// Keys typed during a search without an abort question wait for the next read; beyond so many
+// the rest wait in the terminal itself (a Ctrl-C behind them is seen once they are read).
+constexpr std::size_t kHeldKeysMost = 256;
 // The bytes of one character arrive together; a lead byte waits this long for the rest.
 constexpr int kSequenceWaitMs = 50;
 
@@ -184,20 +188,28 @@ class NcursesTerminal : public Terminal {
   std::optional<Key> PollKey(const base::ScreenModel& screen) override {
     ThrowIfInterrupted();
     if (std::optional<Key> key = TypedAhead()) return key;
-    FollowJobControl(screen);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_poll_render_ >= kPollRenderEvery) {
-      last_poll_render_ = now;
-      Render(screen, false);
-      ThrowIfGone();
-    }
-    if (now - last_poll_input_ < kPollInputEvery) return std::nullopt;
-    last_poll_input_ = now;
+    if (!InputDue(screen)) return std::nullopt;
     for (;;) {
       const std::optional<CursesInput> input = NextInput(0);
       if (!input) return std::nullopt;
       const std::optional<Key> key = Take(*input, screen);
       if (key || input->kind == CursesInput::Kind::kKey) return key;
+    }
+  }
+
+  // A typed Ctrl-C is found among the keys waiting; the other keys are held back for the
+  // waits that come, and resizes and the susp key are followed at once.
+  void CheckInterrupt(const base::ScreenModel& screen) override {
+    ThrowIfInterrupted();
+    if (!InputDue(screen)) return;
+    while (held_.size() < kHeldKeysMost) {
+      const std::optional<CursesInput> input = ReadInput(0);
+      if (!input) return;
+      if (input->kind == CursesInput::Kind::kKey || input->kind == CursesInput::Kind::kRefused) {
+        held_.push_back(*input);  // its beep too comes in its turn
+      } else {
+        Take(*input, screen);  // Ctrl-C throws
+      }
     }
   }
 
@@ -252,6 +264,21 @@ class NcursesTerminal : public Terminal {
 
  private:
   static bool TooSmall() { return LINES < base::kRows || COLS < base::kCols; }
+
+  // What a poll during a scan does before it looks at the input: job control followed, the
+  // screen drawn now and then. True when the terminal's input is due to be looked at.
+  bool InputDue(const base::ScreenModel& screen) {
+    FollowJobControl(screen);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_poll_render_ >= kPollRenderEvery) {
+      last_poll_render_ = now;
+      Render(screen, false);
+      ThrowIfGone();
+    }
+    if (now - last_poll_input_ < kPollInputEvery) return false;
+    last_poll_input_ = now;
+    return true;
+  }
 
   // The next key of a character that stands as several bytes, if one is left.
   std::optional<Key> TypedAhead() {
@@ -337,8 +364,19 @@ class NcursesTerminal : public Terminal {
   // The bytes are read one by one and decoded here, in every locale, as the terminal sends
   // them (DecodeTypedBytes): curses' own decoding throws away the bytes that arrived with one
   // that begins no valid sequence. A lead byte waits a moment for the rest of its character;
-  // whatever was read beyond the character is pushed back and read again.
+  // whatever was read beyond the character is pushed back and read again. Keys that
+  // CheckInterrupt held back come first.
   std::optional<CursesInput> NextInput(int delay_ms) {
+    if (!held_.empty()) {
+      const CursesInput input = held_.front();
+      held_.pop_front();
+      return input;
+    }
+    return ReadInput(delay_ms);
+  }
+
+  // What the terminal sends next, the held keys aside.
+  std::optional<CursesInput> ReadInput(int delay_ms) {
     const std::optional<int> lead = NextCode(delay_ms);
     if (!lead) return std::nullopt;
     if (*lead > 0xFF) return MapCursesInput(true, static_cast<uint32_t>(*lead), suspend_key_);
@@ -449,6 +487,7 @@ class NcursesTerminal : public Terminal {
   std::chrono::steady_clock::time_point last_poll_input_{};
   std::vector<std::string> final_rows_;
   std::string typed_ahead_;  // the keys still to come of a character that stands as several
+  std::deque<CursesInput> held_;  // keys typed during a search, kept by CheckInterrupt
 };
 
 }  // namespace

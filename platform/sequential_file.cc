@@ -66,6 +66,7 @@ void SequentialFile::MoveTo(uint64_t position) {
 
 bool SequentialFile::Fill() {
   if (eof_) return false;
+  if (check_.before != nullptr) check_.before(check_.context);
   const uint64_t next = start_ + len_;
   std::size_t n;
   try {

@@ -51,6 +51,14 @@ class SequentialFile {
   // Up to count bytes from position, past the buffer and leaving it as it is; fewer only at the
   // end of the file. A read error throws its failure.
   virtual std::size_t ReadAt(uint64_t position, char* into, std::size_t count) = 0;
+  // A check made before each read from the disk, so that a reader inside a record or a field of
+  // any length still makes it every kBufferSize bytes (a scan's abort check). It may throw; the
+  // bytes read ahead are then all taken and nothing more is read.
+  struct ReadCheck {
+    void (*before)(void* context) = nullptr;
+    void* context = nullptr;
+  };
+  void SetReadCheck(ReadCheck check) { check_ = check; }
 
   // The next bytes of the file, at most capacity of them, past the buffer; 0 at the end. A read
   // error throws its failure.
@@ -70,6 +78,7 @@ class SequentialFile {
   uint64_t start_ = 0;  // where the buffer's first byte lies in the file
   bool eof_ = false;
   bool moved_ = false;  // MoveTo was called: the blocks are read at their positions
+  ReadCheck check_;
 };
 
 // The host file open on fd, which the file then owns.

@@ -6,8 +6,11 @@
 
 #include "platform/headless_terminal.h"
 #include "platform/ncurses_terminal.h"
+#include "platform/signals.h"
 
 namespace platform {
+
+void Terminal::CheckInterrupt(const base::ScreenModel&) { ThrowIfInterrupted(); }
 
 std::unique_ptr<Terminal> OpenTerminal() {
   if (!isatty(STDIN_FILENO)) return OpenHeadlessTerminal();

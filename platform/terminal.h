@@ -43,6 +43,10 @@ class Terminal {
   // A key already waiting, taken without waiting; nullopt when none. Renders the screen now
   // and then (long scans call this between records). Throws Interrupted like ReadKey.
   virtual std::optional<Key> PollKey(const base::ScreenModel& screen) = 0;
+  // A search that asks no abort question looks only for an interrupt during its reads: throws
+  // Interrupted when a terminating signal arrived or Ctrl-C was typed; any other key typed
+  // meanwhile is kept, in order, for the next ReadKey or PollKey.
+  virtual void CheckInterrupt(const base::ScreenModel& screen);
   // A long scan asks PollKey only before every so many records (1: before every one), so that
   // the records between cost a counter, not a call.
   virtual int KeyTestStride() const { return 1; }

@@ -66,6 +66,9 @@ class Console {
   uint8_t WaitKey();        // single-key wait, no echo; extended keys give 0
   bool TakeWaitingKey();    // key test: true when a key was waiting, which is discarded
   int KeyTestStride() const;  // a scan makes the key test before every so many records
+  // Ends the program's command as an interrupt does when Ctrl-C was typed or a terminating
+  // signal came (platform::Interrupted); other keys typed stay for the next wait.
+  void CheckInterrupt() { terminal_.CheckInterrupt(screen_); }
 
   // What has been written to the output file must be in the file before the user sees a wait:
   // the flush runs (only_if_due false) before every keyboard wait and after a key test that

@@ -52,6 +52,27 @@ inline std::size_t AbortCheckInPass(void* context) {
   return static_cast<std::size_t>(1 + status.QuietChecks());
 }
 
+// The abort check of a scan made before each read from the disk as well: a record or a field
+// that runs on for megabytes gets it as often as short records do. The check the channel had
+// before the scan is put back after it.
+class ScanReadCheck {
+ public:
+  ScanReadCheck(database::DataChannel& channel, screen::StatusLine& status)
+      : channel_(channel), before_(channel.read_check()) {
+    channel.SetReadCheck({AbortCheckInRead, &status});
+  }
+  ~ScanReadCheck() { channel_.SetReadCheck(before_); }
+  ScanReadCheck(const ScanReadCheck&) = delete;
+  ScanReadCheck& operator=(const ScanReadCheck&) = delete;
+
+ private:
+  static void AbortCheckInRead(void* status) {
+    static_cast<screen::StatusLine*>(status)->AbortCheck();
+  }
+  database::DataChannel& channel_;
+  platform::SequentialFile::ReadCheck before_;
+};
+
 // What on_record takes: every record on its own, or every entry (a record whose sources field
 // ends with "*" goes on in the next, which on_record reads itself).
 enum class ScanUnit { kRecord, kEntry };
@@ -73,6 +94,7 @@ void ForEachRecord(const SearchContext& context, int first, int last, ScanDispla
                    ScanUnit unit, const PassableRuns& runs, CannotMatter&& cannot_matter,
                    OnRecord&& on_record) {
   database::DataChannel& channel = context.data.channel();
+  const ScanReadCheck read_check(channel, context.status);
   constexpr std::size_t kAtOnce = 64;  // lines peeked in one pass
   std::array<database::LineRecord, kAtOnce> lines;
   for (int index = first; index <= last; ++index) {

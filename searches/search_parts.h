@@ -28,7 +28,9 @@ struct SearchParts {
         output(console, printer),
         status(output),
         disk_prompter(output),
-        data(files, disk_prompter) {}
+        data(files, disk_prompter) {
+    data.channel().SetReadCheck({InterruptCheck, &console});
+  }
   SearchParts(const SearchParts&) = delete;
   SearchParts& operator=(const SearchParts&) = delete;
 
@@ -43,6 +45,13 @@ struct SearchParts {
   database::Tables tables;
   database::DataFiles data;  // the data channel and the disks behind it
   database::Record record;   // the record storage: the five fields of the record last read
+
+ private:
+  // Between the reads of a search that asks no abort question (a scan sets its own check), so
+  // that Ctrl-C ends the program inside a long field too.
+  static void InterruptCheck(void* console) {
+    static_cast<screen::Console*>(console)->CheckInterrupt();
+  }
 };
 
 }  // namespace searches
