@@ -1,11 +1,13 @@
 #include "platform/signals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <vector>
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,7 +90,84 @@ extern "C" void OnExit() { RestoreTerminalModes(); }
   std::abort();
 }
 
+// The first bytes of a small file of /proc, ended by a zero byte; only open, read and close,
+// which a signal handler may call.
+void ReadProcFile(const char* path, char* buf, std::size_t size) {
+  std::size_t n = 0;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    while (n + 1 < size) {
+      const ssize_t got = read(fd, buf + n, size - 1 - n);
+      if (got <= 0) break;
+      n += static_cast<std::size_t>(got);
+    }
+    close(fd);
+  }
+  buf[n] = '\0';
+}
+
+// The decimal number at text, blanks and tabs before it skipped; 0 when there is none.
+long NumberAt(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
+  return value;
+}
+
+// Where the text key begins in text, or nullptr (strstr, which a handler may not rely on).
+const char* Find(const char* text, const char* key) {
+  for (; *text != '\0'; ++text) {
+    std::size_t i = 0;
+    while (key[i] != '\0' && text[i] == key[i]) ++i;
+    if (key[i] == '\0') return text;
+  }
+  return nullptr;
+}
+
+// Whether a child of this process traces it: the leak check's tracer.
+bool TracedByOwnChild() {
+  char buf[2048];
+  ReadProcFile("/proc/self/status", buf, sizeof buf);
+  const char* field = Find(buf, "TracerPid:");
+  if (field == nullptr) return false;
+  long tracer = NumberAt(field + sizeof "TracerPid:" - 1);
+  if (tracer <= 0) return false;
+  // "/proc/<tracer>/stat" holds "pid (name) state ppid ...", and the name may hold blanks and
+  // parentheses: the parent comes after the state that follows the last ')'.
+  char path[32] = "/proc/";
+  char digits[24];
+  int count = 0;
+  for (; tracer > 0 && count < 23; tracer /= 10) digits[count++] = static_cast<char>('0' + tracer % 10);
+  std::size_t at = 6;
+  while (count > 0) path[at++] = digits[--count];
+  for (const char* tail = "/stat"; *tail != '\0'; ++tail) path[at++] = *tail;
+  path[at] = '\0';
+  ReadProcFile(path, buf, sizeof buf);
+  const char* name_end = nullptr;
+  for (const char* c = buf; *c != '\0'; ++c) {
+    if (*c == ')') name_end = c;
+  }
+  if (name_end == nullptr || name_end[1] != ' ' || name_end[2] == '\0') return false;
+  return NumberAt(name_end + 3) == getpid();
+}
+
+extern "C" void OnContinueAtExit(int) {
+  const int saved_errno = errno;
+  if (TracedByOwnChild()) kill(getpid(), SIGSTOP);  // the stop the tracer waits for
+  errno = saved_errno;
+}
+
+extern "C" void ArmContinueAtExit() {
+  struct sigaction action {};
+  action.sa_handler = OnContinueAtExit;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
 }  // namespace
+
+void KeepExitCheckStoppable() { std::atexit(ArmContinueAtExit); }
 
 void InstallTerminationHandlers() {
   struct sigaction action {};

@@ -37,6 +37,15 @@ bool TakeContinued();
 // the signal).
 void StopUntilContinued(bool whole_group);
 
+// A sanitizer build checks for leaks when the process ends: its tracer, a child task of the
+// process, stops the process through ptrace (a SIGSTOP) and waits for that stop. A SIGCONT
+// that comes meanwhile, as a closed terminal sends one right after its SIGHUP, discards the
+// pending SIGSTOP, and both would wait for ever. Registers an exit hook after which a SIGCONT
+// that comes while the process's own child traces it stops the process again, so that the
+// check gets its stop. Any other SIGCONT at the end does nothing, in every build. Called early
+// in main, after the sanitizer has set its own exit hook (which then runs after this one).
+void KeepExitCheckStoppable();
+
 // Saves the modes of the terminal on fd and arms the crash handlers, std::set_terminate and
 // an exit hook: each of them puts those modes back and resets colours, cursor and the
 // alternate screen on fd before the process ends.

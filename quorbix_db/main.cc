@@ -6,9 +6,11 @@
 #include "platform/descriptor_output.h"
 #include "platform/executable_path.h"
 #include "platform/removed_at_signal.h"
+#include "platform/signals.h"
 #include "quorbix_db/commands.h"
 
 int main(int argc, char** argv) {
+  platform::KeepExitCheckStoppable();
   // An interrupted command leaves no new file of its own behind.
   platform::RemoveUnfinishedReplacementsAtSignals();
   std::ios::sync_with_stdio(false);

@@ -7,6 +7,7 @@
 #include "platform/executable_path.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
 #include "shell/config.h"
@@ -15,6 +16,7 @@
 #include "shell/usage.h"
 
 int main(int argc, char** argv) {
+  platform::KeepExitCheckStoppable();
   if (const std::optional<std::string> text = shell::InformationRequested(argc, argv)) {
     if (std::fputs(text->c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
       std::perror("Quorbix: standard output");

@@ -26,7 +26,8 @@ The command runs as `sh -c 'stty -g >before; (<cmd>); echo $? >status; stty -g >
 inside the pane, so the pane stays open after the program ends: capture() then shows the
 terminal as the program left it. The tmux server (own -L socket, -f /dev/null, escape-time 0,
 status off, its socket in the session's own temporary directory) is killed when the with
-block ends.
+block ends; every process started in the pane must have ended within LEFTOVER_GUARD seconds
+of that (or of kill_pane), or it is killed and the with block fails.
 """
 import itertools
 import os
@@ -157,10 +158,26 @@ def parse_capture(text: str, width: int, height: int) -> Tuple[List[str], List[s
     return rows, attrs
 
 
+# Seconds that a process started in a pane may take to end once the pane has closed: far more
+# than the end takes even in the sanitizer build; only a guard against a process that stays.
+LEFTOVER_GUARD = 10.0
+
+
+def _start_time(pid: int) -> Optional[str]:
+    """The start time of a running process (None once it has ended, or is a zombie), which
+    tells it apart from a later process with the same number."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+    return None if fields[0] in ("Z", "X") else fields[19]
+
+
 class TmuxSession:
     def __init__(self, cmd: Union[str, Sequence[str]], cwd: Optional[str] = None,
                  env: Optional[dict] = None, width: int = 80, height: int = 25,
-                 timeout: float = 10.0):
+                 timeout: float = 10.0, leftover_guard: float = LEFTOVER_GUARD):
         self.cmd = cmd if isinstance(cmd, str) else shlex.join(cmd)
         self.cwd = cwd or os.getcwd()
         self.env = dict(env or {})
@@ -169,6 +186,8 @@ class TmuxSession:
         self.socket = "qx%d_%d" % (os.getpid(), next(_counter))
         self.target = "main"
         self._dir = None
+        self._closed = []  # the processes of a pane closed by kill_pane
+        self.leftover_guard = leftover_guard
 
     # -- set-up and tear-down
 
@@ -195,11 +214,52 @@ class TmuxSession:
                    ";", "set", "-s", "escape-time", "0", ";", "set", "-g", "status", "off")
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
+        # Everything the pane started must end with its terminal: the server's end closes the
+        # pane, and a process still there after leftover_guard seconds is killed and reported.
+        started = self._closed + self._descendants()
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True,
                        env=self._tmux_env)
+        left = self._wait_gone(started, self.leftover_guard)
+        for pid, _ in left:
+            try:
+                os.kill(pid, signal_module.SIGKILL)
+            except ProcessLookupError:
+                pass
         self._dir.cleanup()
+        if left and exc_type is None:
+            raise AssertionError("still running %g s after the terminal closed: %s" % (
+                self.leftover_guard, ", ".join("process %d" % pid for pid, _ in left)))
         return False
+
+    def _descendants(self) -> List[Tuple[int, str]]:
+        """The pane's processes, its first one included, with their start times (pid, start)."""
+        try:
+            root = int(self._tmux("display", "-p", "-t", self.target, "#{pane_pid}").strip())
+        except (RuntimeError, ValueError):
+            return []
+        found, todo = [], [root]
+        while todo:
+            pid = todo.pop()
+            start = _start_time(pid)
+            if start is None:
+                continue
+            found.append((pid, start))
+            try:
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    todo.extend(int(c) for c in f.read().split())
+            except FileNotFoundError:
+                pass
+        return found
+
+    @staticmethod
+    def _wait_gone(processes, guard: float) -> List[Tuple[int, str]]:
+        deadline = time.monotonic() + guard
+        while True:
+            left = [(pid, start) for pid, start in processes if _start_time(pid) == start]
+            if not left or time.monotonic() > deadline:
+                return left
+            time.sleep(0.02)
 
     def _tmux(self, *args: str) -> str:
         proc = subprocess.run(["tmux", "-f", "/dev/null", "-L", self.socket] + list(args),
@@ -298,6 +358,7 @@ class TmuxSession:
     def kill_pane(self):
         """Closes the pane and its terminal, as closing a terminal window does; the server ends
         with its last pane."""
+        self._closed.extend(self._descendants())
         self._tmux("kill-pane", "-t", self.target)
 
     def pane_modes(self) -> dict:

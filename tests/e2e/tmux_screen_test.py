@@ -1,4 +1,5 @@
-"""The tmux harness itself: capture parsing, attribute letters, exit status, resizing."""
+"""The tmux harness itself: capture parsing, attribute letters, exit status, resizing, and
+the processes left when the terminal closes."""
 import shutil
 import unittest
 
@@ -39,6 +40,23 @@ class TmuxSessionTest(unittest.TestCase):
             self.assertEqual(20, len(s.capture().rows))
             self.assertEqual(60, len(s.capture().rows[0]))
             self.assertIsNone(s.exited())
+
+    def test_a_process_that_outlives_its_terminal_fails_the_session(self):
+        # Blind to SIGHUP, the shell would stay; it is killed, and the session fails.
+        for close in ("server", "pane"):
+            with self.subTest(close=close):
+                with self.assertRaisesRegex(AssertionError, "after the terminal closed"):
+                    with TmuxSession("trap '' HUP; while :; do sleep 0.05; done",
+                                     leftover_guard=0.5) as s:
+                        s.wait_until(lambda g: s._descendants(), what="the command")
+                        left = s._descendants()
+                        if close == "pane":
+                            s.kill_pane()
+                self.assertEqual([], TmuxSession._wait_gone(left, 5.0), "killed")
+
+    def test_processes_that_end_with_their_terminal_pass(self):
+        with TmuxSession("sleep 30") as s:
+            s.kill_pane()
 
 
 if __name__ == "__main__":
