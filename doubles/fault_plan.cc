@@ -5,6 +5,7 @@
 namespace doubles {
 
 void FaultPlan::Check(Op op, const std::string& host_path) {
+  steps.push_back({op, host_path});
   for (Rule& rule : rules) {
     if (rule.op != op) continue;
     if (!rule.name_part.empty() && host_path.find(rule.name_part) == std::string::npos) continue;

@@ -20,7 +20,14 @@ struct FaultPlan {
     int times = 0;          // then fire this many times and pass again; 0 fires for ever
   };
   std::vector<Rule> rules;
-  // Throws the Failure of the first rule that fires for this operation on this path.
+  // Every operation checked, in order, whether a rule fired for it or not: the steps that a
+  // campaign fails one by one.
+  struct Step {
+    Op op;
+    std::string host_path;
+  };
+  std::vector<Step> steps;
+  // Records the step, then throws the Failure of the first rule that fires for it.
   void Check(Op op, const std::string& host_path);
 };
 

@@ -55,6 +55,7 @@ struct Outcome {
   std::string last_screen;  // the rows of the last keyboard wait (or the final screen)
   std::string screens_text;  // the rows of every keyboard wait, one after the other
   std::size_t waits = 0;
+  std::vector<doubles::FaultPlan::Step> steps;  // every file step the run took, in order
 };
 
 class ProgramSession {
@@ -103,6 +104,7 @@ class ProgramSession {
     Outcome outcome;
     outcome.status = shell::RunMainMenu(session);
     outcome.waits = terminal.waits().size();
+    outcome.steps = files.faults().steps;
     if (!terminal.waits().empty()) {
       for (const std::string& row : terminal.waits().back()) outcome.last_screen += row + "\n";
     }
