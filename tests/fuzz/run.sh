@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs each for a bounded time: the record reader with the entry printer, the keyboard entry,
-# and the whole program fed random keys headless against the demo database.
+# the whole program fed random keys headless against the demo database, and the program in a
+# real terminal under tmux (tests/fuzz/terminal_fuzz.py).
 #
 # Usage: tests/fuzz/run.sh [BUILD_DIR]     (default build/fuzz)
 #   FUZZ_SECONDS   seconds for each fuzzer (default 60)
@@ -97,16 +98,26 @@ cp "$here"/seeds/keyboard/* "$build/corpus/keyboard_fuzzer"/
 echo "fuzzing ${seconds}s each in $build"
 run_fuzzer record_fuzzer -max_len=8192
 run_fuzzer keyboard_fuzzer -max_len=4096
-start=$(date +%s)
-status=0
-python3 "$here/headless_fuzz.py" --exe "$build/db/Quorbix.EXE" --db "$build/db" \
-  --seconds "$seconds" --findings "$findings" >"$build/headless_fuzz.log" 2>&1 || status=$?
-end=$(date +%s)
-if [ "$status" -eq 0 ]; then
-  printf '%-16s %4ds  %s\n' headless_fuzz $((end - start)) "$(tail -1 "$build/headless_fuzz.log")"
-else
-  printf '%-16s %4ds  FOUND, see %s\n' headless_fuzz $((end - start)) "$build/headless_fuzz.log"
-  tail -30 "$build/headless_fuzz.log"
-  failed=1
-fi
+# One whole-program fuzzer (a script of this directory): name, then its extra arguments.
+run_script() {
+  local name="$1" log="$build/$1.log"
+  shift
+  local start end status=0
+  start=$(date +%s)
+  python3 "$here/$name.py" --exe "$build/db/Quorbix.EXE" --db "$build/db" \
+    --seconds "$seconds" --findings "$findings" "$@" >"$log" 2>&1 || status=$?
+  end=$(date +%s)
+  if [ "$status" -eq 0 ]; then
+    printf '%-16s %4ds  %s\n' "$name" $((end - start)) "$(tail -1 "$log")"
+  else
+    printf '%-16s %4ds  FOUND, see %s\n' "$name" $((end - start)) "$log"
+    tail -30 "$log"
+    failed=1
+  fi
+}
+
+run_script headless_fuzz
+# The real terminal's code under tmux: random episodes with resizes, stops with fg, signals and
+# killed panes, each under a hard time limit.
+run_script terminal_fuzz
 exit "$failed"
