@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "database/disk_volumes.h"
 #include "database/tables.h"
+#include "platform/directory_tree.h"
+#include "platform/errors.h"
+#include "platform/held_directory.h"
 #include "quorbix_db/entry_records.h"
 #include "quorbix_db/tool_error.h"
 
@@ -24,38 +28,49 @@ struct DiskSet {
 constexpr DiskSet kDiskSets[] = {{database::DiskType::k360K, 354},
                                  {database::DiskType::k720K, 713}};
 
-// The first thing in a disk directory that no layout wrote: an entry that is not one of the
-// disk's data files, by name, as a regular file (not a link, not a directory). "" when there
-// is none, or no directory at all.
-std::string Foreign(const fs::path& dir, const DataDisk& disk) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(dir, ec);
-  if (ec || !fs::exists(status)) return "";
-  if (!fs::is_directory(status)) return dir.string();
+// The first thing in the disk directory name of out that no layout wrote: an entry that is not
+// one of the disk's data files, by name, as a regular file (not a link, not a directory); the
+// disk's own name when it is no directory (a link in its place, say). "" when there is none,
+// or no disk directory at all.
+std::string Foreign(const platform::HeldDirectory& out, const DataDisk& disk) {
+  const platform::EntryKind kind = platform::KindIn(out, disk.name);
+  if (kind == platform::EntryKind::kMissing) return "";
+  const std::optional<platform::HeldDirectory> dir = platform::SubdirectoryIn(out, disk.name);
+  if (!dir) return out.PathOf(disk.name);
   std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    const bool ours = std::find(disk.files.begin(), disk.files.end(), name) != disk.files.end() &&
-                      e.is_regular_file() && !e.is_symlink();
-    if (!ours) names.push_back(name);
+  for (const platform::DirectoryEntry& e : platform::EntriesOf(*dir)) {
+    const bool ours = std::find(disk.files.begin(), disk.files.end(), e.name) != disk.files.end() &&
+                      e.kind == platform::EntryKind::kRegular;
+    if (!ours) names.push_back(e.name);
   }
   if (names.empty()) return "";
   std::sort(names.begin(), names.end());
-  return (dir / names.front()).string();
+  return dir->PathOf(names.front());
 }
 
-// Whether replacing the disk directory dir would remove the database itself: dir is the
-// database directory or one that holds it. A link in dir's place is removed as a link, so only
-// a real directory counts.
-bool HoldsDatabase(const fs::path& dir, const fs::path& db_dir) {
+// Whether replacing the disk directory name of out would remove the database itself: it is
+// the database directory or one that holds it. A link in its place is removed as a link, so
+// only a real directory counts.
+bool HoldsDatabase(const platform::HeldDirectory& out, const std::string& name,
+                   const fs::path& db_dir) {
+  const std::optional<platform::HeldDirectory> dir = platform::SubdirectoryIn(out, name);
+  if (!dir) return false;
+  const fs::path disk = platform::RealPathOf(*dir);
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(dir, ec))) return false;
-  const fs::path disk = fs::canonical(dir, ec);
-  if (ec) return false;
   const fs::path db = fs::canonical(db_dir, ec);
-  if (ec) return false;
+  if (ec || disk.empty()) return false;
   const auto [d, _] = std::mismatch(disk.begin(), disk.end(), db.begin(), db.end());
   return d == disk.end();
+}
+
+// Runs one host step of the layout; its failure becomes the tool's "cannot STEP PATH: ...".
+template <typename Step>
+void Taken(const std::string& step, const std::string& path, Step take) {
+  try {
+    take();
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot " + step + " " + path + ": " + failure.message);
+  }
 }
 
 }  // namespace
@@ -86,12 +101,18 @@ std::vector<DataDisk> DataDisks(const database::Tables& tables, const DatabaseDi
 void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
                  const std::string& out_dir, bool force) {
   const DatabaseDir db(db_dir);
+  // Every disk directory is checked, removed and made again inside this one directory, held
+  // from here on whatever its path leads to meanwhile.
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  ThrowOnFailure(ec, "make the directory", out_dir);
+  platform::HeldDirectory out;
+  Taken("open the directory", out_dir, [&] { out = platform::HeldDirectory::Open(out_dir); });
   // Not even --force removes the database that the disks are laid out from.
   for (const DiskSet& set : kDiskSets) {
     for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
-      const fs::path dir = fs::path(out_dir) / disk.name;
-      if (HoldsDatabase(dir, db_dir)) {
-        throw ForeignContent(dir.string() + " holds the database " + db_dir +
+      if (HoldsDatabase(out, disk.name, db_dir)) {
+        throw ForeignContent(out.PathOf(disk.name) + " holds the database " + db_dir +
                              " itself; nothing removed");
       }
     }
@@ -99,7 +120,8 @@ void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
   if (!force) {
     for (const DiskSet& set : kDiskSets) {
       for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
-        const std::string foreign = Foreign(fs::path(out_dir) / disk.name, disk);
+        std::string foreign;
+        Taken("read", out.PathOf(disk.name), [&] { foreign = Foreign(out, disk); });
         if (!foreign.empty()) {
           throw ForeignContent(foreign + " was not written by disks; nothing removed "
                                "(--force replaces the disk directories all the same)");
@@ -109,17 +131,16 @@ void LayOutDisks(const database::Tables& tables, const std::string& db_dir,
   }
   for (const DiskSet& set : kDiskSets) {
     for (const DataDisk& disk : DataDisks(tables, db, set.disk_type)) {
-      const fs::path dir = fs::path(out_dir) / disk.name;
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-      ThrowOnFailure(ec, "remove", dir);
-      fs::create_directories(dir, ec);
-      ThrowOnFailure(ec, "make the directory", dir);
+      const std::string dir = out.PathOf(disk.name);
+      Taken("remove", dir, [&] { platform::RemoveTree(out, disk.name); });
+      Taken("make the directory", dir, [&] { platform::MakeDirectoryIn(out, disk.name); });
+      std::optional<platform::HeldDirectory> made;
+      Taken("open the directory", dir, [&] { made = platform::SubdirectoryIn(out, disk.name); });
+      if (!made) throw ToolError("cannot make the directory " + dir + ": it was replaced");
       for (const std::string& code : disk.files) {
-        const fs::path from = db.HostPath(code);
-        fs::create_hard_link(from, dir / code, ec);
-        if (ec) fs::copy_file(from, dir / code, fs::copy_options::overwrite_existing, ec);
-        ThrowOnFailure(ec, "copy " + from.string() + " to", dir / code);
+        const std::string from = db.HostPath(code);
+        Taken("copy " + from + " to", made->PathOf(code),
+              [&] { platform::LinkOrCopyInto(from, *made, code); });
       }
     }
   }

@@ -266,6 +266,45 @@ class ExportTargetTest(unittest.TestCase):
         self.assertEqual(self.csv, read(os.path.join(real, "AAA")))
 
 
+class SwappedTargetTest(unittest.TestCase):
+    """build and disks with the directory they write into reached through a link that is
+    swapped between two directories in a loop: each run writes all it writes into one of them,
+    never a part into each."""
+
+    def setUp(self):
+        tmp = headless.temp_dir()
+        self.addCleanup(tmp.cleanup)
+        self.top = tmp.name
+        self.sides = [os.path.join(self.top, side) for side in ("a", "b")]
+        for side in self.sides:
+            os.mkdir(side)
+        self.link = os.path.join(self.top, "link")
+        os.symlink(self.sides[0], self.link)
+
+    def run_swapped(self, runs, command, written):
+        with Swapper(self.link, self.sides):
+            for run in range(runs):
+                for side in self.sides:
+                    for name in os.listdir(side):
+                        path = os.path.join(side, name)
+                        shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+                status, _, err = run_tool(*command)
+                self.assertEqual(0, status, err)
+                got = sorted([sorted(os.listdir(side)) for side in self.sides])
+                self.assertEqual([[], written], got, f"run {run}")
+
+    def test_build_writes_every_data_file_into_one_directory(self):
+        people = os.path.join(self.top, "people.csv")
+        with open(people, "w", newline="") as f:
+            f.write("surname,next,least,countries,sources\r\nBESKIN,ANNA,,,\r\n")
+        codes = sorted(n for n in os.listdir(headless.db_dir()) if len(n) == 3 and n.isupper())
+        self.run_swapped(10, ["build", "--force", people, self.link], codes)
+
+    def test_disks_lays_out_every_disk_in_one_directory(self):
+        disks = ["360k-%d" % d for d in range(1, 6)] + ["720k-1", "720k-2"]
+        self.run_swapped(200, ["disks", headless.db_dir(), self.link], disks)
+
+
 class Swapper:
     """While it is entered, a process of its own points the symbolic link at each of targets in
     turn, as fast as it can, each swap one rename (the link is never missing)."""
