@@ -1,6 +1,8 @@
 """Whole-process benchmarks of the program, headless, each beside the nearest peers doing the same
-work over the same data files: grep, single-threaded ripgrep (rg -j1) and the read floor
-(tests/bench/read_floor: read() of every file in 64 KB blocks, counting line feeds).
+work over the same data files: grep, ripgrep on one thread (rg -j1) and on N (rg -jN), and the
+read floors (tests/bench/read_floor): read() of every file in 64 KB blocks and nothing more, on
+one thread and on N, and the same reading with a count of the line feeds in byte-wide SIMD
+lanes. N is the number of cores the benchmark may run on (its affinity), printed first.
 
     python3 tests/bench/bench.py BUILD_DIR [--runs N] [--only demo|x100|x1000] [--x1000]
                                  [--baseline OTHER_BUILD]
@@ -20,9 +22,10 @@ generator and kept:
                shows its end                               terminal adds)
   tmux cpu     the program's own processor time in that    the same
                scan
-rg runs the same pattern as grep with -j1; the floor reads the same files. Each figure is the
-median wall time of several runs, the commands of one row taking turns run by run so that a busy
-machine slows them alike; the ratios are ours over grep, over rg and over the floor. Peak memory is the
+rg runs the same pattern as grep with -j1 and with -jN; the floors read the same files. Each
+figure is the median wall time of several runs, the commands of one row taking turns run by run
+so that a busy machine slows them alike; the ratios are ours over grep, over rg -j1, over rg -jN
+and over the read floor on one thread. Our program runs one thread. Peak memory is the
 largest resident set of one run (GNU time's %M, the ru_maxrss of its child). --baseline runs a
 second build's program in the same turns (column "base ms", and "/base", ours over it), for
 comparing two builds back to back; the large databases of BUILD_DIR serve both.
@@ -170,6 +173,7 @@ def main():
     if base_exe and not os.access(base_exe, os.X_OK):
         sys.exit("no %s: build the baseline first" % base_exe)
     rg = shutil.which("rg")
+    cores = len(os.sched_getaffinity(0))
     floor = os.path.join(build, "tests", "bench", "read_floor")
     if not os.access(floor, os.X_OK):
         sys.exit("no %s: build first" % floor)
@@ -185,13 +189,18 @@ def main():
     if "x1000" in wanted:
         dbs.append(("x1000", ensure_big_db(build, source_dir, 1000), args.runs or 3))
 
+    print("cores: %d (the processes may run on; rg -j%d and the floors on %d threads use them)"
+          % (cores, cores, cores))
+    threads = "%d" % cores
     header = "%-8s %-10s %8s %9s" % ("database", "work", "MB files", "ours ms")
     if base_exe:
         header += " %9s" % "base ms"
-    header += " %9s %9s %9s" % ("grep ms", "rg ms", "floor ms")
+    header += " %9s %9s %9s %9s %9s %9s" % ("grep ms", "rg1 ms", "rg%s ms" % threads, "read ms",
+                                            "read%s ms" % threads, "count ms")
     if base_exe:
         header += " %7s" % "/base"
-    header += " %7s %7s %7s %9s %9s" % ("/grep", "/rg", "/floor", "ours KB", "grep KB")
+    header += " %7s %7s %7s %7s %9s %9s" % ("/grep", "/rg1", "/rg%s" % threads, "/read",
+                                            "ours KB", "grep KB")
     print(header)
     rows = []
     for label, db, runs in dbs:
@@ -207,40 +216,48 @@ def main():
                 os.remove(out)
 
         def compare(work, keys, grep_args, data, prepare=None):
-            """Ours (and the baseline) with these keys beside grep, rg -j1 and the floor over
-            data."""
+            """Ours (and the baseline) with these keys beside grep, rg -j1, rg -jN and the
+            floors over data."""
             commands = [([exe], keys, prepare, (0,))]
             if base_exe:
                 commands.append(([base_exe], keys, prepare, (0,)))
             commands.append((["grep"] + grep_args + data, b"", None, (0, 1)))
             if rg:
                 commands.append(([rg, "-j1"] + grep_args + data, b"", None, (0, 1)))
+                commands.append(([rg, "-j%d" % cores] + grep_args + data, b"", None, (0, 1)))
             commands.append(([floor] + data, b"", None, (0,)))
+            commands.append(([floor, "--threads", str(cores)] + data, b"", None, (0,)))
+            commands.append(([floor, "--count"] + data, b"", None, (0,)))
             results = measure_turns(commands, db, runs)
             ours = results.pop(0)
             base = results.pop(0) if base_exe else None
             grep = results.pop(0)
             rgr = results.pop(0) if rg else None
+            rgn = results.pop(0) if rg else None
             low = results.pop(0)
-            row(work, ours, base, grep, rgr, low, size([os.path.join(db, c) for c in data]))
+            low_n = results.pop(0)
+            count = results.pop(0)
+            row(work, ours, base, grep, rgr, low, size([os.path.join(db, c) for c in data]),
+                rgn, low_n, count)
             return ours
 
-        def row(work, ours, base, grep, rgr, low, mb):
+        def row(work, ours, base, grep, rgr, low, mb, rgn=None, low_n=None, count=None):
             def ms(r):
                 return "%9.1f" % (r[0] * 1e3) if r else "%9s" % "-"
 
             def ratio(a, b):
                 return "%7.2f" % (a[0] / b[0]) if a and b and b[0] > 0 else "%7s" % "-"
 
-            rows.append((label, work, mb, ours, base, grep, rgr, low))
+            rows.append((label, work, mb, ours, base, grep, rgr, low, rgn, low_n, count))
             line = "%-8s %-10s %8.1f %s" % (label, work, mb, ms(ours))
             if base_exe:
                 line += " " + ms(base)
-            line += " %s %s %s" % (ms(grep), ms(rgr), ms(low))
+            line += " %s %s %s %s %s %s" % (ms(grep), ms(rgr), ms(rgn), ms(low), ms(low_n),
+                                            ms(count))
             if base_exe:
                 line += " " + ratio(ours, base)
-            line += " %s %s %s %9d %9s" % (
-                ratio(ours, grep), ratio(ours, rgr), ratio(ours, low), ours[1],
+            line += " %s %s %s %s %9d %9s" % (
+                ratio(ours, grep), ratio(ours, rgr), ratio(ours, rgn), ratio(ours, low), ours[1],
                 "%d" % grep[1] if grep else "")
             print(line, flush=True)
 
