@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "doubles/faulty_files.h"
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
 #include "platform/errors.h"
@@ -461,6 +462,57 @@ TEST_F(ReconfigureTest, AKillAtEveryStepOfTheRewriteLeavesOneProgramFile) {
     EXPECT_EQ(DefaultRecord(), StoredIn("Quorbix.EXE"));
   }
   EXPECT_GE(kills, 6) << "every step: the read, the new file's four, the rename to the name";
+}
+
+// A host failure at any step of a rewrite with a new cover name (reading the program, making,
+// writing, closing and renaming the new file, renaming it to the new name) is fatal and names
+// the file, and leaves one program file, with the old settings or (a failure of the last
+// rename) the new ones under the old name: no new file is left behind.
+TEST_F(ReconfigureTest, AFailureAtAnyStepOfTheRewriteLeavesOneProgramFile) {
+  using Op = platform::FileStep;
+  const std::string image = MakeImage(DefaultRecord());
+  std::string new_image = image;
+  new_image.replace(kSectionOffset, 15, std::string("ZX") + "ZXh Barchive ");
+  int failures = 0;
+  for (const Op op : {Op::kOpen, Op::kRead, Op::kWrite, Op::kClose, Op::kRename}) {
+    for (int after = 0; after < 3; ++after) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(op) << ", after " << after);
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directory(dir_);
+      WriteExecutable("Quorbix.EXE", image);
+      doubles::FaultyFiles files;
+      files.faults().rules = {{op, "", platform::kDeviceIoError, after, 1}};
+      doubles::ScriptedTerminal terminal("Y\rarchive\rN\r1\r");
+      doubles::RecordingPrinter printer;
+      Session session(terminal, printer, files);
+      session.executable_dir = dir_.string();
+      session.config.record = DefaultRecord();
+      Decode(&session.config);
+      int code = 0;
+      std::string where;
+      try {
+        Reconfigure(session);
+      } catch (const platform::Failure& failure) {
+        code = failure.code;
+        where = failure.where;
+      }
+      const std::vector<std::string> names = Names();
+      ASSERT_EQ(1u, names.size()) << testing::PrintToString(names);
+      if (code == 0) {
+        EXPECT_EQ("archive.EXE", names[0]);
+        EXPECT_TRUE(new_image == ReadExecutable("archive.EXE"));
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(platform::kDeviceIoError, code);
+      EXPECT_EQ("Quorbix.EXE", names[0]);
+      const std::string left = ReadExecutable("Quorbix.EXE");
+      EXPECT_TRUE(left == image || left == new_image);
+      const bool renaming = left == new_image;
+      EXPECT_EQ((renaming ? "archive.EXE in " : "Quorbix.EXE in ") + dir_.string(), where);
+    }
+  }
+  EXPECT_GE(failures, 6);
 }
 
 }  // namespace
