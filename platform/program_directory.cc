@@ -1,11 +1,13 @@
 #include "platform/program_directory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/errors.h"
@@ -47,6 +49,36 @@ bool IsSymbolicLink(const std::string& path) {
 bool NameTaken(const std::string& dir, const std::string& name) {
   struct stat st;
   return lstat((dir + "/" + name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> OtherNamesOf(const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  const UniqueFd dir_fd = OpenDirectory(dir);
+  struct stat st;
+  if (!dir_fd.valid() || fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_nlink < 2) {
+    return names;
+  }
+  DIR* d = fdopendir(dup(dir_fd.get()));
+  if (d == nullptr) return names;
+  while (const dirent* e = readdir(d)) {
+    struct stat other;
+    if (e->d_name != name &&
+        fstatat(dir_fd.get(), e->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(other.st_mode) && IdOf(other) == IdOf(st)) {
+      names.emplace_back(e->d_name);
+    }
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void RemoveName(const std::string& dir, const std::string& name) {
+  const UniqueFd dir_fd = OpenDirectory(dir);
+  if (!dir_fd.valid() || unlinkat(dir_fd.get(), name.c_str(), 0) != 0) {
+    throw FailureFromErrno(errno);
+  }
 }
 
 void RenameWithoutReplacing(const HeldDirectory& dir, const std::string& from,

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_identity.h"
 #include "platform/held_directory.h"
@@ -41,6 +42,13 @@ bool IsSymbolicLink(const std::string& path);
 
 // Whether an entry of any kind has the name in the directory dir (exactly that name).
 bool NameTaken(const std::string& dir, const std::string& name);
+
+// The other names in the directory dir of the regular file that name names there (hard links
+// of it; symbolic links are not followed), in byte order; none when it has no other name.
+std::vector<std::string> OtherNamesOf(const std::string& dir, const std::string& name);
+// Removes the name of the directory dir; what it names lives on under its other names. Throws
+// the host's failure.
+void RemoveName(const std::string& dir, const std::string& name);
 
 // Renames from to to, both names in the directory held, only while no entry has the name to:
 // Failure(58) "File already exists" when one has, with nothing changed. Where the file system

@@ -107,5 +107,24 @@ TEST(EntryLeadsToTest, TheFileItselfOrALinkToIt) {
   EXPECT_FALSE(IsSymbolicLink(program));
 }
 
+TEST(OtherNamesOfTest, OnlyHardLinksInTheSameDirectory) {
+  const TempDir dir;
+  const std::string program = dir.Put("Quorbix.EXE", "program");
+  dir.Put("copy.EXE", "program");
+  dir.Dir("sub");
+  ASSERT_EQ(0, link(program.c_str(), (dir.path() + "/b.EXE").c_str()));
+  ASSERT_EQ(0, link(program.c_str(), (dir.path() + "/a.EXE").c_str()));
+  ASSERT_EQ(0, link(program.c_str(), (dir.path() + "/sub/elsewhere.EXE").c_str()));
+  std::filesystem::create_symlink(program, dir.path() + "/link.EXE");
+  EXPECT_EQ((std::vector<std::string>{"a.EXE", "b.EXE"}), OtherNamesOf(dir.path(), "Quorbix.EXE"));
+  EXPECT_EQ((std::vector<std::string>{"Quorbix.EXE", "b.EXE"}), OtherNamesOf(dir.path(), "a.EXE"));
+  EXPECT_EQ(std::vector<std::string>{}, OtherNamesOf(dir.path(), "copy.EXE"));
+  EXPECT_EQ(std::vector<std::string>{}, OtherNamesOf(dir.path(), "link.EXE")) << "not followed";
+  EXPECT_EQ(std::vector<std::string>{}, OtherNamesOf(dir.path(), "missing.EXE"));
+  RemoveName(dir.path(), "a.EXE");
+  EXPECT_EQ(std::vector<std::string>{"b.EXE"}, OtherNamesOf(dir.path(), "Quorbix.EXE"));
+  EXPECT_EQ("program", dir.Get("b.EXE"));
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "shell/reconfigure.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/errors.h"
@@ -87,6 +89,21 @@ void ChooseDisks(Session& session) {
   if (!drive.empty() && drive[0] >= 'A' && drive[0] <= 'F') record[kDrivePosition - 1] = drive[0];
 }
 
+// The program file's other names in its directory that name program files (*.EXE): a rename
+// killed between its link and its unlink (on a file system that renames only so) leaves one
+// file under the old cover name's name and the new one's. The rewrite removes them, so that it
+// leaves one program file; what the file holds lives on under the name it runs by.
+std::vector<std::string> OtherProgramNames(const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  for (const std::string& other : platform::OtherNamesOf(dir, name)) {
+    const std::string capitals = base::ToCapitals(other);
+    if (capitals.size() > 4 && capitals.compare(capitals.size() - 4, 4, ".EXE") == 0) {
+      names.push_back(other);
+    }
+  }
+  return names;
+}
+
 std::string ProgramDirectory(const Session& session) {
   return session.executable_dir.empty() ? "." : session.executable_dir;
 }
@@ -113,14 +130,22 @@ std::string ExecutableFile(Session& session) {
 // name) takes that name when it is free and keeps its own otherwise. In a directory that
 // cannot take a new file the record is written into the file where it stands, under the name
 // it has: a new cover name there is fatal (70, naming the directory), before anything changes.
+// The program file's other program file names in the directory go first.
 void WriteBack(Session& session, bool cover_name_given) {
   const std::string current = ExecutableFile(session);
   const std::string dir = platform::DirectoryOf(current);
   const std::string wanted =
       ExecutableName(session.config.record.substr(kCoverNamePosition - 1, kCoverNameLength));
+  const bool in_place = !platform::DirectoryTakesNewFiles(dir);
+  const std::vector<std::string> aliases =
+      in_place ? std::vector<std::string>() : OtherProgramNames(dir, platform::BaseNameOf(current));
   std::string new_name;
   if (base::ToCapitals(platform::BaseNameOf(current)) != base::ToCapitals(wanted)) {
-    const std::optional<std::string> holder = session.files.TakenInHostDir(dir, wanted);
+    std::optional<std::string> holder = session.files.TakenInHostDir(dir, wanted);
+    if (holder && std::find(aliases.begin(), aliases.end(), platform::BaseNameOf(*holder)) !=
+                      aliases.end()) {
+      holder.reset();  // the program file itself, under the name that goes
+    }
     if (!holder) {
       new_name = wanted;
     } else if (cover_name_given) {
@@ -129,7 +154,6 @@ void WriteBack(Session& session, bool cover_name_given) {
       throw taken;
     }
   }
-  const bool in_place = !platform::DirectoryTakesNewFiles(dir);
   if (in_place && !new_name.empty()) {
     if (cover_name_given) {
       platform::Failure closed(platform::kPermissionDenied);
@@ -137,6 +161,14 @@ void WriteBack(Session& session, bool cover_name_given) {
       throw closed;
     }
     new_name.clear();
+  }
+  for (const std::string& alias : aliases) {
+    try {
+      platform::RemoveName(dir, alias);
+    } catch (platform::Failure& failure) {
+      failure.where = alias + " in " + dir;
+      throw;
+    }
   }
   const bool stored =
       in_place ? PatchRecordInPlace(session.files, current, session.config.record)

@@ -515,5 +515,28 @@ TEST_F(ReconfigureTest, AFailureAtAnyStepOfTheRewriteLeavesOneProgramFile) {
   EXPECT_GE(failures, 6);
 }
 
+// A rename killed between its link and its unlink (on a file system without a rename that
+// refuses a taken name) leaves the program file under both names: the next "R" keeps the cover
+// name's only, whichever name the program runs under, and the file holds the new settings.
+TEST_F(ReconfigureTest, AProgramFileUnderTwoNamesKeepsTheCoverNamesOnly) {
+  for (const char* running : {"Quorbix.EXE", "archive.EXE"}) {
+    SCOPED_TRACE(running);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    WriteExecutable("Quorbix.EXE", MakeImage(std::string("ZX") + "ZXh Barchive "));
+    std::filesystem::create_hard_link(dir_ / "Quorbix.EXE", dir_ / "archive.EXE");
+    const std::filesystem::path file = dir_ / running;
+    session_->running_executable_file = [file] { return std::optional(file.string()); };
+    session_->config.record = std::string("ZX") + "ZXh Barchive ";
+    Decode(&session_->config);
+    failure_ = 0;
+    Run("N\rY\r1\r");
+    EXPECT_EQ(0, failure_) << where_;
+    EXPECT_EQ(std::vector<std::string>{"archive.EXE"}, Names());
+    EXPECT_EQ("ZXZXhrBarchive ", StoredIn("archive.EXE"));
+    EXPECT_EQ(1u, std::filesystem::hard_link_count(dir_ / "archive.EXE"));
+  }
+}
+
 }  // namespace
 }  // namespace shell
