@@ -76,6 +76,17 @@ class ReconfigureTest : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Runs the command with the answers in a session of its own over files, with the default
+  // record; failures are thrown.
+  void ReconfigureOver(platform::Files& files, const std::string& answers) {
+    doubles::ScriptedTerminal terminal(answers);
+    doubles::RecordingPrinter printer;
+    Session session(terminal, printer, files);
+    session.executable_dir = dir_.string();
+    session.config.record = DefaultRecord();
+    Decode(&session.config);
+    Reconfigure(session);
+  }
   // Runs the command with the answers; failures go to the recovery as in the menu loop.
   void Run(const std::string& answers) {
     terminal_.Type(answers);
@@ -415,14 +426,8 @@ TEST_F(ReconfigureTest, AKillAtEveryStepOfTheRewriteLeavesOneProgramFile) {
     const pid_t child = fork();
     if (child == 0) {
       KilledFiles files(kill_at);
-      doubles::ScriptedTerminal terminal("Y\rarchive\rN\r1\r");
-      doubles::RecordingPrinter printer;
-      Session session(terminal, printer, files);
-      session.executable_dir = dir_.string();
-      session.config.record = DefaultRecord();
-      Decode(&session.config);
       try {
-        Reconfigure(session);
+        ReconfigureOver(files, "Y\rarchive\rN\r1\r");
       } catch (...) {
         _exit(2);
       }
@@ -482,16 +487,10 @@ TEST_F(ReconfigureTest, AFailureAtAnyStepOfTheRewriteLeavesOneProgramFile) {
       WriteExecutable("Quorbix.EXE", image);
       doubles::FaultyFiles files;
       files.faults().rules = {{op, "", platform::kDeviceIoError, after, 1}};
-      doubles::ScriptedTerminal terminal("Y\rarchive\rN\r1\r");
-      doubles::RecordingPrinter printer;
-      Session session(terminal, printer, files);
-      session.executable_dir = dir_.string();
-      session.config.record = DefaultRecord();
-      Decode(&session.config);
       int code = 0;
       std::string where;
       try {
-        Reconfigure(session);
+        ReconfigureOver(files, "Y\rarchive\rN\r1\r");
       } catch (const platform::Failure& failure) {
         code = failure.code;
         where = failure.where;
