@@ -157,15 +157,22 @@ static_assert([] {
 
 }  // namespace
 
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out(bytes.size() * 3, '\0');
-  char* at = out.data();
+void AppendCp437AsUtf8(std::string_view bytes, std::string* out) {
+  const std::size_t start = out->size();
+  out->resize(start + bytes.size() * 3);
+  char* const first = out->data() + start;
+  char* at = first;
   for (char c : bytes) {
     const Utf8Glyph& g = kUtf8Glyphs[static_cast<uint8_t>(c)];
     std::memcpy(at, g.bytes.data(), 3);  // the room is there: three bytes a byte
     at += g.size;
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
+  out->resize(start + static_cast<std::size_t>(at - first));
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  AppendCp437AsUtf8(bytes, &out);
   return out;
 }
 

@@ -25,6 +25,8 @@ std::size_t Utf8Length(uint8_t lead);
 // one (no overlong form, no surrogate, nothing beyond Unicode); *length is then its length.
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t* length);
 std::string Cp437ToUtf8(std::string_view bytes);
+// Cp437ToUtf8 appended to *out, whose room is kept from call to call.
+void AppendCp437AsUtf8(std::string_view bytes, std::string* out);
 
 }  // namespace base
 

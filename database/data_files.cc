@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "screen/disk_prompter.h"
+#include "database/disk_prompter.h"
 
 namespace database {
 
-DataFiles::DataFiles(platform::Files& files, screen::DiskPrompter& prompter)
+DataFiles::DataFiles(platform::Files& files, DiskPrompter& prompter)
     : files_(files), prompter_(prompter) {}
 
 void DataFiles::SetDisks(DiskType disk_type, char drive_letter) {

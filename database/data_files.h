@@ -13,16 +13,14 @@ namespace platform {
 class Files;
 }  // namespace platform
 
-namespace screen {
-class DiskPrompter;
-}  // namespace screen
-
 namespace database {
+
+class DiskPrompter;
 
 class DataFiles {
  public:
   // files and prompter must outlive the data files.
-  DataFiles(platform::Files& files, screen::DiskPrompter& prompter);
+  DataFiles(platform::Files& files, DiskPrompter& prompter);
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
 
@@ -53,7 +51,7 @@ class DataFiles {
 
  private:
   platform::Files& files_;
-  screen::DiskPrompter& prompter_;
+  DiskPrompter& prompter_;
   DataChannel channel_;
   DiskState disks_;
   DiskType disk_type_ = DiskType::kHardDisk;

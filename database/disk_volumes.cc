@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "base/text.h"
-#include "screen/disk_prompter.h"
+#include "database/disk_prompter.h"
 
 namespace database {
 namespace {
@@ -50,7 +50,7 @@ std::string DataDiskDirectory(DiskType disk_type, int disk) {
 }
 
 void SelectDisk(DiskState& state, DiskType disk_type, char drive_letter,
-                std::string_view file_code, screen::DiskPrompter& prompter) {
+                std::string_view file_code, DiskPrompter& prompter) {
   const int disk = AssignedDisk(disk_type, file_code);
   if (disk == 0) {  // the program disk, in the current drive
     state.on_data_disk = false;

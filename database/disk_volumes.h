@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace screen {
-class DiskPrompter;
-}  // namespace screen
-
 namespace database {
+
+class DiskPrompter;
 
 // Where the data files lie, as the configuration record gives it.
 enum class DiskType {
@@ -47,7 +45,7 @@ std::string DataDiskDirectory(DiskType disk_type, int disk);
 // prefix and the disk needed, and asks for the disk when it is not the one in the drive. A file
 // on the program disk gets an empty prefix and on_data_disk false; the disk needed is kept then.
 void SelectDisk(DiskState& state, DiskType disk_type, char drive_letter,
-                std::string_view file_code, screen::DiskPrompter& prompter);
+                std::string_view file_code, DiskPrompter& prompter);
 
 // The disk needed is now taken to be in the drive (after a file was read, and when a command is
 // abandoned halfway).

@@ -7,16 +7,15 @@
 
 #include "base/leading_number.h"
 #include "base/rounding.h"
-#include "base/screen_model.h"
 #include "base/text.h"
 #include "database/record_grammar.h"
 #include "database/tables.h"
-#include "screen/output.h"
 
 namespace database {
 namespace {
 
 constexpr int kCountryBreakColumn = 55;     // a group starts a new line past this column
+constexpr int kScreenColumns = 80;          // a screen row, wrapped when full
 constexpr std::size_t kSplitLength = 80;    // a citation line this long is split once...
 constexpr std::size_t kSplitFrom = 70;      // ...at the first blank from this position on
 constexpr std::string_view kCitationIndent = "    ";
@@ -94,39 +93,67 @@ void AppendGroupText(const Tables& tables, std::string_view group, LineText* tex
   }
 }
 
-// The lines of an entry are built one after another in *line, which keeps its room.
-void PrintCountries(screen::Output& out, const Tables& tables, std::string_view countries,
-                    LineText* line) {
+// The screen column a line's bytes bring the cursor to from column (1 to 81: a full row's wrap
+// waits for its next byte), as the screen shows result text: bytes 10 and 13 end a row, byte 0
+// is not shown, any other byte takes a column, wrapping a full row first.
+int ColumnAfter(int column, std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\n' || c == '\r') {
+      column = 1;
+    } else if (c != '\0') {
+      if (column > kScreenColumns) column = 1;
+      ++column;
+    }
+  }
+  return column;
+}
+
+// The country lines: the groups one after another, a new line begun before a group once the
+// screen cursor would have passed column 55; then the end of the last line (an empty line when
+// the field holds no whole group).
+void PrintCountries(const Tables& tables, std::string_view countries, LineText* line,
+                    EntryLines& to) {
   const std::size_t groups = countries.size() / kGroupLength;
+  line->Clear();
+  int column = 1;
+  std::size_t shown = 0;  // the bytes of *line whose columns are counted
   for (std::size_t l = 0; l < groups; ++l) {
-    line->Clear();
+    column = ColumnAfter(column, line->view().substr(shown));
+    shown = line->size();
+    if (column > kCountryBreakColumn) {
+      to.EntryLine(line->view());
+      line->Clear();
+      column = 1;
+      shown = 0;
+    }
     line->Add("  ");
     AppendGroupText(tables, countries.substr(l * kGroupLength, kGroupLength), line);
-    if (out.console().screen().col() > kCountryBreakColumn) out.EmitLine("");
-    out.EmitText(line->view());
   }
-  out.EmitLine("");
+  to.EntryLine(line->view());
 }
 
 // A line of 80 characters or more is split once, at the first blank from position 70 on; the
 // rest goes on a line of its own after six blanks, however long it is.
-void EmitCitationLine(screen::Output& out, std::string_view line) {
+void EmitCitationLine(std::string_view line, LineText* rest, EntryLines& to) {
   if (line.size() >= kSplitLength) {
     const std::size_t blank = line.find(' ', kSplitFrom - 1);
     if (blank != std::string_view::npos) {
-      out.EmitLine(line.substr(0, blank));
-      out.EmitLine(std::string(kSplitIndent).append(line.substr(blank + 1)));
+      to.EntryLine(line.substr(0, blank));
+      rest->Clear();
+      rest->Add(kSplitIndent);
+      rest->Add(line.substr(blank + 1));
+      to.EntryLine(rest->view());
       return;
     }
   }
-  out.EmitLine(line);
+  to.EntryLine(line);
 }
 
 // The citations of one sources field: source code, issue text, "(", page list, ")", one after
 // another, then nothing or "*". A citation without ")" runs to the end of the field; one
 // without "(" is all issue text and counts as "()".
-int PrintCitations(screen::Output& out, const Tables& tables, std::string_view sources,
-                   int page_count, LineText* line) {
+int PrintCitations(const Tables& tables, std::string_view sources, int page_count,
+                   LineText* line, LineText* rest, EntryLines& to) {
   // A last byte alone (the continuation mark) begins no citation.
   for (std::size_t start = 0; sources.size() - start > 1;) {
     const Citation citation = CitationAt(sources, start);
@@ -147,7 +174,7 @@ int PrintCitations(screen::Output& out, const Tables& tables, std::string_view s
       line->Add(paren);
     }
     page_count = CountPages(paren, page_count);
-    EmitCitationLine(out, line->view());
+    EmitCitationLine(line->view(), rest, to);
   }
   return page_count;
 }
@@ -187,35 +214,32 @@ int CountPages(std::string_view paren, int page_count) {
   }
 }
 
-int PrintEntry(screen::Output& out, const Tables& tables, DataChannel& data, Record& record,
-               std::vector<Record>* records) {
-  return EntryPrinter(out, tables).Print(data, record, records);
-}
+EntryPrinter::EntryPrinter(const Tables& tables)
+    : tables_(tables), line_(kLineRoom), rest_(kLineRoom) {}
 
-EntryPrinter::EntryPrinter(screen::Output& out, const Tables& tables)
-    : out_(out), tables_(tables), line_(kLineRoom) {}
-
-int EntryPrinter::Print(DataChannel& data, Record& record, std::vector<Record>* records) {
+int EntryPrinter::Print(DataChannel& data, Record& record, EntryLines& to) {
   LineText line(line_);
+  LineText rest(rest_);
+  to.EntryRecord(record);
   line.Add(record.surname);
   line.Add("  ");
   line.Add(record.next_name);
   line.Add(' ');
   line.Add(record.least_name);
-  out_.EmitLine(line.view());
-  if (!record.countries.empty()) PrintCountries(out_, tables_, record.countries, &line);
+  to.EntryLine(line.view());
+  if (!record.countries.empty()) PrintCountries(tables_, record.countries, &line, to);
   int page_count = 0;
   for (;;) {
-    if (records != nullptr) records->push_back(record);
-    page_count = PrintCitations(out_, tables_, record.sources, page_count, &line);
+    page_count = PrintCitations(tables_, record.sources, page_count, &line, &rest, to);
     if (!record.Continues()) break;
     data.Read(&record);  // no end test: a missing continuation record is a failure
+    to.EntryRecord(record);
   }
   line.Clear();
   line.Add("  total pages:");
   base::NumberRoom room;
   line.Add(base::NumberTextIn(page_count, &room));
-  out_.EmitLine(line.view());
+  to.EntryLine(line.view());
   return page_count;
 }
 

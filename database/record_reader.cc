@@ -252,6 +252,7 @@ void DataChannel::Open(platform::Files& files, const std::string& dos_name) {
 
 void DataChannel::Read(Record* out) {
   if (file_ == nullptr) throw platform::Failure(platform::kBadFileNumber);
+  record_start_ = file_->position();
   try {
     if (ReadPlainRecord(*file_, out)) return;
     ReadField(*file_, &out->surname);
@@ -266,6 +267,7 @@ void DataChannel::Read(Record* out) {
 }
 
 void DataChannel::Take(const LineRecord& line, Record* out) {
+  record_start_ = file_->position();
   std::string* const fields[] = {&out->surname, &out->next_name, &out->least_name,
                                  &out->countries, &out->sources};
   for (int i = 0; i < LineRecord::kFields; ++i) {

@@ -114,6 +114,11 @@ class DataChannel {
   // for every file opened after it until it is set again.
   void SetReadCheck(platform::SequentialFile::ReadCheck check);
   platform::SequentialFile::ReadCheck read_check() const { return read_check_; }
+
+  // Where the record last read (Read, Take) began, counted from the file's first byte: a
+  // position to read it again from with MoveTo (an entry read once to tell whether it matters,
+  // then again to hand it on).
+  uint64_t record_start() const { return record_start_; }
   // Test-only: the bytes of each read from the files opened from now on (small ones put the
   // boundaries between reads anywhere in the records).
   void SetBlockSize(std::size_t bytes) { block_size_ = bytes; }
@@ -122,6 +127,7 @@ class DataChannel {
  private:
   std::unique_ptr<platform::SequentialFile> file_;
   std::string place_;  // the open file as a fatal report names it
+  uint64_t record_start_ = 0;
   std::size_t block_size_;
   platform::SequentialFile::ReadCheck read_check_;
 };

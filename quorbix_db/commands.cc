@@ -21,7 +21,6 @@
 #include "quorbix_db/database_stats.h"
 #include "quorbix_db/export_database.h"
 #include "quorbix_db/floppy_disks.h"
-#include "quorbix_db/json_answers.h"
 #include "quorbix_db/progress_bar.h"
 #include "quorbix_db/reference_lookup.h"
 #include "quorbix_db/request_words.h"
@@ -249,21 +248,6 @@ int Stats(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   return kExitOk;
 }
 
-// Hands the lines on: as they are with --cp437, else each in UTF-8 with LF.
-int PrintLines(const SearchLines& lines, bool cp437, std::ostream& out) {
-  std::ifstream in(lines.path, std::ios::binary);
-  if (cp437) {
-    out << in.rdbuf();
-  } else {
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      out << base::Cp437ToUtf8(line) << '\n';
-    }
-  }
-  return lines.found ? kExitOk : kExitFaults;
-}
-
 // The rows of a table of the program, tab-separated.
 int PrintRows(const std::vector<TableRow>& rows, bool cp437, std::ostream& out) {
   for (const TableRow& row : rows) {
@@ -298,13 +282,13 @@ std::optional<ExportTarget> ChartFile(const database::Tables& tables, const std:
 }
 
 // The entry-year distribution the search counted, as the chart draws it.
-YearChart ChartOf(const database::Tables& tables, const AskedCountry& first,
+YearChart ChartOf(const database::Tables& tables, const searches::CountryYears& first,
                   const searches::CountryTotals& totals) {
   YearChart chart;
   chart.country = base::Cp437ToUtf8(tables.CountryNameLookup(first.code));
-  if (!first.from.empty()) {
-    chart.from = "19" + first.from;
-    chart.to = "19" + first.to;
+  if (!first.typed_years.empty()) {  // the two years as two digits each
+    chart.from = "19" + first.typed_years.substr(0, 2);
+    chart.to = "19" + first.typed_years.substr(2);
   }
   chart.counts = totals.slots;
   chart.records = totals.entry_count;
@@ -324,40 +308,29 @@ int Search(const std::vector<std::string>& args, std::ostream& out) {
   RequireDirectory(dir);
   const std::vector<std::string> request(operands.begin() + 1, operands.end());
   const database::Tables tables;
-  // The answers as JSON, or the lines of the output file; the status tells whether any entry
-  // was found either way.
-  const auto answer = [&](const SearchLines& lines, const auto& write_json) {
-    if (!json) return PrintLines(lines, cp437, out);
-    write_json(lines);
-    return lines.found ? kExitOk : kExitFaults;
-  };
+  const AnswerForm form = json ? AnswerForm::kJson : cp437 ? AnswerForm::kCp437 : AnswerForm::kText;
+  // The status tells whether any entry was found.
+  const auto status = [](bool found) { return found ? kExitOk : kExitFaults; };
   try {
     if (args[0] == "find") {
-      return answer(FindNames(dir, request), [&](const SearchLines& lines) {
-        WriteNameAnswers(tables, lines, out);
-      });
+      return status(FindNames(dir, tables, NameListOf(tables, request), form, out));
     }
     if (country) {
-      std::vector<AskedCountry> asked;
-      const std::vector<std::string> words = CountryWords(tables, request, &asked);
+      const searches::CountryRequest countries = CountryRequestOf(tables, request);
       std::optional<ExportTarget> chart = ChartFile(tables, dir, a.Value("--chart"), out);
-      const SearchLines lines = FindCountries(dir, words);
-      if (chart && lines.country_totals && !asked.empty()) {
-        chart->stream() << YearChartSvg(ChartOf(tables, asked.front(), *lines.country_totals));
+      const searches::CountryTotals totals = FindCountries(dir, tables, countries, form, out);
+      if (chart) {
+        chart->stream() << YearChartSvg(ChartOf(tables, countries.countries.front(), totals));
         try {
           chart->Commit();
         } catch (const ToolError& e) {
           throw DatabaseFault(e.what());
         }
       }
-      return answer(lines, [&](const SearchLines& found) {
-        WriteCountryAnswers(tables, found, asked, out);
-      });
+      return status(totals.entries > 0);
     }
     if (request.size() > 2) throw UsageError("source takes SOURCE and at most one ISSUE");
-    const TableRow source = SourceNamed(tables, request[0]);
-    return answer(ExtractSource(dir, source.code, request.size() > 1 ? request[1] : ""),
-                  [&](const SearchLines& lines) { WriteSourceAnswers(tables, lines, out); });
+    return status(ExtractSource(dir, tables, SourceRequestOf(tables, request), form, out));
   } catch (const platform::Failure& e) {
     // The searches read the directory as a drive of their own, whose letter means nothing here.
     std::string where = e.where;

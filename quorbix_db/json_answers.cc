@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "base/cp437.h"
 #include "database/record_reader.h"
 #include "database/tables.h"
 #include "quorbix_db/record_rules.h"
-#include "searches/country_request.h"
-#include "searches/found_entry.h"
 
 namespace dbtools {
 namespace {
@@ -65,132 +64,161 @@ Json CitationJson(const database::Tables& tables, const database::Citation& cita
               {"pages", Utf8(citation.pages())}};
 }
 
-void AddCitations(const database::Tables& tables, std::string_view sources, Json* list) {
+// The citations of a sources field, each after a comma but the first of the list (*first).
+void AddCitations(const database::Tables& tables, std::string_view sources, bool* first,
+                  std::string* text) {
   for (const database::Citation& citation : ParseSources(sources).citations) {
-    list->push_back(CitationJson(tables, citation));
+    if (!*first) *text += ',';
+    *first = false;
+    *text += CitationJson(tables, citation).dump();
   }
 }
 
-// What every search tells of an entry, after its "type": its names, countries and citations
-// (of all its records), and the pages it counts.
-Json EntryJson(const database::Tables& tables, const searches::FoundEntry& entry) {
-  Json json = Json::object();
-  json["type"] = "entry";
-  if (entry.records.empty()) return json;
-  const database::Record& first = entry.records.front();
-  json["surname"] = Utf8(first.surname);
-  json["next_name"] = Utf8(first.next_name);
-  json["least_name"] = Utf8(first.least_name);
-  Json countries = Json::array();
-  for (const Group& group : Groups(first.countries)) countries.push_back(GroupJson(tables, group));
-  json["countries"] = countries;
-  Json citations = Json::array();
-  for (const database::Record& record : entry.records) AddCitations(tables, record.sources, &citations);
-  json["citations"] = citations;
-  json["pages"] = entry.pages;
-  return json;
+// A member of an object after the first: ,"key":value.
+void AddMember(std::string_view key, const Json& value, std::string* text) {
+  *text += ',';
+  *text += Json(key).dump();
+  *text += ':';
+  *text += value.dump();
 }
 
-void WriteLine(const Json& json, std::ostream& out) { out << json.dump() << '\n'; }
-
-// The last line: "type" first, as on every line, then the totals.
-void WriteTotals(const Json& totals, std::ostream& out) {
-  WriteLine(Json{{"type", "totals"}, {"totals", totals}}, out);
-}
-
-long PagesOf(const SearchLines& lines) {
-  long pages = 0;
-  for (const searches::FoundEntry& entry : lines.entries) pages += entry.pages;
-  return pages;
+Json NameJson(const searches::RequestedName& name) {
+  return Json{{"surname", Utf8(name.surname)},
+              {"next_name", Utf8(name.next_name)},
+              {"least_name", Utf8(name.least_name)}};
 }
 
 }  // namespace
 
-void WriteNameAnswers(const database::Tables& tables, const SearchLines& lines,
-                      std::ostream& out) {
-  const auto name_json = [](const searches::RequestedName& name) {
-    return Json{{"surname", Utf8(name.surname)},
-                {"next_name", Utf8(name.next_name)},
-                {"least_name", Utf8(name.least_name)}};
-  };
-  std::vector<bool> found(lines.names.size() + 1, false);
-  for (const searches::FoundEntry& entry : lines.entries) {
-    Json json = EntryJson(tables, entry);
-    if (entry.request >= 1 && entry.request <= static_cast<int>(lines.names.size())) {
-      json["request"] = name_json(lines.names[entry.request - 1]);
-      found[entry.request] = true;
-    }
-    WriteLine(json, out);
-  }
-  Json not_found = Json::array();
-  for (std::size_t i = 0; i < lines.names.size(); ++i) {
-    if (!found[i + 1]) not_found.push_back(name_json(lines.names[i]));
-  }
-  WriteTotals(Json{{"entries", lines.entries.size()},
-                   {"pages", PagesOf(lines)},
-                   {"not_found", not_found}},
-              out);
-}
+JsonAnswers::JsonAnswers(std::ostream& out, const database::Tables& tables,
+                         const searches::NameList& names)
+    : JsonAnswers(out, tables, Kind::kNames, &names, nullptr) {}
 
-void WriteCountryAnswers(const database::Tables& tables, const SearchLines& lines,
-                         const std::vector<AskedCountry>& asked, std::ostream& out) {
-  const std::string first_code = asked.empty() ? std::string() : asked.front().code;
-  const auto year = [](const std::string& two_digits) {
-    return two_digits.empty() ? Json(nullptr) : Json(kCentury + TwoDigits(two_digits));
-  };
-  for (const searches::FoundEntry& entry : lines.entries) {
-    Json json = EntryJson(tables, entry);
-    const std::vector<Group> groups =
-        entry.records.empty() ? std::vector<Group>{} : Groups(entry.records.front().countries);
-    if (entry.request >= 1 && entry.request <= static_cast<int>(asked.size())) {
-      const AskedCountry& request = asked[entry.request - 1];
-      json["request"] = Json{{"code", request.code},
-                             {"name", Utf8(tables.CountryNameLookup(request.code))},
-                             {"first_year", year(request.from)},
-                             {"last_year", year(request.to)}};
-      if (const Group* group = GroupOf(groups, request.code)) {
-        json["matched_country"] = GroupJson(tables, *group);
+JsonAnswers::JsonAnswers(std::ostream& out, const database::Tables& tables,
+                         const searches::CountryRequest& countries)
+    : JsonAnswers(out, tables, Kind::kCountries, nullptr, &countries) {}
+
+JsonAnswers::JsonAnswers(std::ostream& out, const database::Tables& tables)
+    : JsonAnswers(out, tables, Kind::kSources, nullptr, nullptr) {}
+
+JsonAnswers::JsonAnswers(std::ostream& out, const database::Tables& tables, Kind kind,
+                         const searches::NameList* names,
+                         const searches::CountryRequest* countries)
+    : StreamSink(out), tables_(tables), kind_(kind), names_(names), countries_(countries) {}
+
+// What every search tells of an entry comes first, after its "type": its names and countries
+// (of its first record), then the citations of all its records (EntryRecord), then what ends
+// it.
+void JsonAnswers::EntryBegins(const database::Record& first, int request) {
+  ++entries_;
+  std::string head = "{\"type\":\"entry\",\"surname\":" + Json(Utf8(first.surname)).dump() +
+                     ",\"next_name\":" + Json(Utf8(first.next_name)).dump() +
+                     ",\"least_name\":" + Json(Utf8(first.least_name)).dump() +
+                     ",\"countries\":[";
+  const std::vector<Group> groups = Groups(first.countries);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (i > 0) head += ',';
+    head += GroupJson(tables_, groups[i]).dump();
+  }
+  head += "],\"citations\":[";
+  Write(head);
+  first_citation_ = true;
+
+  tail_.clear();
+  if (kind_ == Kind::kNames) {
+    if (request >= 1 && request <= names_->count) {
+      AddMember("request", NameJson(names_->slots[request]), &tail_);
+      name_found_[request] = true;
+    }
+  } else if (kind_ == Kind::kCountries) {
+    const std::vector<searches::CountryYears>& asked = countries_->countries;
+    const auto year = [](std::string_view two_digits) {
+      return two_digits.empty() ? Json(nullptr) : Json(kCentury + TwoDigits(two_digits));
+    };
+    if (request >= 1 && request <= static_cast<int>(asked.size())) {
+      const searches::CountryYears& country = asked[request - 1];
+      const std::string_view typed = country.typed_years;
+      AddMember("request",
+                Json{{"code", country.code},
+                     {"name", Utf8(tables_.CountryNameLookup(country.code))},
+                     {"first_year", year(typed.substr(0, std::min<std::size_t>(2, typed.size())))},
+                     {"last_year", year(typed.size() > 2 ? typed.substr(2) : "")}},
+                &tail_);
+      if (const Group* group = GroupOf(groups, country.code)) {
+        AddMember("matched_country", GroupJson(tables_, *group), &tail_);
       }
     }
     Json years = Json::array();
-    if (const Group* group = GroupOf(groups, first_code)) {
+    if (const Group* group = GroupOf(groups, asked.empty() ? "" : asked.front().code)) {
       for (int y = searches::kFirstSlotYear; y < searches::kFirstSlotYear + searches::kYearSlots;
            ++y) {
         if (group->first <= y && y <= group->last) years.push_back(kCentury + y);
       }
     }
-    json["entry_years"] = years;
-    WriteLine(json, out);
+    AddMember("entry_years", years, &tail_);
   }
-  Json totals{{"entries", lines.entries.size()}, {"pages", PagesOf(lines)}};
-  if (lines.country_totals) {
-    const searches::CountryTotals& counted = *lines.country_totals;
-    totals["pages"] = counted.grand_total;
-    totals["first_country"] = Json{{"code", first_code},
-                                   {"name", Utf8(tables.CountryNameLookup(first_code))}};
-    totals["records_counted"] = counted.entry_count;
+}
+
+void JsonAnswers::EntryRecord(const database::Record& record) {
+  std::string text;
+  AddCitations(tables_, record.sources, &first_citation_, &text);
+  Write(text);
+}
+
+// The source extraction's chosen citations close the list of all citations and open theirs.
+void JsonAnswers::ChosenCitation(int, std::string_view citation) {
+  std::string text;
+  if (!matched_open_) {
+    text = "],\"matched_citations\":[";
+    matched_open_ = true;
+    first_citation_ = true;
+  }
+  AddCitations(tables_, citation, &first_citation_, &text);
+  Write(text);
+}
+
+void JsonAnswers::EntryEnds(const searches::EntryEnd& end) {
+  std::string text;
+  if (kind_ == Kind::kSources) {
+    // The extraction counts no pages.
+    if (!matched_open_) text = "],\"matched_citations\":[";
+    text += ']';
+  } else {
+    text = "]";
+    pages_ += end.pages;
+    AddMember("pages", end.pages, &text);
+  }
+  matched_open_ = false;
+  text += tail_;
+  text += "}\n";
+  Write(text);
+}
+
+void JsonAnswers::Totals(const searches::SearchTotals& totals) {
+  Json counts{{"entries", entries_}};
+  if (kind_ == Kind::kNames) {
+    Json not_found = Json::array();
+    for (int slot = 1; slot <= names_->count; ++slot) {
+      if (!name_found_[slot]) not_found.push_back(NameJson(names_->slots[slot]));
+    }
+    counts["pages"] = pages_;
+    counts["not_found"] = not_found;
+  } else if (kind_ == Kind::kCountries && totals.country != nullptr) {
+    const searches::CountryTotals& counted = *totals.country;
+    const std::string first_code =
+        countries_->countries.empty() ? std::string() : countries_->countries.front().code;
+    counts["pages"] = counted.grand_total;
+    counts["first_country"] = Json{{"code", first_code},
+                                   {"name", Utf8(tables_.CountryNameLookup(first_code))}};
+    counts["records_counted"] = counted.entry_count;
     Json year_counts = Json::object();
     for (int j = 0; j < searches::kYearSlots; ++j) {
       year_counts[std::to_string(kCentury + searches::kFirstSlotYear + j)] = counted.slots[j];
     }
-    totals["entry_years"] = year_counts;
+    counts["entry_years"] = year_counts;
   }
-  WriteTotals(totals, out);
-}
-
-void WriteSourceAnswers(const database::Tables& tables, const SearchLines& lines,
-                        std::ostream& out) {
-  for (const searches::FoundEntry& entry : lines.entries) {
-    Json json = EntryJson(tables, entry);
-    Json matched = Json::array();
-    for (const std::vector<std::string>& chosen : entry.citations) {
-      for (const std::string& text : chosen) AddCitations(tables, text, &matched);
-    }
-    json["matched_citations"] = matched;
-    json.erase("pages");  // the extraction counts no pages
-    WriteLine(json, out);
-  }
-  WriteTotals(Json{{"entries", lines.entries.size()}}, out);
+  // The last line: "type" first, as on every line, then the totals.
+  Write(Json{{"type", "totals"}, {"totals", counts}}.dump() + "\n");
 }
 
 }  // namespace dbtools

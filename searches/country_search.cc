@@ -12,9 +12,7 @@
 #include "database/tables.h"
 #include "screen/console.h"
 #include "screen/output.h"
-#include "screen/status_line.h"
 #include "searches/file_scan.h"
-#include "searches/year_distribution.h"
 
 namespace searches {
 namespace {
@@ -175,15 +173,14 @@ int TestRecord(const CountryRequest& request, std::string_view countries, Countr
 }
 
 CountryTotals SearchCountries(const SearchContext& context, const CountryRequest& request,
-                              std::vector<FoundEntry>* found) {
+                              AnswerSink& sink) {
   CountryTotals totals;
   if (request.countries.empty()) return totals;
-  screen::Output& out = context.output;
-  out.EmitLine("");
+  sink.Line("");
   for (std::size_t k = 0; k < request.countries.size(); ++k) {
-    out.EmitLine(Heading(context.tables, request.countries[k], static_cast<int>(k) + 1));
+    sink.Line(Heading(context.tables, request.countries[k], static_cast<int>(k) + 1));
   }
-  out.EmitLine("");
+  sink.Line("");
 
   // A record whose countries field holds none of the codes' first two bytes (most records) is
   // passed over unsplit, quoted fields and all.
@@ -194,31 +191,19 @@ CountryTotals SearchCountries(const SearchContext& context, const CountryRequest
   const auto cannot_matter = [&](const database::LineRecord& line) {
     return HoldsNoCode(request, line.countries());
   };
-  database::EntryPrinter printer(out, context.tables);
-  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kRecord,
-                runs, cannot_matter, [&](database::Record& record) {
+  database::EntryPrinter printer(context.tables);
+  ForEachRecord(context, sink, 0, database::kFileCount - 1, ScanDisplay::kProgress,
+                ScanUnit::kRecord, runs, cannot_matter, [&](database::Record& record) {
                   if (record.countries.empty()) return;
                   const int matched = TestRecord(request, record.countries, &totals);
                   if (matched == 0) return;
                   ++totals.entries;
-                  if (found == nullptr) {
-                    totals.grand_total += printer.Print(context.data.channel(), record);
-                    return;
-                  }
-                  FoundEntry entry;
-                  entry.request = matched;
-                  entry.pages = printer.Print(context.data.channel(), record, &entry.records);
-                  totals.grand_total += entry.pages;
-                  found->push_back(std::move(entry));
+                  sink.EntryBegins(record, matched);
+                  const int pages = printer.Print(context.data.channel(), record, sink);
+                  totals.grand_total += pages;
+                  sink.EntryEnds({pages});
                 });
-
-  context.status.ShowMessage("");
-  if (totals.grand_total > 0) {
-    out.PromptAfterNextLine();  // the " more " prompt follows the total
-    out.EmitLine("  grand total:" + base::NumberText(totals.grand_total));
-  }
-  ShowYearDistribution(out, context.status, context.tables, request.countries[0].code, totals);
-  context.console.WaitKey();
+  sink.Totals({totals.entries, totals.grand_total, &totals});
   return totals;
 }
 

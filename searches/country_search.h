@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "searches/answer_sink.h"
 #include "searches/country_request.h"
-#include "searches/found_entry.h"
 #include "searches/search_context.h"
 
 namespace database {
@@ -28,12 +28,12 @@ namespace searches {
 // entry; the text area is then cleared.
 CountryRequest AskCountryRequest(screen::Output& output, const database::Tables& tables);
 
-// The search proper: the heading (one line per request), then every data file in file-code
-// order; each entry matching a request is printed once, and appended to *found (with the first
-// request it matched) when found is given. Then the grand total, the entry-year distribution of
-// the first country and a key wait. REQUIRES: at least one country.
+// The search proper: the heading (one line per request, between empty lines), then every data
+// file in file-code order; each entry matching a request is printed once to the sink, with the
+// first request it matched; then the totals. With no country, nothing is searched and the sink
+// is told nothing.
 CountryTotals SearchCountries(const SearchContext& context, const CountryRequest& request,
-                              std::vector<FoundEntry>* found = nullptr);
+                              AnswerSink& sink);
 
 // One record against the requests, in request order. The first group carrying a request's code
 // gives the years compared; the first request's group also counts the record in the totals'

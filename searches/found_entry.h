@@ -1,5 +1,5 @@
-// An entry as a search found it: what a caller that wants results as values gets besides the
-// lines the search sends to the output.
+// An entry as a search found it, kept whole as a value (searches::FoundEntries gathers them
+// from what a search tells its sink): for a caller that wants the entries themselves.
 #ifndef QUORBIX_SEARCHES_FOUND_ENTRY_H_
 #define QUORBIX_SEARCHES_FOUND_ENTRY_H_
 

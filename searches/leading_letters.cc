@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "database/data_files.h"
 #include "screen/console.h"
-#include "screen/output.h"
 #include "searches/name_match.h"
 #include "searches/name_search.h"
 
@@ -36,18 +35,18 @@ NameList AskLeadingLettersRequest(screen::Console& console) {
   return names;
 }
 
-int SearchLeadingLetters(const SearchContext& context, NameList& letters,
-                         std::vector<FoundEntry>* found) {
-  return SearchNames(context, letters, SearchKind::kByLeadingLetters, found);
+int SearchLeadingLetters(const SearchContext& context, NameList& letters, AnswerSink& sink) {
+  return SearchNames(context, letters, SearchKind::kByLeadingLetters, sink);
 }
 
 int LeadingLettersScan(const SearchContext& context, const RequestedName& slot,
-                       std::vector<FoundEntry>* found) {
+                       AnswerSink& sink) {
   const std::string_view letters = slot.surname;
   const std::string_view next_letters = slot.next_name;
   const SpellingRange spellings(letters, /*as_prefix=*/true);
   database::Record& record = context.record;
   int listed = 0;
+  std::string line;
   while (!context.data.AtEnd()) {
     context.data.Read(&record);
     const int order = spellings.Order(record.surname);
@@ -57,11 +56,9 @@ int LeadingLettersScan(const SearchContext& context, const RequestedName& slot,
       continue;
     }
     if (record.Continues()) continue;  // an entry is listed once, by its last record
-    context.console.Write(record.surname + "   " + record.next_name + "  " + record.least_name);
-    context.console.LineEnd();
     ++listed;
-    if (found != nullptr) found->push_back(FoundEntry{{record}, 0, 0, {}});
-    context.output.CountLine();
+    ListedLine(record, &line);
+    sink.Listed(record, line);
   }
   return listed;
 }

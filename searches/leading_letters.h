@@ -3,9 +3,7 @@
 #ifndef QUORBIX_SEARCHES_LEADING_LETTERS_H_
 #define QUORBIX_SEARCHES_LEADING_LETTERS_H_
 
-#include <vector>
-
-#include "searches/found_entry.h"
+#include "searches/answer_sink.h"
 #include "searches/name_list.h"
 #include "searches/search_context.h"
 
@@ -21,16 +19,14 @@ namespace searches {
 NameList AskLeadingLettersRequest(screen::Console& console);
 
 // The search proper: the per-name loop of the name search (SearchNames) by leading letters over
-// slot 1. Returns the number of persons listed; each is appended to *found, when given.
-int SearchLeadingLetters(const SearchContext& context, NameList& letters,
-                         std::vector<FoundEntry>* found = nullptr);
+// slot 1. Returns the number of persons listed.
+int SearchLeadingLetters(const SearchContext& context, NameList& letters, AnswerSink& sink);
 
 // The scan over the data file just opened at its top, for the letters of slot: lists the last
-// record of every matching entry on the screen only, counted for paging, and stops at the first
-// surname whose leading letters sort after the requested ones. Returns the number listed; each
-// is appended to *found (its last record), when given.
+// record of every matching entry to the sink (AnswerSink::Listed) and stops at the first
+// surname whose leading letters sort after the requested ones. Returns the number listed.
 int LeadingLettersScan(const SearchContext& context, const RequestedName& slot,
-                       std::vector<FoundEntry>* found);
+                       AnswerSink& sink);
 
 }  // namespace searches
 

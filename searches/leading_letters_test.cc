@@ -37,7 +37,7 @@ TEST(LeadingLettersTest, OneLinePerPersonUntilTheLettersArePassed) {
     f.WriteRecords(kRecords);
     f.terminal.Type(std::string(c.keys) + "x");
     f.names = AskLeadingLettersRequest(f.parts.console);
-    ASSERT_NO_THROW(SearchLeadingLetters(f.parts.context(), f.names)) << c.keys;
+    ASSERT_NO_THROW(RunLeadingLettersSearch(f.parts, f.names)) << c.keys;
     const std::vector<std::string> screen = f.LastWait();
     std::vector<std::string> listed;
     for (std::size_t r = 2; r < 24 && !screen[r].empty(); ++r) listed.push_back(screen[r]);
@@ -54,7 +54,7 @@ TEST(LeadingLettersTest, PersonsListedComeBackAsTheirLastRecords) {
   f.names.count = 1;
   f.terminal.Type("x");
   std::vector<FoundEntry> found;
-  EXPECT_EQ(3, SearchLeadingLetters(f.parts.context(), f.names, &found));
+  EXPECT_EQ(3, RunLeadingLettersSearch(f.parts, f.names, &found));
   std::vector<std::string> values;
   for (const FoundEntry& entry : found) {
     ASSERT_EQ(1u, entry.records.size());
@@ -81,7 +81,7 @@ TEST(LeadingLettersTest, LettersBeforeTheFirstFileCodeReturnSilently) {
   f.WriteRecords(kRecords);
   f.terminal.Type("123\r\r");
   f.names = AskLeadingLettersRequest(f.parts.console);
-  EXPECT_THROW(SearchLeadingLetters(f.parts.context(), f.names), platform::ReturnToMenu);
+  EXPECT_THROW(RunLeadingLettersSearch(f.parts, f.names), platform::ReturnToMenu);
   EXPECT_EQ(2u, f.terminal.waits().size());  // the two prompts, no finish search
 }
 
@@ -92,7 +92,7 @@ TEST(LeadingLettersTest, MoreAfterTheTwentiethLine) {
   f.WriteRecords(records);
   f.terminal.Type("korv\rta\r" "m" "x");
   f.names = AskLeadingLettersRequest(f.parts.console);
-  ASSERT_NO_THROW(SearchLeadingLetters(f.parts.context(), f.names));
+  ASSERT_NO_THROW(RunLeadingLettersSearch(f.parts, f.names));
   ASSERT_EQ(4u, f.terminal.waits().size());
   // The status message: the letters, two blanks, the next-name letters, two blanks.
   EXPECT_EQ(" searching for KORV  TA  " + std::string(24, ' ') + " more",

@@ -83,13 +83,13 @@ TEST(LetterCaseTest, EachSearchFindsEverySpelling) {
     const auto search = [&] {
       switch (c.search) {
         case Search::kNames:
-          SearchNames(f.parts.context(), f.names, SearchKind::kByNames, &found);
+          RunNameSearch(f.parts, f.names, SearchKind::kByNames, &found);
           break;
         case Search::kLeadingLetters:
-          SearchLeadingLetters(f.parts.context(), f.names, &found);
+          RunLeadingLettersSearch(f.parts, f.names, &found);
           break;
         case Search::kPhonetic:
-          SearchPhonetic(f.parts.context(), {c.names[0].surname}, &found);
+          RunPhoneticSearch(f.parts, {c.names[0].surname}, &found);
           break;
       }
     };

@@ -67,8 +67,8 @@ Outcome Search(const std::vector<std::string>& records, Kind kind,
   f.terminal.Type("x");  // the key the end of the search waits for
   Outcome outcome;
   try {
-    outcome.results = kind == Kind::kNames ? SearchNames(f.parts.context(), f.names)
-                                           : SearchLeadingLetters(f.parts.context(), f.names);
+    outcome.results = kind == Kind::kNames ? RunNameSearch(f.parts, f.names)
+                                           : RunLeadingLettersSearch(f.parts, f.names);
     outcome.end = "returned";
   } catch (const platform::Failure& failure) {
     outcome.end = "failure " + std::to_string(failure.code);
@@ -159,7 +159,7 @@ TEST(NameBisectionTest, TheCasesFindEntriesReadingAFewBlocks) {
     for (std::size_t i = 0; i < c.names.size(); ++i) f.names.slots[i + 1] = c.names[i];
     f.names.count = static_cast<int>(c.names.size());
     f.terminal.Type("x");
-    EXPECT_EQ(c.results, SearchNames(f.parts.context(), f.names)) << c.names[0].surname;
+    EXPECT_EQ(c.results, RunNameSearch(f.parts, f.names)) << c.names[0].surname;
   }
 }
 

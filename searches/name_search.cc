@@ -13,8 +13,6 @@
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "screen/console.h"
-#include "screen/output.h"
-#include "screen/status_line.h"
 #include "searches/leading_letters.h"
 #include "searches/name_match.h"
 
@@ -53,19 +51,25 @@ std::string ShownName(const RequestedName& name) {
 }
 
 // The not-found line, when nothing was printed for the name.
-void EmitNotFound(const SearchContext& context, const RequestedName& name, bool found) {
+void EmitNotFound(AnswerSink& sink, const RequestedName& name, bool found) {
   if (found) return;
   std::string line(kNotFoundIndent, ' ');
   line += kNotFound;
   line += ShownName(name);
-  context.output.EmitLine(line);
+  sink.Line(line);
 }
+
+// What the scans of one search share: the entry printer and the pages of the entries printed.
+struct NameScanState {
+  database::EntryPrinter printer;
+  long pages = 0;
+};
 
 // Looks through the open data file for the requested name of slot. From the top a record is
 // read first; on resume the record in the record storage is tested first. Returns the number of
 // entries printed.
 int NameScan(const SearchContext& context, const NameList& names, int slot, bool resume,
-             std::vector<FoundEntry>* found_entries) {
+             NameScanState& state, AnswerSink& sink) {
   const RequestedName& name = names.slots[slot];
   const SpellingRange spellings(name.surname);
   database::Record& record = context.record;
@@ -73,7 +77,7 @@ int NameScan(const SearchContext& context, const NameList& names, int slot, bool
   for (;; resume = false) {
     if (!resume) {
       if (context.data.AtEnd()) {
-        EmitNotFound(context, name, printed > 0);
+        EmitNotFound(sink, name, printed > 0);
         return printed;
       }
       context.data.Read(&record);
@@ -81,21 +85,16 @@ int NameScan(const SearchContext& context, const NameList& names, int slot, bool
     const int order = spellings.Order(record.surname);
     if (order < 0) continue;
     if (order > 0) {
-      EmitNotFound(context, name, printed > 0);
+      EmitNotFound(sink, name, printed > 0);
       return printed;
     }
     if (!NamePartMatches(name.next_name, record.next_name)) continue;
     if (!NamePartMatches(name.least_name, record.least_name)) continue;
     ++printed;
-    if (found_entries == nullptr) {
-      database::PrintEntry(context.output, context.tables, context.data.channel(), record);
-      continue;
-    }
-    FoundEntry entry;
-    entry.request = slot;
-    entry.pages = database::PrintEntry(context.output, context.tables, context.data.channel(),
-                                       record, &entry.records);
-    found_entries->push_back(std::move(entry));
+    sink.EntryBegins(record, slot);
+    const int pages = state.printer.Print(context.data.channel(), record, sink);
+    state.pages += pages;
+    sink.EntryEnds({pages});
   }
 }
 
@@ -145,8 +144,9 @@ NameList AskNameRequest(screen::Console& console) {
 }
 
 int SearchNames(const SearchContext& context, NameList& names, SearchKind kind,
-                std::vector<FoundEntry>* found) {
+                AnswerSink& sink) {
   SortNames(names);
+  NameScanState state{database::EntryPrinter(context.tables)};
   const int count = std::min(names.count, kMaxNames);
   int results = 0;
   std::string open_file_code;  // the data file the previous name left open
@@ -163,26 +163,26 @@ int SearchNames(const SearchContext& context, NameList& names, SearchKind kind,
     const auto before = [&](std::string_view surname) { return spellings.Before(surname); };
     if (file_code == open_file_code && context.data.is_open() &&
         MayResume(names.slots[i - 1], name)) {
-      context.status.ShowMessage(message);
+      sink.Status(message);
       // The record that stopped the scan before comes first, unless it sorts before the name:
       // then the scan may go on from further on, as from the top below.
       const bool past_stop = before(context.record.surname) &&
                              database::MoveTowardsSurname(context.data.channel(), before);
-      results += NameScan(context, names, i, /*resume=*/!past_stop, found);
+      results += NameScan(context, names, i, /*resume=*/!past_stop, state, sink);
     } else {
       context.data.Open(file_code);
-      context.status.ShowMessage(message);
+      sink.Status(message);
       database::MoveTowardsSurname(context.data.channel(), before);
       if (kind == SearchKind::kByLeadingLetters) {
-        results += LeadingLettersScan(context, name, found);
+        results += LeadingLettersScan(context, name, sink);
       } else {
-        results += NameScan(context, names, i, /*resume=*/false, found);
+        results += NameScan(context, names, i, /*resume=*/false, state, sink);
       }
     }
     open_file_code = file_code;
     context.data.RecordDisk();
   }
-  context.status.FinishSearch();
+  sink.Totals({results, state.pages});
   return results;
 }
 

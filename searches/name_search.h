@@ -4,9 +4,7 @@
 #ifndef QUORBIX_SEARCHES_NAME_SEARCH_H_
 #define QUORBIX_SEARCHES_NAME_SEARCH_H_
 
-#include <vector>
-
-#include "searches/found_entry.h"
+#include "searches/answer_sink.h"
 #include "searches/name_list.h"
 #include "searches/search_context.h"
 
@@ -29,12 +27,12 @@ NameList AskNameRequest(screen::Console& console);
 // The search proper. Sorts slots 1 to the name count by surname (in place: the list keeps the
 // order searched), then runs the per-name loop: for each name the file lookup, the status
 // message, the scan of the search kind (from the top, or resumed in the file the previous name
-// left open), then finish search. Each entry found is printed through the entry printer (by
-// names), or each person listed on the screen (by leading letters), and appended to *found when
-// found is given. Returns how many were printed or listed. A surname that sorts before the
-// first file code returns to the menu (platform::ReturnToMenu).
-int SearchNames(const SearchContext& context, NameList& names,
-                SearchKind kind = SearchKind::kByNames, std::vector<FoundEntry>* found = nullptr);
+// left open). Each entry found is printed through the entry printer to the sink (by names, with
+// a "not found: " line for a name nothing was printed for), or each person listed (by leading
+// letters); then the totals. Returns how many were printed or listed. A surname that sorts
+// before the first file code returns to the menu (platform::ReturnToMenu).
+int SearchNames(const SearchContext& context, NameList& names, SearchKind kind,
+                AnswerSink& sink);
 
 // Sorts slots 1 to the count by surname in byte order, by exchange passes: equal surnames keep
 // their order of entry.

@@ -144,7 +144,7 @@ TEST(SearchNamesTest, ResumeRereadAndNotFoundLines) {
     for (std::size_t i = 0; i < c.names.size(); ++i) f.names.slots[i + 1] = c.names[i];
     f.names.count = static_cast<int>(c.names.size());
     f.terminal.Type("x");  // the key finish search waits for
-    ASSERT_NO_THROW(SearchNames(f.parts.context(), f.names)) << c.name;
+    ASSERT_NO_THROW(RunNameSearch(f.parts, f.names)) << c.name;
     std::vector<std::string> lines = f.PrintedLines();
     std::erase_if(lines, [](const std::string& l) {  // keep name lines and not-found lines
       return l.starts_with(' ') && l.find("not found: ") == std::string::npos;
@@ -162,7 +162,7 @@ TEST(SearchNamesTest, ContinuedEntryReadsItsContinuationRecord) {
   f.names.slots[2] = {"VARLOWF", "", ""};
   f.names.count = 2;
   f.terminal.Type("x");
-  SearchNames(f.parts.context(), f.names);
+  RunNameSearch(f.parts, f.names);
   const std::vector<std::string> lines = f.PrintedLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ("  total pages: 2", lines[lines.size() - 2]);
@@ -180,7 +180,7 @@ TEST(SearchNamesTest, EntriesPrintedComeBackAsValues) {
   f.names.count = 3;
   f.terminal.Type("x");
   std::vector<FoundEntry> found;
-  EXPECT_EQ(2, SearchNames(f.parts.context(), f.names, SearchKind::kByNames, &found));
+  EXPECT_EQ(2, RunNameSearch(f.parts, f.names, SearchKind::kByNames, &found));
   std::vector<std::string> values;
   for (const FoundEntry& entry : found) {
     std::string value = std::to_string(entry.request) + " " + std::to_string(entry.pages);
@@ -202,7 +202,7 @@ TEST(SearchNamesTest, SurnameBeforeTheFirstFileCodeReturnsAtOnce) {
     f.names.slots[1] = {surname, "", ""};
     f.names.slots[2] = {"BESKIN", "", ""};
     f.names.count = 2;
-    EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu) << surname;
+    EXPECT_THROW(RunNameSearch(f.parts, f.names), platform::ReturnToMenu) << surname;
     EXPECT_TRUE(f.printer.all().empty()) << surname;
     EXPECT_TRUE(f.terminal.waits().empty()) << surname << ": no finish search";
   }
@@ -213,7 +213,7 @@ TEST(SearchNamesTest, MissingDataFileIsAFailure) {
   f.names.slots[1] = {"BESKIN", "", ""};
   f.names.count = 1;
   try {
-    SearchNames(f.parts.context(), f.names);
+    RunNameSearch(f.parts, f.names);
     FAIL() << "no failure";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(53, failure.code);
@@ -229,7 +229,7 @@ TEST(SearchNamesTest, MoreAfterTwentyLinesAndNReturnsToTheMenu) {
   f.names.slots[1] = {"BESKIN", "", ""};
   f.names.count = 1;
   f.terminal.Type("N");
-  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
+  EXPECT_THROW(RunNameSearch(f.parts, f.names), platform::ReturnToMenu);
   ASSERT_EQ(1u, f.terminal.waits().size());
   const std::vector<std::string> screen = f.LastWait();
   EXPECT_EQ(" more", screen[24].substr(49));  // columns 50 to 55, its last blank not kept
@@ -245,7 +245,7 @@ TEST(NameEntryTest, NumberedLinesMinusOneAndTheEndRules) {
   // to the menu without opening a file once the names are entered and sorted.
   f.terminal.Type("2b\rtavin\rx\r" "3cd?\rt\r\r" "-1\r" "1a\r\"o, p\"\r\r" "12?\r");
   f.names = AskNameRequest(f.parts.console);
-  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
+  EXPECT_THROW(RunNameSearch(f.parts, f.names), platform::ReturnToMenu);
   const std::vector<std::string> screen = f.LastWait();
   EXPECT_EQ(" 1) most significant name: 2b   next: tavin   least: x", screen[0]);
   EXPECT_EQ(" 2) most significant name: 3cd?   next: t   least:", screen[1]);
@@ -266,7 +266,7 @@ TEST(NameEntryTest, PrefixMarkOnlyAfterMoreThanThreeCharacters) {
   SearchFixture f;
   f.terminal.Type("1bc?\r\r\r" "1b\r\r\r" "1ab\r\r\r" "1?\r");
   f.names = AskNameRequest(f.parts.console);
-  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
+  EXPECT_THROW(RunNameSearch(f.parts, f.names), platform::ReturnToMenu);
   ASSERT_EQ(3, f.names.count);
   EXPECT_EQ("1AB", f.names.slots[1].surname);
   EXPECT_EQ("1B", f.names.slots[2].surname);
@@ -287,7 +287,7 @@ TEST(NameEntryTest, NinetyNineNamesEndTheEntryByThemselves) {
   for (int i = 0; i < 99; ++i) keys += "9" + std::to_string(i % 10) + "\r\r\r";
   f.terminal.Type(keys);  // a 100th prompt would run out of keys: EndOfInput
   f.names = AskNameRequest(f.parts.console);
-  EXPECT_THROW(SearchNames(f.parts.context(), f.names), platform::ReturnToMenu);
+  EXPECT_THROW(RunNameSearch(f.parts, f.names), platform::ReturnToMenu);
   EXPECT_EQ(99, f.names.count);
   EXPECT_EQ("90", f.names.slots[1].surname);
   EXPECT_EQ("99", f.names.slots[99].surname);
@@ -300,7 +300,7 @@ TEST(NameEntryTest, BadInputIsRefusedOrTakenAsBytes) {
   const std::string long_answer(200, 'z');
   f.terminal.Type("a,b\r" "\xC4\x80\xFF\r\xE9\r\r" + long_answer + "\r\r\r" "\r" "x");
   EXPECT_NO_THROW(f.names = AskNameRequest(f.parts.console));
-  EXPECT_NO_THROW(SearchNames(f.parts.context(), f.names));
+  EXPECT_NO_THROW(RunNameSearch(f.parts, f.names));
   EXPECT_EQ(2, f.names.count);
   EXPECT_EQ("\xC4\x80\xFF", f.names.slots[2].surname);  // bytes from 128 sort last
   const std::vector<std::string> lines = f.PrintedLines();

@@ -10,7 +10,6 @@
 #include "base/text.h"
 #include "database/line_scan.h"
 #include "screen/console.h"
-#include "screen/output.h"
 #include "searches/file_scan.h"
 #include "searches/phonetic_code.h"
 
@@ -70,17 +69,17 @@ std::optional<PhoneticRequest> AskPhoneticRequest(screen::Console& console) {
   return PhoneticRequest{std::move(spelling)};
 }
 
-int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
-                   std::vector<FoundEntry>* found) {
+std::optional<int> SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
+                                  AnswerSink& sink) {
   const std::string& spelling = request.spelling;
-  if (spelling.empty()) return 0;
+  if (spelling.empty()) return std::nullopt;
   const char first = spelling[0];
   const FirstLetters first_letters(first);
   const std::string target = PhoneticCode(spelling, std::nullopt);
 
   // The file before the first code of a letter can already hold its surnames ("RUT" holds SA...).
   const std::optional<int> first_file = context.tables.FileLookup(std::string(1, first) + "AA");
-  if (!first_file) return 0;
+  if (!first_file) return std::nullopt;
   const std::optional<int> last_file = context.tables.FileLookup(std::string(1, first) + "ZZ");
 
   // The last coded surname and its code, carried from record to record and from file to file.
@@ -108,22 +107,19 @@ int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
     return code != target || line.Continues();
   };
   // Lists the last record of every entry whose surname has the first character and the code.
-  screen::Console& console = context.console;
   int listed = 0;
-  ForEachRecord(context, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord, runs,
+  std::string line;
+  ForEachRecord(context, sink, *first_file, *last_file, ScanDisplay::kFileCode, ScanUnit::kRecord, runs,
                 cannot_matter, [&](const database::Record& record) {
                   if (!first_letters.Begin(record.surname)) return;
                   remember(record.surname);
                   if (code == target && !record.Continues()) {
-                    console.Write(record.surname + "   " + record.next_name + "  " +
-                                  record.least_name);
-                    console.LineEnd();
                     ++listed;
-                    if (found != nullptr) found->push_back(FoundEntry{{record}, 0, 0, {}});
-                    context.output.CountLine();
+                    ListedLine(record, &line);
+                    sink.Listed(record, line);
                   }
                 });
-  context.status.FinishSearch();
+  sink.Totals({listed, 0});
   return listed;
 }
 

@@ -6,9 +6,7 @@
 
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "searches/found_entry.h"
+#include "searches/answer_sink.h"
 #include "searches/search_context.h"
 
 namespace screen {
@@ -26,12 +24,11 @@ struct PhoneticRequest {
 std::optional<PhoneticRequest> AskPhoneticRequest(screen::Console& console);
 
 // The search proper: lists the last record of every entry whose surname has the spelling's
-// first character and phonetic code, then finish search. Returns the number listed; each is
-// appended to *found (its last record), when given. A spelling that is empty or whose first
-// character sorts before "A" searches nothing: 0, without finish search. A key during the scan
-// brings the abort question.
-int SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
-                   std::vector<FoundEntry>* found = nullptr);
+// first character and phonetic code (AnswerSink::Listed), then the totals. Returns the number
+// listed. A spelling that is empty or whose first character sorts before "A" searches nothing:
+// nullopt, and the sink is told nothing. The sink is polled before each record.
+std::optional<int> SearchPhonetic(const SearchContext& context, const PhoneticRequest& request,
+                                  AnswerSink& sink);
 
 }  // namespace searches
 

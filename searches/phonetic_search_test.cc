@@ -158,7 +158,7 @@ TEST(PhoneticSearchTest, PersonsListedComeBackAsTheirLastRecords) {
   f.WriteRecords(kRecords);
   f.terminal.Type("x");
   std::vector<FoundEntry> found;
-  EXPECT_EQ(4, SearchPhonetic(f.parts.context(), {"SKARBIT"}, &found));
+  EXPECT_EQ(4, RunPhoneticSearch(f.parts, {"SKARBIT"}, &found));
   std::vector<std::string> values;
   for (const FoundEntry& entry : found) {
     ASSERT_EQ(1u, entry.records.size());

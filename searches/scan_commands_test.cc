@@ -107,7 +107,7 @@ TEST_F(ScanTest, CountriesFoundComeBackAsValues) {
   request.countries = {RequestedCountry("IT", "80", "85"), RequestedCountry("FR", "", "")};
   terminal_.Type(std::string(10, ' '));  // the " more " prompts and the waits at the end
   std::vector<FoundEntry> found;
-  const CountryTotals totals = SearchCountries(session().context(), request, &found);
+  const CountryTotals totals = RunCountrySearch(session(), request, &found);
   ASSERT_EQ(2u, found.size());
   EXPECT_EQ(2, found[0].request);  // France: DUPONT holds no Italy
   EXPECT_EQ(1, found[0].pages);
@@ -275,11 +275,49 @@ TEST_F(ScanTest, SourceEntriesComeBackWithTheirCitations) {
   EXPECT_EQ(tables.SourceTitle(2) + " 1980", request.second->heading);
   terminal_.Type(" ");  // finish search
   std::vector<FoundEntry> found;
-  EXPECT_EQ(1, ExtractSources(session().context(), request, &found));
+  EXPECT_EQ(1, RunSourceExtraction(session(), request, &found));
   ASSERT_EQ(1u, found.size());
   EXPECT_EQ(2u, found[0].records.size());
   EXPECT_EQ((std::vector<std::string>{"AB(1)", "AB2/3/81()"}), found[0].citations[0]);
   EXPECT_EQ((std::vector<std::string>{"AC1980(2)"}), found[0].citations[1]);
+}
+
+// An entry too large to hold while it is read (about 1.3 MB of records) is read again to be
+// handed on: the same line, records and citations as a small one gives, the line in pieces.
+TEST_F(ScanTest, SourceEntryTooLargeToHoldIsTheSame) {
+  const database::Tables& tables = session().tables;
+  const SourceRequest request{ChooseSource(tables, 1, ""), ChooseSource(tables, 2, "")};
+  for (const int records : {3, 3000}) {
+    std::string bytes = "JONES,,,,AB(5)\r\n";
+    std::string expected = "SMITH  JOHN A ";
+    std::string second;
+    for (int i = 0; i < records; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string filler(400, 'X');
+      bytes += "SMITH,JOHN,A,IT7582,AB" + n + "(1)ZZ" + filler + "(2)" +
+               (i % 2 == 0 ? "AC(" + n + ")" : "") + (i + 1 < records ? "*" : "") + "\r\n";
+      expected += "  " + n + "(1)";
+      if (i % 2 == 0) second += "  (" + n + ")";
+    }
+    expected += " " + second;
+    bytes += "SMYTHE,,,,AB(7)AC(7)\r\n";  // the scan goes on after the entry
+    WriteRecords("JONES", bytes);
+    PrinterOn();
+    const std::size_t before = printer_.all().size();
+    terminal_.Type(" ");  // finish search
+    std::vector<FoundEntry> found;
+    EXPECT_EQ(2, RunSourceExtraction(session(), request, &found)) << records;
+    ASSERT_EQ(2u, found.size()) << records;
+    EXPECT_EQ("SMYTHE", found[1].records.at(0).surname);
+    EXPECT_EQ(static_cast<std::size_t>(records), found[0].records.size());
+    EXPECT_EQ("AB0(1)ZZ" + std::string(400, 'X') + "(2)AC(0)" + (records > 1 ? "*" : ""),
+              found[0].records.front().sources);
+    EXPECT_EQ(static_cast<std::size_t>(records), found[0].citations[0].size());
+    EXPECT_EQ(static_cast<std::size_t>((records + 1) / 2), found[0].citations[1].size());
+    EXPECT_EQ("AB" + std::to_string(records - 1) + "(1)", found[0].citations[0].back());
+    const std::string printed = printer_.all().substr(before);
+    EXPECT_NE(std::string::npos, printed.find("\r\n" + expected + "\r\nSMYTHE  ")) << records;
+  }
 }
 
 TEST_F(ScanTest, EmptySourceLettersReturn) {

@@ -1,5 +1,7 @@
 #include "searches/source_extraction.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,8 +11,6 @@
 #include "database/line_scan.h"
 #include "database/tables.h"
 #include "screen/console.h"
-#include "screen/output.h"
-#include "screen/status_line.h"
 #include "searches/citations.h"
 #include "searches/file_scan.h"
 
@@ -72,22 +72,70 @@ std::optional<SourceRequest> AskSourceRequest(screen::Console& console,
   }
 }
 
+namespace {
+
+// The bytes of an entry's records, citations and line the extraction holds while it reads the
+// entry; an entry beyond them is read once more to be handed on, so that none is held whole.
+constexpr std::size_t kMostHeld = 1 << 20;
+
+std::size_t FieldBytes(const database::Record& record) {
+  return record.surname.size() + record.next_name.size() + record.least_name.size() +
+         record.countries.size() + record.sources.size();
+}
+
+// What the extraction keeps of the entry it reads.
+struct HeldEntry {
+  bool whole = true;  // every record and citation is held, or only whether each key is cited
+  std::vector<database::Record> earlier;  // the records before the last, which stays in storage
+  std::size_t earlier_count = 0;  // the records of earlier in use; the others keep their room
+  std::array<std::vector<std::string>, 2> chosen;  // the citations of each chosen source
+  std::array<std::string, 2> texts;  // their issues and pages, as the line shows them
+  std::array<bool, 2> cited{};       // each key has citations in the entry
+  std::size_t bytes = 0;  // the field bytes of the earlier records
+  int records = 0;
+
+  void Clear() {
+    whole = true;
+    earlier_count = 0;
+    for (int k = 0; k < 2; ++k) {
+      chosen[k].clear();
+      texts[k].clear();
+      cited[k] = false;
+    }
+    bytes = 0;
+    records = 0;
+  }
+  // Stops holding: what was held goes, with its room.
+  void Drop() {
+    whole = false;
+    earlier = {};
+    earlier_count = 0;
+    for (int k = 0; k < 2; ++k) {
+      chosen[k] = {};
+      texts[k] = {};
+    }
+  }
+};
+
+}  // namespace
+
 int ExtractSources(const SearchContext& context, const SourceRequest& request,
-                   std::vector<FoundEntry>* found) {
-  context.console.ClearAll();
-  screen::Output& out = context.output;
-  out.EmitLine("");
-  out.EmitLine(request.first.heading);
-  if (request.second) out.EmitLine(request.second->heading);
-  out.EmitLine("");
+                   AnswerSink& sink) {
+  sink.Line("");
+  sink.Line(request.first.heading);
+  if (request.second) sink.Line(request.second->heading);
+  sink.Line("");
 
   const std::string& first_key = request.first.key;
   const std::string* second_key = request.second ? &request.second->key : nullptr;
+  const int keys = second_key != nullptr ? 2 : 1;
+  const std::string* const key[2] = {&first_key, second_key};
   int entries = 0;
-  FoundEntry entry;  // filled only for found
-  std::string first_text;
-  std::string second_text;
+  HeldEntry held;
+  std::string scratch;
+  std::vector<std::string> scratch_citations;
   std::string line;
+  database::Record last;
   // An entry whose sources fields lack a key it needs is not listed; a record whose sources
   // field holds neither key's first two bytes (most records) lacks them, and an entry of such
   // records is passed over whole, quoted fields and all. An entry of plain lines lying whole in
@@ -112,46 +160,98 @@ int ExtractSources(const SearchContext& context, const SourceRequest& request,
       line.length += record.length;
     }
   };
+  // The entry read once more from its first record, each record handed to on_record.
+  const auto read_again = [&](std::uint64_t start, int records, const auto& on_record) {
+    channel.MoveTo(start);
+    for (int i = 0; i < records; ++i) {
+      context.data.Read(&context.record);
+      on_record(context.record, i);
+    }
+  };
   // Every entry, its records read to the last: one line when each key has citations in it.
-  ForEachRecord(context, 0, database::kFileCount - 1, ScanDisplay::kProgress, ScanUnit::kEntry,
-                runs, cannot_matter, [&](database::Record& record) {
-                  first_text.clear();
-                  second_text.clear();
-                  if (found != nullptr) entry = FoundEntry{};
+  ForEachRecord(context, sink, 0, database::kFileCount - 1, ScanDisplay::kProgress,
+                ScanUnit::kEntry, runs, cannot_matter, [&](database::Record& record) {
+                  const std::uint64_t start = channel.record_start();
+                  held.Clear();
                   for (;;) {
-                    if (found != nullptr) entry.records.push_back(record);
-                    CollectCitations(first_key, record.sources, &first_text,
-                                     found != nullptr ? &entry.citations[0] : nullptr);
-                    if (second_key != nullptr) {
-                      CollectCitations(*second_key, record.sources, &second_text,
-                                       found != nullptr ? &entry.citations[1] : nullptr);
+                    ++held.records;
+                    for (int k = 0; k < keys; ++k) {
+                      if (held.whole) {
+                        CollectCitations(*key[k], record.sources, &held.texts[k],
+                                         &held.chosen[k]);
+                        held.cited[k] = !held.texts[k].empty();
+                      } else if (!held.cited[k]) {
+                        scratch.clear();
+                        CollectCitations(*key[k], record.sources, &scratch);
+                        held.cited[k] = !scratch.empty();
+                      }
                     }
                     if (!record.Continues()) break;
+                    if (held.whole) {
+                      held.bytes += FieldBytes(record);
+                      // The citations are held twice: as the line shows them and whole.
+                      if (held.bytes + 2 * (held.texts[0].size() + held.texts[1].size()) >
+                          kMostHeld) {
+                        held.Drop();
+                      } else {
+                        if (held.earlier_count == held.earlier.size()) held.earlier.emplace_back();
+                        held.earlier[held.earlier_count++] = record;
+                      }
+                    }
                     context.data.Read(&record);
                   }
-                  if (first_text.empty() || (second_key != nullptr && second_text.empty())) {
-                    return;
-                  }
+                  if (!held.cited[0] || (keys == 2 && !held.cited[1])) return;
+                  ++entries;
                   line = record.surname;
                   line += "  ";
                   line += record.next_name;
                   line += ' ';
                   line += record.least_name;
                   line += ' ';
-                  line += first_text;
-                  line += ' ';
-                  line += second_text;
-                  out.EmitLine(line);
-                  ++entries;
-                  if (found != nullptr) found->push_back(std::move(entry));
+                  if (held.whole) {
+                    sink.EntryBegins(held.earlier_count > 0 ? held.earlier[0] : record, 0);
+                    for (std::size_t i = 0; i < held.earlier_count; ++i) {
+                      sink.EntryRecord(held.earlier[i]);
+                    }
+                    sink.EntryRecord(record);
+                    line += held.texts[0];
+                    line += ' ';
+                    line += held.texts[1];
+                    sink.EntryLine(line);
+                    for (int k = 0; k < keys; ++k) {
+                      for (const std::string& citation : held.chosen[k]) {
+                        sink.ChosenCitation(k, citation);
+                      }
+                    }
+                    sink.EntryEnds({0});
+                    return;
+                  }
+                  // Too large to hold: the records, then the line and the citations of each
+                  // key, each read again from the entry's first record.
+                  last = record;
+                  read_again(start, held.records, [&](const database::Record& r, int i) {
+                    if (i == 0) sink.EntryBegins(r, 0);
+                    sink.EntryRecord(r);
+                  });
+                  sink.EntryLinePiece(line);
+                  for (int k = 0; k < 2; ++k) {
+                    if (k == 1) sink.EntryLinePiece(" ");
+                    if (k == keys) break;
+                    read_again(start, held.records, [&](const database::Record& r, int) {
+                      scratch.clear();
+                      scratch_citations.clear();
+                      CollectCitations(*key[k], r.sources, &scratch, &scratch_citations);
+                      sink.EntryLinePiece(scratch);
+                      for (const std::string& citation : scratch_citations) {
+                        sink.ChosenCitation(k, citation);
+                      }
+                    });
+                  }
+                  sink.EntryLine("");
+                  sink.EntryEnds({0});
+                  record = last;  // the storage holds the entry's last record, as it did
                 });
-
-  screen::Console& console = context.console;
-  console.LineEnd();
-  console.HighlightColours();
-  console.Write(" total entries:" + base::NumberText(entries) + " ");
-  console.NormalColours();
-  context.status.FinishSearch();
+  sink.Totals({entries, 0});
   return entries;
 }
 

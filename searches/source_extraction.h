@@ -6,9 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "searches/found_entry.h"
+#include "searches/answer_sink.h"
 #include "searches/search_context.h"
 
 namespace database {
@@ -48,10 +46,10 @@ std::optional<SourceRequest> AskSourceRequest(screen::Console& console,
                                               const database::Tables& tables);
 
 // The search proper: the heading, then one line for every entry that cites the source (both
-// sources), appended to *found (with the citations of each source) when found is given; the
-// total on the screen only, then finish search. Returns the number of entries listed.
+// sources), told to the sink with its records and the citations of each source once its last
+// record is read; then the totals. Returns the number of entries listed.
 int ExtractSources(const SearchContext& context, const SourceRequest& request,
-                   std::vector<FoundEntry>* found = nullptr);
+                   AnswerSink& sink);
 
 }  // namespace searches
 

@@ -8,6 +8,7 @@
 
 #include "searches/country_request.h"
 #include "searches/country_search.h"
+#include "searches/menu_searches.h"
 #include "searches/phonetic_search.h"
 #include "searches/search_parts.h"
 #include "searches/source_extraction.h"
@@ -16,7 +17,7 @@ namespace searches {
 
 inline void RunPhoneticCommand(SearchParts& parts) {
   if (const std::optional<PhoneticRequest> request = AskPhoneticRequest(parts.console)) {
-    SearchPhonetic(parts.context(), *request);
+    RunPhoneticSearch(parts, *request);
   }
 }
 
@@ -30,13 +31,13 @@ struct CountryCommand {
 inline void RunCountryCommand(SearchParts& parts, CountryCommand* command) {
   command->request = AskCountryRequest(parts.output, parts.tables);
   if (!command->request.countries.empty()) {
-    command->totals = SearchCountries(parts.context(), command->request);
+    command->totals = RunCountrySearch(parts, command->request);
   }
 }
 
 inline void RunSourceCommand(SearchParts& parts) {
   if (const std::optional<SourceRequest> request = AskSourceRequest(parts.console, parts.tables)) {
-    ExtractSources(parts.context(), *request);
+    RunSourceExtraction(parts, *request);
   }
 }
 

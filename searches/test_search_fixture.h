@@ -10,6 +10,7 @@
 #include "database/test_data_dir.h"
 #include "doubles/recording_printer.h"
 #include "doubles/scripted_terminal.h"
+#include "searches/menu_searches.h"
 #include "searches/name_list.h"
 #include "searches/search_parts.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/rounding.h"
 #include "base/text.h"
@@ -48,27 +49,48 @@ std::string MeanText(float mean) {
   return out;
 }
 
+// Row r of the table: six cells a decade apart, "1930:   5  ".
+std::string TableRow(const CountryTotals& totals, int r) {
+  std::string row;
+  for (int c = 0; c < kTableColumns * 10; c += 10) {
+    row += base::NumberText(kFirstYear + c + r) + ":" +
+           NumberInPlaces(totals.slots[c + r], kCountPlaces) + "  ";
+  }
+  return row;
+}
+
+// The sum of the yearly counts, in single precision as the table adds them.
+float CountSum(const CountryTotals& totals) {
+  float sum = 0.0f;
+  for (int r = 0; r < kTableRows; ++r) {
+    for (int c = 0; c < kTableColumns * 10; c += 10) sum += static_cast<float>(totals.slots[c + r]);
+  }
+  return sum;
+}
+
+// The totals line up to its mean.
+std::string TotalsText(const CountryTotals& totals, float sum) {
+  return "entry-years =" + base::NumberText(std::lround(sum)) + "    entries =" +
+         base::NumberText(totals.entry_count) + "    years per entry =";
+}
+
+std::string Heading(const std::string& title) { return "distribution of entry-years for " + title; }
+
 void WriteTable(screen::Output& out, const std::string& title, const CountryTotals& totals) {
   screen::Console& console = out.console();
-  float sum = 0.0f;
+  const float sum = CountSum(totals);
   console.ClearText();
   console.MoveTo(4, 1);
   out.StartPage();
   out.EmitLine("");
-  out.EmitLine("distribution of entry-years for " + title);
+  out.EmitLine(Heading(title));
   out.EmitLine("");
   for (int r = 0; r < kTableRows; ++r) {
-    for (int c = 0; c < kTableColumns * 10; c += 10) {
-      const int count = totals.slots[c + r];
-      out.EmitText(base::NumberText(kFirstYear + c + r) + ":" +
-                   NumberInPlaces(count, kCountPlaces) + "  ");
-      sum += static_cast<float>(count);
-    }
+    out.EmitText(TableRow(totals, r));
     out.EmitLine("");
   }
   out.EmitLine("");
-  out.EmitText("entry-years =" + base::NumberText(std::lround(sum)) + "    entries =" +
-               base::NumberText(totals.entry_count) + "    years per entry =");
+  out.EmitText(TotalsText(totals, sum));
   if (totals.entry_count != 0) {
     // Ends the totals line on every output without counting it.
     const std::string mean = MeanText(sum / static_cast<float>(totals.entry_count));
@@ -151,6 +173,21 @@ void DrawYearChart(screen::Output& out, const std::string& title, const CountryT
   console.MoveTo(kBaseRow + 2, 5);
   console.Write(" year ");
   console.NormalColours();
+}
+
+std::vector<std::string> YearTableLines(const database::Tables& tables,
+                                        std::string_view country_code,
+                                        const CountryTotals& totals) {
+  const float sum = CountSum(totals);
+  std::vector<std::string> lines = {"", Heading(database::GroupText(tables, country_code)), ""};
+  for (int r = 0; r < kTableRows; ++r) lines.push_back(TableRow(totals, r));
+  lines.push_back("");
+  lines.push_back(TotalsText(totals, sum));
+  if (totals.entry_count != 0) {
+    lines.back() += MeanText(sum / static_cast<float>(totals.entry_count));
+    lines.push_back("");
+  }
+  return lines;
 }
 
 void ShowYearDistribution(screen::Output& out, screen::StatusLine& status,

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "searches/country_request.h"
 
@@ -25,6 +26,11 @@ namespace searches {
 void ShowYearDistribution(screen::Output& out, screen::StatusLine& status,
                           const database::Tables& tables, std::string_view country_code,
                           const CountryTotals& totals);
+
+// The table as the printer and the output file receive it, line by line without line ends.
+std::vector<std::string> YearTableLines(const database::Tables& tables,
+                                        std::string_view country_code,
+                                        const CountryTotals& totals);
 
 // The chart alone, over the whole screen. REQUIRES: largest > 0.
 void DrawYearChart(screen::Output& out, const std::string& title, const CountryTotals& totals,

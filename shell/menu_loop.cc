@@ -6,6 +6,7 @@
 #include "screen/output_file.h"
 #include "searches/country_search.h"
 #include "searches/leading_letters.h"
+#include "searches/menu_searches.h"
 #include "searches/name_search.h"
 #include "searches/phonetic_search.h"
 #include "searches/source_extraction.h"
@@ -43,7 +44,7 @@ bool RunCommandLineShortcut(Session& session) {
   names.count = 1;
   first.clear();
   session.console.LineEnd();
-  searches::SearchNames(session.context(), names);
+  searches::RunNameSearch(session, names);
   return true;
 }
 
@@ -72,34 +73,33 @@ bool RunMenuPass(Session& session) {
                              [&session] { return ProtectedFiles(session); });
   }
 
-  // Each search asks for its request, then answers it; a dialogue that ends without a request
-  // leads back to the menu.
-  const searches::SearchContext context = session.context();
+  // Each search asks for its request, then answers it on the screen; a dialogue that ends
+  // without a request leads back to the menu.
   switch (CommandOf(selection)) {
     case Command::kName: {
       searches::NameList names = searches::AskNameRequest(console);
-      if (names.count > 0) searches::SearchNames(context, names);
+      if (names.count > 0) searches::RunNameSearch(session, names);
       break;
     }
     case Command::kLeadingLetters: {
       searches::NameList letters = searches::AskLeadingLettersRequest(console);
-      if (letters.count > 0) searches::SearchLeadingLetters(context, letters);
+      if (letters.count > 0) searches::RunLeadingLettersSearch(session, letters);
       break;
     }
     case Command::kPhonetic:
       if (const auto request = searches::AskPhoneticRequest(console)) {
-        searches::SearchPhonetic(context, *request);
+        searches::RunPhoneticSearch(session, *request);
       }
       break;
     case Command::kCountry: {
       const searches::CountryRequest request =
           searches::AskCountryRequest(session.output, session.tables);
-      if (!request.countries.empty()) searches::SearchCountries(context, request);
+      if (!request.countries.empty()) searches::RunCountrySearch(session, request);
       break;
     }
     case Command::kExtract:
       if (const auto request = searches::AskSourceRequest(console, session.tables)) {
-        searches::ExtractSources(context, *request);
+        searches::RunSourceExtraction(session, *request);
       }
       break;
     case Command::kReconfigure: Reconfigure(session); break;

@@ -16,8 +16,8 @@
 // a copy of the bytes that ends at a page no one may read: every form must answer what the
 // slow references (database/test_line_scan_reference.h) answer, and every record passed over
 // must be one the plain reader reads there and that cannot matter by the mode's rules.
-// Pass 5 prints every entry of the file through an Output over a ScriptedTerminal and a
-// RecordingPrinter, as the scans do.
+// Pass 5 prints every entry of the file through the menu's sink to an Output over a
+// ScriptedTerminal and a RecordingPrinter, as the scans do.
 // Passes 1 and 2 run with full 64 KB reads (on the input repeated past one block, too) and with
 // reads of a few bytes. A file that ends inside a record may only end a pass with Failure(62)
 // "Input past end of file"; anything else, and any sanitizer report, is a finding.
@@ -45,6 +45,8 @@
 #include "platform/files.h"
 #include "screen/console.h"
 #include "screen/output.h"
+#include "screen/status_line.h"
+#include "searches/screen_sink.h"
 
 namespace {
 
@@ -477,6 +479,9 @@ void PrintEveryEntry(Bench& bench) {
   screen::Console console(screen, terminal);
   screen::Output out(console, printer);
   out.switches().printer = true;  // no " more " prompt: the scans' output to the printer
+  screen::StatusLine status(out);
+  searches::ScreenSink sink(out, status);  // the lines as the menu sends them on
+  database::EntryPrinter entry_printer(bench.tables);
   database::DataChannel data;
   data.Open(bench.dir.files(), "T:DATA");
   database::Record record;
@@ -484,7 +489,7 @@ void PrintEveryEntry(Bench& bench) {
   try {
     while (!data.AtEnd()) {
       data.Read(&record);
-      database::PrintEntry(out, bench.tables, data, record);
+      entry_printer.Print(data, record, sink);
       if (screen.row() < 1 || screen.row() > base::kRows || screen.col() < 1 ||
           screen.col() > base::kCols + 1) {
         Finding("the cursor left the screen", entries);

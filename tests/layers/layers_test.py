@@ -1,5 +1,7 @@
-"""The directories form one-way layers: base <- platform <- screen <- database <- searches <- shell,
-with help beside searches and the database tool quorbix_db beside the shell. No file includes a
+"""The directories form one-way layers: base <- platform <- screen and database side by side <-
+searches <- shell, with help beside searches and the database tool quorbix_db beside the shell.
+Records and screens stay apart: database/ includes no screen/ header, nor screen/ a database/ one;
+they meet in searches/ and above. No file includes a
 header of a higher layer or of a sibling, and only shell/ (and the whole-program tests) know the
 Session. The test doubles (doubles/) and the test headers of a directory (test_*.h) are for
 tests alone: no file of the program or the tool includes them. The host's own headers are
@@ -15,7 +17,7 @@ ALLOWED = {
     "base": set(),
     "platform": {"base"},
     "screen": {"platform", "base"},
-    "database": {"screen", "platform", "base"},
+    "database": {"platform", "base"},
     "searches": {"database", "screen", "platform", "base"},
     "help": {"database", "screen", "platform", "base"},
     "shell": {"searches", "help", "database", "screen", "platform", "base"},

@@ -1,7 +1,7 @@
 // For the disk tests: a keyboard whose keys can change the world, and the console, output and
 // disk prompter around it.
-#ifndef QUORBIX_DATABASE_TEST_DISK_FIXTURE_H_
-#define QUORBIX_DATABASE_TEST_DISK_FIXTURE_H_
+#ifndef QUORBIX_SEARCHES_TEST_DISK_FIXTURE_H_
+#define QUORBIX_SEARCHES_TEST_DISK_FIXTURE_H_
 
 #include <functional>
 #include <optional>
@@ -16,8 +16,8 @@
 #include "platform/errors.h"
 #include "platform/terminal.h"
 #include "screen/console.h"
-#include "screen/disk_prompter.h"
 #include "screen/output.h"
+#include "searches/search_parts.h"
 
 namespace database {
 
@@ -62,10 +62,10 @@ struct DiskFixture {
   doubles::RecordingPrinter printer;
   screen::Console console;
   screen::Output output;
-  screen::ConsoleDiskPrompter prompter;
+  searches::ScreenDiskPrompter prompter;
   DiskState state;
 };
 
 }  // namespace database
 
-#endif  // QUORBIX_DATABASE_TEST_DISK_FIXTURE_H_
+#endif  // QUORBIX_SEARCHES_TEST_DISK_FIXTURE_H_

@@ -6,7 +6,7 @@
 
 #include "database/record_reader.h"
 #include "database/test_data_dir.h"
-#include "database/test_disk_fixture.h"
+#include "searches/test_disk_fixture.h"
 #include "doubles/faulty_files.h"
 #include "platform/errors.h"
 #include "platform/files.h"
