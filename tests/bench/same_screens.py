@@ -1,7 +1,8 @@
 """Runs two builds' programs over the same sessions on the demo database and on hostile copies of
 it, and compares everything they show and write byte for byte: every screen with its
-attributes (headless, QUORBIX_HEADLESS_ATTRS=1), standard error, the exit status and the output
-file. A change that makes a scan or the output path faster must leave all of it as it was.
+attributes (headless, QUORBIX_HEADLESS_ATTRS=1), standard error, the exit status, the output
+file and the print jobs (an lp of its own on PATH). A change that makes a scan or the output
+path faster must leave all of it as it was.
 
     python3 tests/bench/same_screens.py BUILD BASELINE_BUILD [--seeds N] [--db DIR]...
 
@@ -56,6 +57,11 @@ def sessions(first_title, surnames=()):
         ("phonetic", b"P\r" + PHONETIC_NAME + b"\r" + pages + b"X\r"),
         ("names to file", b"NF\rOUT.TXT\rBANAAN\r\r\rSMITH\r\r\rzz\r\r\rx\rX\r"),
         ("leading letters", b"L\rBA\r" + pages + b"X\r"),
+        ("country to printer", b"CP\r" + COUNTRY_NAME + b"\r\r\r X\r"),
+        ("source to printer and file", b"EPF\rOUT.TXT\r" + first_title + b"\ry\r\r X\r"),
+        ("names on screen", b"N\rSMI?\r\r\rBAN?\r\r\rx\r" + pages + b"X\r"),
+        ("names abandoned at more", b"N\rSMI?\r\r\rx\r n X\r"),
+        ("names to printer", b"NP\rSMI?\r\r\rx\r\r X\r"),
     ]
 
 
@@ -158,18 +164,36 @@ def hostile_large_copy(big, into, seed):
     return chosen
 
 
-def run(exe, db, keys):
+def fake_lp(bin_dir):
+    """An lp of our own first on PATH: each job's bytes appended to the file FAKE_LP_OUT names,
+    after a line with its arguments."""
+    path = os.path.join(bin_dir, "lp")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\necho "job: $@" >> "$FAKE_LP_OUT"\ncat >> "$FAKE_LP_OUT"\n')
+    os.chmod(path, 0o755)
+
+
+def read_and_remove(path):
+    if not os.path.exists(path):
+        return b""
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    return data
+
+
+def run(exe, db, keys, bin_dir):
     for name in ("OUT.TXT",):
         if os.path.exists(os.path.join(db, name)):
             os.remove(os.path.join(db, name))
-    env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1")
+    printed = os.path.join(bin_dir, "printed")
+    read_and_remove(printed)
+    env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1", FAKE_LP_OUT=printed,
+               PATH=bin_dir + os.pathsep + os.environ["PATH"])
     proc = subprocess.run([exe], cwd=db, input=keys, capture_output=True, env=env, timeout=120)
-    out_file = b""
-    if os.path.exists(os.path.join(db, "OUT.TXT")):
-        with open(os.path.join(db, "OUT.TXT"), "rb") as f:
-            out_file = f.read()
+    out_file = read_and_remove(os.path.join(db, "OUT.TXT"))
     return {"screens": proc.stdout, "stderr": proc.stderr, "status": proc.returncode,
-            "output file": out_file}
+            "output file": out_file, "printer": read_and_remove(printed)}
 
 
 def first_difference(a: bytes, b: bytes):
@@ -199,6 +223,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="quorbix-same-")
     compared = 0
     try:
+        bin_dir = os.path.join(tmp, "bin")
+        os.mkdir(bin_dir)
+        fake_lp(bin_dir)
         dbs = []  # (label, directory, the codes of the files changed)
         plain = os.path.join(tmp, "demo")
         shutil.copytree(demo, plain, ignore=shutil.ignore_patterns("disks", "Quorbix.EXE"))
@@ -219,9 +246,9 @@ def main():
             # Surnames of the whole database, and of the files a hostile copy changed.
             surnames = database_surnames(db)[::7] + (database_surnames(db, changed) if changed else [])
             for name, keys in sessions(first_title, sorted(set(surnames))):
-                a = run(ours, db, keys)
-                b = run(base, db, keys)
-                for part in ("status", "stderr", "screens", "output file"):
+                a = run(ours, db, keys, bin_dir)
+                b = run(base, db, keys, bin_dir)
+                for part in ("status", "stderr", "screens", "output file", "printer"):
                     if a[part] != b[part]:
                         detail = (first_difference(a[part], b[part]) if isinstance(a[part], bytes)
                                   else "%r against %r" % (a[part], b[part]))
