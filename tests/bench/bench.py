@@ -22,6 +22,10 @@ generator and kept:
                shows its end                               terminal adds)
   tmux cpu     the program's own processor time in that    the same
                scan
+Then, for each database, the database tool beside the program on one pinned core (medians of
+9 runs): `quorbix-db country DIR Japan` into a file against the headless program doing "CF"
+for Japan into a file, with the baseline's tool beside them when --baseline is given; the
+ratio is the tool over the program.
 rg runs the same pattern as grep with -j1 and with -jN; the floors read the same files. Each
 figure is the median wall time of several runs, the commands of one row taking turns run by run
 so that a busy machine slows them alike; the ratios are ours over grep, over rg -j1, over rg -jN
@@ -44,6 +48,7 @@ import time
 SOURCE_CODE = "AB"
 COUNTRY_NAME, COUNTRY_CODE = "France", "FR"
 PHONETIC_NAME = "SCARBET"
+TOOL_COUNTRY = "Japan"
 
 
 GNU_TIME = "/usr/bin/time"
@@ -203,6 +208,7 @@ def main():
                                             "ours KB", "grep KB")
     print(header)
     rows = []
+    tool_rows = []
     for label, db, runs in dbs:
         codes = data_codes(db)
         files = [os.path.join(db, c) for c in codes]
@@ -304,8 +310,40 @@ def main():
                 row(work, (statistics.median(r[i] for r in tmux_runs), 0),
                     (statistics.median(r[i] for r in base_runs), 0) if base_exe else None,
                     headless, None, None, size(files))
+        tool_rows.append(tool_beside_program(build, args.baseline, db, label, tmp))
         shutil.rmtree(tmp)
+    print()
+    print("%-8s %-24s %9s %9s %7s" % ("database", "country Japan, to a file", "ms", "KB",
+                                      "/prog"))
+    for block in tool_rows:
+        for line in block:
+            print(line)
     return rows
+
+
+def tool_beside_program(build, baseline, db, label, tmp, runs=9):
+    """The tool's country search beside the program's, on one core: lines of the table."""
+    out = os.path.join(tmp, "JAPAN.TXT")
+
+    def fresh():
+        if os.path.exists(out):
+            os.remove(out)
+
+    core = min(os.sched_getaffinity(0))
+    pin = ["taskset", "-c", str(core)] if shutil.which("taskset") else []
+    keys = b"CF\r" + out.encode() + b"\r" + TOOL_COUNTRY.encode() + b"\r\r\r X\r"
+    commands = [(pin + [os.path.join(build, "Quorbix.EXE")], keys, fresh, (0,)),
+                (pin + [os.path.join(build, "quorbix-db"), "country", db, TOOL_COUNTRY], b"",
+                 None, (0,))]
+    names = ["program CF", "quorbix-db country"]
+    if baseline:
+        commands.append((pin + [os.path.join(os.path.abspath(baseline), "quorbix-db"), "country",
+                                db, TOOL_COUNTRY], b"", None, (0,)))
+        names.append("base quorbix-db country")
+    results = measure_turns(commands, db, runs)
+    program = results[0][0]
+    return ["%-8s %-24s %9.1f %9d %7.2f" % (label, name, r[0] * 1e3, r[1], r[0] / program)
+            for name, r in zip(names, results)]
 
 
 if __name__ == "__main__":

@@ -9,6 +9,11 @@ The hostile copies are those of same_screens.py, and on top of them sources fiel
 citations break the record rules in each way the database check names. --db adds a database
 directory of your own (the 100x one, say), searched and checked but not rebuilt. Exit status 1
 at the first difference, with the command line, the database and the first lines that differ.
+
+The one difference allowed: the searches write each answer as they find it, so where a search
+fails on the database (an error on standard error, the same in both builds), a baseline that
+wrote nothing before the error may stand beside ours having written the answers found before
+it. Such command lines are counted apart.
 """
 import argparse
 import os
@@ -69,6 +74,8 @@ def command_lines(db, full):
         ["source", "--cp437", db, "MG"],
         ["source", db, "ab", "1", "2"],
         ["source", db, "Zz"],
+        ["source", db, "AC", "MAY 1981"],
+        ["find", "--json", db, "smith,john", "NOBODY", "VARLOW,TAVIN"],
         ["source", "--json", "--cp437", db, "AB"],
         ["check", db],
         ["check", "--disks", "360", db],
@@ -145,6 +152,7 @@ def main():
     demo = os.path.join(os.path.abspath(args.build), "db")
     tmp = tempfile.mkdtemp(prefix="quorbix-same-tool-")
     compared = 0
+    streamed = 0
     try:
         dbs = []
         plain = os.path.join(tmp, "demo")
@@ -170,6 +178,11 @@ def main():
             a = run_all(ours, work, lines)
             b = run_all(base, work, lines)
             for words, x, y in zip(lines, a, b):
+                if (words and words[0] in ("find", "country", "source") and x["stderr"]
+                        and x["stderr"] == y["stderr"] and x["status"] == y["status"]
+                        and x["files"] == y["files"] and x["stdout"] and not y["stdout"]):
+                    streamed += 1
+                    continue
                 for part in ("status", "stderr", "stdout", "files"):
                     if x[part] == y[part]:
                         continue
@@ -187,7 +200,8 @@ def main():
                 compared += 1
     finally:
         shutil.rmtree(tmp)
-    print("the same in all %d command lines (%d databases)" % (compared, len(dbs)))
+    print("the same in all %d command lines (%d databases); %d searches failed on the database "
+          "after the answers before the failure were written" % (compared, len(dbs), streamed))
     return 0
 
 
