@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 #include "database/line_scan.h"
@@ -263,6 +264,12 @@ void DataChannel::Read(Record* out) {
   } catch (platform::Failure& failure) {
     failure.where = place_;
     throw;
+  } catch (const std::bad_alloc&) {
+    // A field is held whole, however long: one longer than the memory left ends the run as a
+    // failure of this file, the terminal and the output file put right on the way out.
+    platform::Failure failure(platform::kOutOfMemory);
+    failure.where = place_;
+    throw failure;
   }
 }
 

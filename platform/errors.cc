@@ -14,6 +14,7 @@ struct StandardFailure {
 
 // The failure numbers the program's file and device operations can end in.
 constexpr StandardFailure kStandardFailures[] = {
+    {kOutOfMemory, "Out of memory"},
     {kDeviceTimeout, "Device timeout"},
     {kDeviceFault, "Device fault"},
     {kOutOfPaper, "Out of paper"},

@@ -20,6 +20,7 @@ enum class Operation {
 // The failure numbers of the program's file and device operations, each with its standard
 // message in errors.cc.
 enum FailureCode : int {
+  kOutOfMemory = 7,  // a field of a data file longer than the memory left
   kDeviceTimeout = 24,
   kDeviceFault = 25,
   kOutOfPaper = 27,

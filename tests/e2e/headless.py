@@ -32,6 +32,15 @@ def build_dir() -> str:
     return os.environ.get("QUORBIX_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 
 
+def sanitized_build() -> bool:
+    """The build under test is the sanitizer build (whose runtime reserves address space)."""
+    try:
+        with open(os.path.join(build_dir(), "CMakeCache.txt"), encoding="utf-8") as f:
+            return "QUORBIX_SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False
+
+
 def db_dir() -> str:
     return os.path.join(build_dir(), "db")
 

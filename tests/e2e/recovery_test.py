@@ -96,6 +96,30 @@ class RecoveryTest(unittest.TestCase):
         at = rows_shown.index("Input past end of file")
         self.assertEqual(place, rows_shown[at + 1])
 
+    @unittest.skipIf(headless.sanitized_build(), "a sanitizer reserves more address space than the limit")
+    def test_a_field_longer_than_the_memory_left_is_fatal_and_named(self):
+        # A field has no length limit of its own, so it is held whole: one of 128 MiB of letters
+        # under a 64 MiB address-space limit ends the run with the standard message naming the
+        # file, the output file closed with its end mark, never with an abort.
+        copy_data_files(self.dir)
+        code = file_of("VARLOW")
+        with open(os.path.join(self.dir, code), "wb") as f:
+            for _ in range(128):
+                f.write(b"A" * (1 << 20))
+        out = os.path.join(self.dir, "out.txt")
+        limited = ["sh", "-c", 'ulimit -v 65536 && exec "$@"', "sh"]
+        run = headless.run(b"NF\r" + out.encode() + b"\rbeskin\r\r\rvarlow\r\r\r\r\r",
+                           cwd=self.dir, wrapper=limited)
+        self.assertEqual(1, run.status, run.stderr)
+        place = "%s in %s" % (code, os.path.realpath(self.dir))
+        self.assertEqual("Quorbix: Out of memory: %s\n" % place, run.stderr)
+        rows_shown = rows(run.screens[-1])
+        at = rows_shown.index("Out of memory")
+        self.assertEqual(place, rows_shown[at + 1])
+        written = read(os.path.join(self.dir, "OUT.TXT"))
+        self.assertIn(b"BESKIN", written)
+        self.assertTrue(written.endswith(b"\x1a"))
+
     def test_two_runs_append_to_one_file(self):
         out = os.path.join(self.dir, "both.txt")
         first = self.name_search_to_file(out, "beskin")
