@@ -1,5 +1,7 @@
 #include "shell/menu_loop.h"
 
+#include <new>
+
 #include "base/text.h"
 #include "help/help_viewer.h"
 #include "platform/errors.h"
@@ -156,6 +158,9 @@ int RunMainMenu(Session& session) {
     } catch (const platform::Failure& failure) {
       // A failure while recovering from another one is not handled again.
       return EndWithFailure(failure, session);
+    } catch (const std::bad_alloc&) {
+      // A file held whole (the program file "R" rewrites) larger than the memory left.
+      return EndWithFailure(platform::Failure(platform::kOutOfMemory), session);
     } catch (const platform::ReturnToMenu& back) {
       if (back.abandoned) session.data.RecordDisk();
     }

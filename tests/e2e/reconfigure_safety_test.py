@@ -285,5 +285,21 @@ class ReconfigureSafetyTest(unittest.TestCase):
         self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
 
 
+    @unittest.skipIf(headless.sanitized_build(), "a sanitizer reserves more address space than the limit")
+    def test_a_program_file_larger_than_the_memory_left_is_out_of_memory(self):
+        # The rewrite reads the program file whole: padded (sparse) to 256 MiB under a 128 MiB
+        # address-space limit, "R" ends with the standard message, never with an abort, and the
+        # file stays as it was, the only program file.
+        with open(self.exe, "r+b") as f:
+            f.truncate(256 << 20)
+        before = read(self.exe)
+        limited = ["sh", "-c", 'ulimit -v 131072 && exec "$@"', "sh"]
+        run = headless.run(KEYS, exe=self.exe, cwd=self.dir, wrapper=limited)
+        self.assertEqual(1, run.status, run.stderr)
+        self.assertEqual("Quorbix: Out of memory\n", run.stderr)
+        self.assertIn("Out of memory", [r.rstrip() for r in run.screens[-1].rows])
+        self.assertTrue(before == read(self.exe), "the file stays as it was")
+        self.assertEqual(["Quorbix.EXE"], os.listdir(self.dir))
+
 if __name__ == "__main__":
     unittest.main()
