@@ -348,12 +348,6 @@ void DatabaseBuild::Add(const Entry& entry) {
 }
 
 void DatabaseBuild::Write(const std::string& dir) {
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Written& a, const Written& b) {
-    return base::CompareBytes(a.surname, b.surname) < 0;
-  });
-  // In surname order the files' ranges follow each other: each file is one run of entries.
-  std::size_t next = 0;
-  std::string bytes;
   // Every data file goes into the one directory held here, whatever dir's path reaches later.
   platform::HeldDirectory held;
   try {
@@ -361,6 +355,16 @@ void DatabaseBuild::Write(const std::string& dir) {
   } catch (const platform::Failure& failure) {
     throw ToolError("cannot write into " + dir + ": " + failure.message);
   }
+  Write(held);
+}
+
+void DatabaseBuild::Write(const platform::HeldDirectory& held) {
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Written& a, const Written& b) {
+    return base::CompareBytes(a.surname, b.surname) < 0;
+  });
+  // In surname order the files' ranges follow each other: each file is one run of entries.
+  std::size_t next = 0;
+  std::string bytes;
   for (int i = 0; i < database::kFileCount; ++i) {
     bytes.clear();
     while (next < entries_.size() && *tables_.FileLookup(entries_[next].surname) == i) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/held_directory.h"
 #include "quorbix_db/entry_records.h"
 
 namespace database {
@@ -86,6 +87,8 @@ class DatabaseBuild {
   std::size_t size() const { return entries_.size(); }
   // Into dir, which must exist. Throws ToolError when a file cannot be written.
   void Write(const std::string& dir);
+  // Into the directory held, whatever its path reaches by now.
+  void Write(const platform::HeldDirectory& dir);
 
  private:
   struct Written {

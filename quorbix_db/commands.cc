@@ -14,7 +14,9 @@
 #include "database/database_guard.h"
 #include "database/disk_volumes.h"
 #include "database/tables.h"
+#include "platform/directory_tree.h"
 #include "platform/errors.h"
+#include "platform/held_directory.h"
 #include "quorbix_db/arguments.h"
 #include "quorbix_db/build_database.h"
 #include "quorbix_db/check_database.h"
@@ -116,12 +118,25 @@ int Build(const std::vector<std::string>& args, const ToolHost& host, std::ostre
   }
   fs::create_directories(dir, ec);
   ThrowOnFailure(ec, "make the directory", dir);
+  // The directory found empty is the one written into: its path may reach another by now.
+  platform::HeldDirectory held;
+  try {
+    held = platform::HeldDirectory::Open(dir.string());
+    if (!a.Has("--force") && !platform::EntriesOf(held).empty()) {
+      err << "quorbix-db: " << dir.string() << " is not empty (--force writes into it)\n";
+      return kExitFaults;
+    }
+  } catch (const platform::Failure& failure) {
+    throw ToolError("cannot write into " + dir.string() + ": " + failure.message);
+  }
   const std::size_t count = build.size();
-  build.Write(dir.string());
+  build.Write(held);
   if (program) {
-    fs::copy_file(*help_doc, dir / kHelpDoc, fs::copy_options::overwrite_existing, ec);
+    const std::string real = platform::RealPathOf(held);
+    const fs::path into = real.empty() ? dir : fs::path(real);
+    fs::copy_file(*help_doc, into / kHelpDoc, fs::copy_options::overwrite_existing, ec);
     ThrowOnFailure(ec, "copy HELP.DOC into", dir);
-    fs::copy_file(*program, dir / kProgramName, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(*program, into / kProgramName, fs::copy_options::overwrite_existing, ec);
     ThrowOnFailure(ec, "copy the program into", dir);
   }
   out << "wrote " << count << " entries into " << database::kFileCount << " data files in "

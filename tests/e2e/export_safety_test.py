@@ -300,6 +300,27 @@ class SwappedTargetTest(unittest.TestCase):
         codes = sorted(n for n in os.listdir(headless.db_dir()) if len(n) == 3 and n.isupper())
         self.run_swapped(10, ["build", "--force", people, self.link], codes)
 
+    def test_build_into_an_empty_directory_never_writes_into_a_full_one(self):
+        # Without --force, build writes only into an empty directory: the one it checked is the
+        # one it writes into, so the side holding a user's file is never written, whatever the
+        # link says between the check and the writing.
+        people = os.path.join(self.top, "people.csv")
+        with open(people, "w", newline="") as f:
+            f.write("surname,next,least,countries,sources\r\nBESKIN,ANNA,,,\r\n")
+        codes = sorted(n for n in os.listdir(headless.db_dir()) if len(n) == 3 and n.isupper())
+        empty, full = self.sides
+        with open(os.path.join(full, "mine.txt"), "wb") as f:
+            f.write(b"mine")
+        with Swapper(self.link, self.sides):
+            for run in range(100):
+                for name in os.listdir(empty):
+                    os.remove(os.path.join(empty, name))
+                status, _, err = run_tool("build", people, self.link)
+                self.assertIn(status, (0, 1), err)
+                self.assertEqual(["mine.txt"], os.listdir(full), f"run {run}")
+                self.assertIn(sorted(os.listdir(empty)), ([], codes) if status else (codes,),
+                              f"run {run}")
+
     def test_disks_lays_out_every_disk_in_one_directory(self):
         disks = ["360k-%d" % d for d in range(1, 6)] + ["720k-1", "720k-2"]
         self.run_swapped(200, ["disks", headless.db_dir(), self.link], disks)
