@@ -157,13 +157,34 @@ static_assert([] {
 
 }  // namespace
 
+// Whether all eight bytes of word lie from 32 to 126, where code page 437 and UTF-8 agree: none
+// is below 32, none above 126 (high bit set after adding 1 to 127) and none has its own high
+// bit set.
+bool AllPlainAscii(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  const uint64_t below_32 = (word - 32 * kOnes) & ~word;
+  const uint64_t above_126 = word + kOnes;
+  return ((below_32 | above_126 | word) & kHighBits) == 0;
+}
+
 void AppendCp437AsUtf8(std::string_view bytes, std::string* out) {
   const std::size_t start = out->size();
   out->resize(start + bytes.size() * 3);
   char* const first = out->data() + start;
   char* at = first;
-  for (char c : bytes) {
-    const Utf8Glyph& g = kUtf8Glyphs[static_cast<uint8_t>(c)];
+  const char* next = bytes.data();
+  const char* const end = next + bytes.size();
+  while (next < end) {
+    // Result text is mostly plain ASCII: eight such bytes are copied as they are.
+    uint64_t word;
+    if (end - next >= 8 && (std::memcpy(&word, next, 8), AllPlainAscii(word))) {
+      std::memcpy(at, next, 8);
+      at += 8;
+      next += 8;
+      continue;
+    }
+    const Utf8Glyph& g = kUtf8Glyphs[static_cast<uint8_t>(*next++)];
     std::memcpy(at, g.bytes.data(), 3);  // the room is there: three bytes a byte
     at += g.size;
   }

@@ -72,5 +72,25 @@ TEST(Cp437Test, Utf8Encoding) {
   EXPECT_EQ("\xF0\x9F\x98\x80", out);
 }
 
+// Text is converted eight plain ASCII bytes at a time where it can be: any other byte, at any
+// place of a word, in runs long and short, gives its glyph as it does alone.
+TEST(Cp437Test, TextConvertsAsItsBytesDoAlone) {
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t length : {7u, 8u, 9u, 16u, 17u}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(b);
+        std::string expected;
+        for (const char c : text) expected += Cp437ToUtf8(std::string(1, c));
+        std::string out = "x";
+        AppendCp437AsUtf8(text, &out);
+        ASSERT_EQ("x" + expected, out) << "byte " << b << " at " << at << " of " << length;
+      }
+    }
+  }
+  // The edges of the plain range: 31, 32, 126, 127 in one word.
+  EXPECT_EQ("\xE2\x96\xBC ~\xE2\x8C\x82" "abcd", Cp437ToUtf8("\x1f ~\x7f" "abcd"));
+}
+
 }  // namespace
 }  // namespace base

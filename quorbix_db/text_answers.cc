@@ -1,5 +1,6 @@
 #include "quorbix_db/text_answers.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,15 +24,24 @@ void TextAnswers::WritePiece(std::string_view piece) {
     return;
   }
   text_.clear();
-  for (std::size_t start = 0; start < piece.size();) {
+  const std::size_t size = piece.size();
+  // Most pieces hold no CR or LF: converted whole.
+  if (!held_cr_ && std::memchr(piece.data(), '\r', size) == nullptr &&
+      std::memchr(piece.data(), '\n', size) == nullptr) {
+    base::AppendCp437AsUtf8(piece, &text_);
+    out().write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    return;
+  }
+  for (std::size_t start = 0; start < size;) {
     if (held_cr_) {
       held_cr_ = false;
       if (piece[start] != '\n') base::AppendCp437AsUtf8("\r", &text_);
     }
-    const std::size_t stop = piece.find_first_of("\r\n", start);
-    const std::size_t end = stop == std::string_view::npos ? piece.size() : stop;
-    base::AppendCp437AsUtf8(piece.substr(start, end - start), &text_);
-    if (stop == std::string_view::npos) break;
+    // The run of bytes up to the next CR or LF, converted at once.
+    std::size_t stop = start;
+    while (stop < size && piece[stop] != '\r' && piece[stop] != '\n') ++stop;
+    base::AppendCp437AsUtf8(piece.substr(start, stop - start), &text_);
+    if (stop == size) break;
     if (piece[stop] == '\r') {
       held_cr_ = true;
     } else {
