@@ -312,18 +312,25 @@ YearChart ChartOf(const database::Tables& tables, const searches::CountryYears& 
 
 int Search(const std::vector<std::string>& args, std::ostream& out) {
   const bool country = args[0] == "country";
-  const Arguments a(args, {"--cp437", "--json"},
+  const Arguments a(args, {"--cp437", "--json", "--gedcom"},
                     country ? std::vector<std::string>{"--chart"} : std::vector<std::string>{});
   const std::vector<std::string>& operands = a.operands();
   if (operands.size() < 2) throw UsageError("a search needs DIR and what to search for");
   const bool cp437 = a.Has("--cp437");
   const bool json = a.Has("--json");
+  const bool gedcom = a.Has("--gedcom");
   if (cp437 && json) throw UsageError("--json answers in UTF-8: not with --cp437");
+  if (gedcom && (cp437 || json)) {
+    throw UsageError("--gedcom answers in GEDCOM: not with --cp437 or --json");
+  }
   const std::string& dir = operands[0];
   RequireDirectory(dir);
   const std::vector<std::string> request(operands.begin() + 1, operands.end());
   const database::Tables tables;
-  const AnswerForm form = json ? AnswerForm::kJson : cp437 ? AnswerForm::kCp437 : AnswerForm::kText;
+  const AnswerForm form = gedcom ? AnswerForm::kGedcom
+                          : json ? AnswerForm::kJson
+                          : cp437 ? AnswerForm::kCp437
+                                  : AnswerForm::kText;
   // The status tells whether any entry was found.
   const auto status = [](bool found) { return found ? kExitOk : kExitFaults; };
   try {

@@ -9,6 +9,7 @@
 #include "database/tables.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "quorbix_db/gedcom_answers.h"
 #include "quorbix_db/json_answers.h"
 #include "quorbix_db/text_answers.h"
 #include "quorbix_db/tool_error.h"
@@ -69,8 +70,10 @@ class DatabaseSearch {
 template <typename MakeJson>
 std::unique_ptr<searches::AnswerSink> SinkOf(AnswerForm form, const database::Tables& tables,
                                              std::ostream& out, MakeJson&& json,
+                                             const std::string& dir,
                                              std::string country_code = "") {
   if (form == AnswerForm::kJson) return json();
+  if (form == AnswerForm::kGedcom) return std::make_unique<GedcomAnswers>(out, tables, dir);
   return std::make_unique<TextAnswers>(out, form == AnswerForm::kCp437, tables,
                                        std::move(country_code));
 }
@@ -82,7 +85,7 @@ bool FindNames(const std::string& dir, const database::Tables& tables, searches:
   DatabaseSearch search(dir, tables);
   const auto sink = SinkOf(form, tables, out, [&] {
     return std::make_unique<JsonAnswers>(out, tables, names);
-  });
+  }, dir);
   int found = 0;
   search.Run([&](const searches::SearchContext& context) {
     found = searches::SearchNames(context, names, searches::SearchKind::kByNames, *sink);
@@ -95,7 +98,7 @@ searches::CountryTotals FindCountries(const std::string& dir, const database::Ta
                                       std::ostream& out) {
   DatabaseSearch search(dir, tables);
   const auto sink = SinkOf(
-      form, tables, out, [&] { return std::make_unique<JsonAnswers>(out, tables, request); },
+      form, tables, out, [&] { return std::make_unique<JsonAnswers>(out, tables, request); }, dir,
       request.countries.empty() ? std::string() : request.countries.front().code);
   searches::CountryTotals totals;
   search.Run([&](const searches::SearchContext& context) {
@@ -108,7 +111,7 @@ bool ExtractSource(const std::string& dir, const database::Tables& tables,
                    const searches::SourceRequest& request, AnswerForm form, std::ostream& out) {
   DatabaseSearch search(dir, tables);
   const auto sink =
-      SinkOf(form, tables, out, [&] { return std::make_unique<JsonAnswers>(out, tables); });
+      SinkOf(form, tables, out, [&] { return std::make_unique<JsonAnswers>(out, tables); }, dir);
   int found = 0;
   search.Run([&](const searches::SearchContext& context) {
     found = searches::ExtractSources(context, request, *sink);

@@ -20,8 +20,9 @@ class Tables;
 namespace dbtools {
 
 // How the answers are written: the lines of the output file in UTF-8 with LF, the same lines
-// as the file holds them (code page 437, CR LF), or JSON Lines (quorbix_db/json_answers.h).
-enum class AnswerForm { kText, kCp437, kJson };
+// as the file holds them (code page 437, CR LF), JSON Lines (quorbix_db/json_answers.h) or
+// GEDCOM (quorbix_db/gedcom_answers.h).
+enum class AnswerForm { kText, kCp437, kJson, kGedcom };
 
 // Each returns whether any entry was found (the country search its counts: entries found when
 // entries > 0). A database that cannot be read throws the platform::Failure of the program's

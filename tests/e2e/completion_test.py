@@ -84,8 +84,9 @@ class CompletionTest(unittest.TestCase):
             ("quorbix-db build --", ["--", "--force", "--help", "--help-doc", "--program",
                                      "--translit", "--with-program"]),
             ("quorbix-db check --disks ", ["360", "720"]),
-            ("quorbix-db find mydb --", ["--", "--cp437", "--help", "--json"]),
-            ("quorbix-db country mydb --", ["--", "--chart", "--cp437", "--help", "--json"]),
+            ("quorbix-db find mydb --", ["--", "--cp437", "--gedcom", "--help", "--json"]),
+            ("quorbix-db country mydb --", ["--", "--chart", "--cp437", "--gedcom", "--help",
+                                            "--json"]),
             ("quorbix-db export --", ["--", "--gedcom", "--help"]),
             ("quorbix-db countries --", ["--", "--cp437", "--help"]),
         ]

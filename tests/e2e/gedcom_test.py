@@ -2,9 +2,11 @@
 entries and of hard cases (300-character values, empty next names, a country without years, a
 citation without issue, an "@") exported as GEDCOM, imported by Gramps' command line with the
 numbers it then holds checked against the database, and read back by a small GEDCOM reader of
-our own, person by person against the table export writes of the same database."""
+our own, person by person against the table export writes of the same database; and the
+searches' --gedcom, whose persons are export's own, each written once."""
 import csv
 import gzip
+import json
 import io
 import os
 import re
@@ -242,3 +244,75 @@ class GedcomExportTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class GedcomSearchTest(unittest.TestCase):
+    """find, country and source --gedcom: the persons the search finds, each once, as export
+    writes them (the same identifier and the same lines), then the sources they cite."""
+    maxDiff = None
+
+    def setUp(self):
+        tmp = headless.temp_dir()
+        self.addCleanup(tmp.cleanup)
+        self.tmp = tmp.name
+        self.db = hard_database(self.tmp)
+        status, out, err = run_tool("export", "--gedcom", self.db, "-")
+        self.assertEqual(0, status, err)
+        exported = GedcomReader(self, out.decode("utf-8"))
+        self.people = {p["xref"]: p for p in exported.of("INDI")}
+        self.titles = {s["xref"]: s for s in exported.of("SOUR")}
+
+    def answers(self, *args, status=0):
+        code, out, err = run_tool(args[0], "--gedcom", self.db, *args[1:])
+        self.assertEqual((status, ""), (code, err), args)
+        gedcom = GedcomReader(self, out.decode("utf-8"))
+        self.assertEqual("HEAD", gedcom.records[0]["tag"])
+        self.assertEqual("TRLR", gedcom.records[-1]["tag"])
+        people = gedcom.of("INDI")
+        for person in people:
+            self.assertEqual(self.people[person["xref"]], person, person["xref"])
+        cited = sorted({s["value"] for p in people for s in p["children"] if s["tag"] == "SOUR"})
+        self.assertEqual(cited, [s["xref"] for s in gedcom.of("SOUR")])
+        for source in gedcom.of("SOUR"):
+            self.assertEqual(self.titles[source["xref"]], source)
+        return people
+
+    def json_names(self, *args):
+        code, out, err = run_tool(args[0], "--json", self.db, *args[1:])
+        lines = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+        return [(e["surname"], e["next_name"], e["least_name"])
+                for e in lines if e["type"] == "entry"]
+
+    def names(self, people):
+        found = []
+        for person in people:
+            name = [c for c in person["children"] if c["tag"] == "NAME"][0]
+            given = child(name, "GIVN") or ""
+            found.append((child(name, "SURN"), given))
+        return found
+
+    def test_each_search_gives_the_persons_it_finds_as_export_writes_them(self):
+        for args in (["find", "SMITH", "VARLOW,TAVIN"],
+                     ["country", "France", "Germany", "60", "70"],
+                     ["source", "CD"], ["source", "AB", "2/3/81"]):
+            with self.subTest(args):
+                people = self.answers(*args)
+                want = [(s, " ".join(n for n in (nx, lt) if n))
+                        for s, nx, lt in self.json_names(*args)]
+                self.assertEqual(want, self.names(people))
+                self.assertGreater(len(people), 0)
+
+    def test_an_entry_two_names_find_is_written_once(self):
+        both = self.answers("find", "SMITH", "SMITH,JOHN", "SMITH")
+        self.assertEqual(len(self.answers("find", "SMITH")), len(both))
+        self.assertEqual(len(both), len({p["xref"] for p in both}))
+        self.assertGreater(len(self.json_names("find", "SMITH", "SMITH,JOHN")), len(both))
+
+    def test_nothing_found_is_an_empty_file_and_status_1(self):
+        self.assertEqual([], self.answers("find", "NOBODY", status=1))
+
+    def test_gedcom_is_not_taken_with_json_or_cp437(self):
+        for other in ("--json", "--cp437"):
+            status, out, err = run_tool("find", "--gedcom", other, self.db, "SMITH")
+            self.assertEqual((2, b""), (status, out))
+            self.assertIn("--gedcom", err)
