@@ -104,8 +104,8 @@ searches::RequestedName RequestedNameOf(const std::string& word) {
     throw RequestError("\"" + word + "\": a surname has two characters or more, a prefix "
                        "three before its \"?\"");
   }
-  return {searches::RequestedSurname(surname), base::ToCapitals(parts[1]),
-          base::ToCapitals(parts[2])};
+  return {searches::RequestedSurname(surname), base::ToFullCapitals(parts[1]),
+          base::ToFullCapitals(parts[2])};
 }
 
 searches::NameList NameListOf(const database::Tables& tables,

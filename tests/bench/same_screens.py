@@ -1,8 +1,9 @@
 """Runs two builds' programs over the same sessions on the demo database and on hostile copies of
 it, and compares everything they show and write byte for byte: every screen with its
 attributes (headless, QUORBIX_HEADLESS_ATTRS=1), standard error, the exit status, the output
-file and the print jobs (an lp of its own on PATH). A change that makes a scan or the output
-path faster must leave all of it as it was.
+file and the print jobs (an lp of its own on PATH; the jobs asked for in code page 437 with
+QUORBIX_PRINT_CHARSET=cp437, so that a build from before print jobs became UTF-8 compares byte
+for byte). A change that makes a scan or the output path faster must leave all of it as it was.
 
     python3 tests/bench/same_screens.py BUILD BASELINE_BUILD [--seeds N] [--db DIR]...
 
@@ -189,7 +190,7 @@ def run(exe, db, keys, bin_dir):
     printed = os.path.join(bin_dir, "printed")
     read_and_remove(printed)
     env = dict(os.environ, QUORBIX_HEADLESS_ATTRS="1", FAKE_LP_OUT=printed,
-               PATH=bin_dir + os.pathsep + os.environ["PATH"])
+               QUORBIX_PRINT_CHARSET="cp437", PATH=bin_dir + os.pathsep + os.environ["PATH"])
     proc = subprocess.run([exe], cwd=db, input=keys, capture_output=True, env=env, timeout=120)
     out_file = read_and_remove(os.path.join(db, "OUT.TXT"))
     return {"screens": proc.stdout, "stderr": proc.stderr, "status": proc.returncode,

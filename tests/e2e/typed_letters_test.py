@@ -155,6 +155,15 @@ class NamesOfTheIssueTest(unittest.TestCase):
             self.assertIn("not found: NúÑEZ", text)
             self.assertIn("not found: OSTER", text)
 
+    def test_the_tool_names_the_request_as_it_is_searched_for(self):
+        # As in the menu: each part of the name in the form the database stores.
+        with headless.temp_dir() as tmp:
+            db = build(tmp, [("KARL", "")])
+            status, out, err = run_tool("find", db, "n\u00fa\u00f1ez,j\u00fcrgen,\u00e7", "\u00d8ster")
+            self.assertEqual(1, status, err)
+            self.assertIn("not found: N\u00fa\u00d1EZ  J\u00dcRGEN \u00c7", out)
+            self.assertIn("not found: OSTER", out)
+
     def test_a_character_that_stands_for_nothing_is_refused_by_the_tool(self):
         with headless.temp_dir() as tmp:
             db = build(tmp, [("KARL", "")])
