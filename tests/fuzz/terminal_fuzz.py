@@ -47,6 +47,15 @@ ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, 
 SANITIZER = re.compile(r"Sanitizer|runtime error:")
 
 
+def stopped(pid):
+    """Whether the process is stopped (by a stop signal, not by a tracer)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
 def alive(pid):
     """Whether the process runs (a zombie has ended)."""
     try:
@@ -161,12 +170,22 @@ class Episode:
             except ProcessLookupError:
                 return
         deadline = time.monotonic() + 5
-        while time.monotonic() < deadline:
-            if s.capture().text().count("Stopped") > self.stops:
-                self.stops += 1
-                s.send("fg", enter=True)
-                return
-            time.sleep(0.05)
+        while not stopped(pid) and alive(pid) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.fg_if_stopped(s)
+
+    def fg_if_stopped(self, s):
+        """A stopped program (just now, or by a stop that took effect late) is continued with
+        `fg`, which the shell reads once the program has stopped."""
+        pid = self.pid(s)
+        if pid is None or not stopped(pid):
+            return
+        self.log("fg")
+        s.send("fg", enter=True)
+        self.stops += 1
+        deadline = time.monotonic() + 5
+        while stopped(pid) and time.monotonic() < deadline:
+            time.sleep(0.02)
 
     def program_pid(self, s):
         """The program among the pane's processes (None before it starts and once it ends)."""
@@ -240,7 +259,11 @@ class Episode:
                 for _ in range(steps):
                     if self.exited(s) is not None:
                         break
+                    if self.job_shell:
+                        self.fg_if_stopped(s)
                     self.step(s)
+                if self.job_shell:
+                    self.fg_if_stopped(s)
                 if self.exited(s) is None:
                     s.resize(80, 25)
                 status = self.exited(s)
@@ -303,14 +326,16 @@ def main():
     ap.add_argument("--episode-limit", type=float, default=90)
     ap.add_argument("--findings", default=".")
     ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--episode", type=int, default=None, help="replay this episode of --seed")
     args = ap.parse_args()
     if not shutil.which("tmux"):
         print("tmux is not installed: no episodes")
         return 0
     seed = args.seed if args.seed is not None else int(time.time())
     signal.signal(signal.SIGALRM, on_alarm)
-    episodes = stops = 0
-    deadline = time.monotonic() + args.seconds
+    first = args.episode or 0
+    episodes, stops = first, 0
+    deadline = time.monotonic() if args.episode is not None else time.monotonic() + args.seconds
     with tempfile.TemporaryDirectory(prefix="quorbix-tfuzz-bin-") as bindir:
         lp = os.path.join(bindir, "lp")
         with open(lp, "w") as f:
@@ -320,7 +345,7 @@ def main():
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
-        while episodes == 0 or time.monotonic() < deadline:
+        while episodes == first or time.monotonic() < deadline:
             rng = random.Random("%d-%d" % (seed, episodes))
             job_shell = rng.random() < 0.5
             steps = rng.randrange(3, 30)
@@ -344,7 +369,7 @@ def main():
                                "problems": problems, "actions": episode.actions}, f, indent=1)
                 print("FOUND in episode %d: %s; actions in %s" % (episodes - 1, problems, path))
                 return 1
-    print("%d episodes (seed %d), %d stops with fg, no findings" % (episodes, seed, stops))
+    print("%d episodes (seed %d), %d stops with fg, no findings" % (episodes - first, seed, stops))
     return 0
 
 
