@@ -146,7 +146,10 @@ class NcursesTerminal : public Terminal {
 
   // The guard of the terminal: whichever way the program leaves, the modes are put back here.
   ~NcursesTerminal() override {
-    endwin();
+    // A program that ends while its terminal is the shell's (given back at a stop, or the
+    // program continued in the background) leaves the terminal as the shell has it: setting
+    // modes from the background would stop the program (SIGTTOU) before it could end.
+    if (!GivenBack()) endwin();
     delscreen(screen_);
     DisarmTerminalRestore();
     if (asked_size_ && CurrentSize() == asked_size_) WriteToTerminal(window_restore_);
@@ -243,6 +246,7 @@ class NcursesTerminal : public Terminal {
   void Beep() override { beep(); }
 
   void Leave(const base::ScreenModel& screen) override {
+    if (GivenBack()) return;
     if (TooSmall()) {
       werase(stdscr);  // not the notice: the program is gone
       wrefresh(stdscr);
@@ -252,7 +256,7 @@ class NcursesTerminal : public Terminal {
   }
 
   void Final(const base::ScreenModel& screen) override {
-    Render(screen, true);
+    if (!GivenBack()) Render(screen, true);
     final_rows_.clear();
     for (int row = 1; row <= base::kRows; ++row) {
       std::string text = utf8_ ? base::Cp437ToUtf8(screen.RowText(row)) : screen.RowText(row);
@@ -264,6 +268,14 @@ class NcursesTerminal : public Terminal {
 
  private:
   static bool TooSmall() { return LINES < base::kRows || COLS < base::kCols; }
+
+  // The terminal is not the program's now: given back at a stop and not taken again, or the
+  // program runs in the background (continued without fg).
+  bool GivenBack() const {
+    if (given_back_) return true;
+    const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+    return foreground > 0 && foreground != getpgrp();
+  }
 
   // What a poll during a scan does before it looks at the input: job control followed, the
   // screen drawn now and then. True when the terminal's input is due to be looked at.
@@ -301,6 +313,7 @@ class NcursesTerminal : public Terminal {
   void FollowJobControl(const base::ScreenModel& screen) {
     if (TakeStopRequest()) Suspend(screen, false);
     if (TakeContinued()) {
+      ThrowIfInterrupted();
       reset_prog_mode();
       Resume(screen);
     }
@@ -311,12 +324,18 @@ class NcursesTerminal : public Terminal {
   // the screen from the model. Keys typed meanwhile wait in the terminal for the next read.
   void Suspend(const base::ScreenModel& screen, bool whole_group) {
     endwin();
+    given_back_ = true;
     StopUntilContinued(whole_group);
     TakeContinued();
+    // A terminating signal that came with the continue (the shell's kill of a stopped job
+    // sends SIGCONT after it) ends the program here, without taking the terminal again: in
+    // the background that would stop it once more (SIGTTOU), and it could never end.
+    ThrowIfInterrupted();
     Resume(screen);  // the refresh after endwin restores the program's terminal modes
   }
 
   void Resume(const base::ScreenModel& screen) {
+    given_back_ = false;
     // A window resized while the program was stopped sent its signal to the shell alone.
     struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
@@ -481,6 +500,7 @@ class NcursesTerminal : public Terminal {
   uint64_t drawn_version_ = 0;
   bool notice_shown_ = false;
   bool gone_ = false;          // the terminal cannot be written to any more
+  bool given_back_ = false;    // endwin at a stop, and the terminal not taken again since
   std::optional<WindowSize> asked_size_;  // the size the window was asked to take, if any
   std::string window_restore_;            // the request that puts its old size back
   std::chrono::steady_clock::time_point last_poll_render_{};

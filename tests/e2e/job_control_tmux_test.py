@@ -2,7 +2,7 @@
 and SIGTSTP from outside give the terminal back to the shell, whose prompt returns; `fg`
 repaints the screen exactly as it was (text, colours, cursor) and the program goes on where it
 stood: at a prompt with the typed text kept, at " more ", or in the middle of a scan, twice in a
-row each. Keys typed while the program is stopped and nothing else reads the terminal reach it
+row each. A stopped job that the shell's kill ends goes without taking the terminal again. Keys typed while the program is stopped and nothing else reads the terminal reach it
 once it goes on."""
 import os
 import signal
@@ -95,6 +95,27 @@ class JobControlTest(unittest.TestCase):
                 s.wait_for(PROMPT)
                 s.send("X", enter=True)
                 js.finish()
+
+    def test_a_stopped_job_ends_at_the_shells_kill(self):
+        # The shell's kill sends SIGCONT after SIGTERM or SIGHUP to a stopped job: the program
+        # ends from the background, without taking the terminal again (which would stop it
+        # anew, with SIGTTOU).
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(sig).name), self.session() as s:
+                js = JobShell(s, self)
+                js.start("./Quorbix.EXE")
+                s.wait_for(PROMPT)
+                pid = s.program_pid()
+                js.stop(lambda: s.key("C-z"))
+                s.send("kill -%s %%1" % signal.Signals(sig).name[3:], enter=True)
+                s.wait_until(lambda g: not os.path.exists("/proc/%d/status" % pid)
+                             or "zombie" in open("/proc/%d/status" % pid).read(),
+                             what="the program's end")
+                s.send("jobs", enter=True)
+                s.wait_for("Exit %d" % (128 + sig))
+                modes = s.pane_modes()
+                self.assertFalse(modes["alternate_on"])
+                self.assertTrue(modes["cursor_visible"])
 
     def test_at_the_more_prompt(self):
         with self.session() as s:
