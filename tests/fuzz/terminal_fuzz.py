@@ -103,7 +103,7 @@ class Episode:
         self.env, self.job_shell = env, job_shell
         self.actions = []
         self.err = os.path.join(harness, "stderr")
-        self.status = os.path.join(harness, "status")
+        self.prompts = os.path.join(harness, "prompts")
         self.stops = 0
         self.job_pid = None
 
@@ -112,7 +112,10 @@ class Episode:
 
     def session(self):
         if self.job_shell:
-            env = dict(self.env, PS1="$ ", HISTFILE="")
+            # The shell logs the status of each command before each prompt: the program's is
+            # the first that no stop gave (148 to 150), whatever keys reached the shell later.
+            env = dict(self.env, PS1="$ ", HISTFILE="",
+                       PROMPT_COMMAND="echo $? >>%s" % shlex.quote(self.prompts))
             return TmuxSession("bash --norc --noprofile -i", cwd=self.work, env=env, timeout=20)
         cmd = "%s 2>%s" % (shlex.quote(self.exe), shlex.quote(self.err))
         return TmuxSession(cmd, cwd=self.work, env=self.env, timeout=20)
@@ -126,23 +129,25 @@ class Episode:
             while (pid := self.program_pid(s)) is None and time.monotonic() < deadline:
                 time.sleep(0.02)
             self.job_pid = pid
+            open(self.prompts, "w").close()  # the statuses from the program's start on
 
     def exited(self, s):
         if not self.job_shell:
             return s.exited()
         if self.job_pid is not None and alive(self.job_pid):
             return None
-        if not os.path.exists(self.status):
-            tmp = shlex.quote(self.status + ".tmp")
-            s.send("echo $? >%s; mv %s %s" % (tmp, tmp, shlex.quote(self.status)), enter=True)
-            deadline = time.monotonic() + 10
-            while not os.path.exists(self.status) and time.monotonic() < deadline:
-                time.sleep(0.02)
-        try:
-            with open(self.status) as f:
-                return int(f.read().strip())
-        except (FileNotFoundError, ValueError):
-            return None
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                with open(self.prompts) as f:
+                    for line in f:
+                        if line.strip().isdigit() and int(line) not in (148, 149, 150):
+                            return int(line)
+            except FileNotFoundError:
+                pass
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.02)
 
     def wait_exit(self, s, seconds):
         deadline = time.monotonic() + seconds
