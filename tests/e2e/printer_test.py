@@ -80,7 +80,7 @@ class PrinterTest(unittest.TestCase):
                                  env)
 
     def test_refused_job_is_a_fatal_device_fault(self):
-        run, _ = self.run_with_lp('cat > /dev/null\necho "lp: Error - No default destination." >&2\nexit 1\n',
+        run, _ = self.run_with_lp('cat > "${0%/*}/job"\necho "lp: Error - No default destination." >&2\nexit 1\n',
                                   b"NP\rBESKIN\r\r\r\r \rX\r")
         self.assertNotEqual(0, run.status)
         self.assertIn("Device fault", run.stderr)

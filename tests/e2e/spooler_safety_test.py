@@ -60,7 +60,7 @@ class SpoolerSafetyTest(unittest.TestCase):
         self.assertIn(b"BESKIN", data)
 
     def test_signals_end_the_wait_for_a_spooler_that_never_finishes(self):
-        self.fake_lp('echo $$ > "$FAKE_LP_DIR/pid"\ncat > /dev/null\n'
+        self.fake_lp('echo $$ > "$FAKE_LP_DIR/pid"\ncat > "${0%/*}/job"\n'
                      'touch "$FAKE_LP_DIR/fed"\nexec sleep 600\n')
         self.leave_nothing_running()
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
@@ -85,7 +85,7 @@ class SpoolerSafetyTest(unittest.TestCase):
                     os.kill(int(f.read()), signal.SIGKILL)
 
     def test_spooler_still_busy_after_30_seconds_is_a_device_timeout(self):
-        self.fake_lp('echo $$ > "$FAKE_LP_DIR/pid"\ncat > /dev/null\nexec sleep 600\n')
+        self.fake_lp('echo $$ > "$FAKE_LP_DIR/pid"\ncat > "${0%/*}/job"\nexec sleep 600\n')
         self.leave_nothing_running()
         run = headless.run(SEARCH + b" X\r", cwd=self.cwd, env=self.env, timeout=120)
         self.assertEqual(1, run.status, run.stderr)
@@ -94,7 +94,7 @@ class SpoolerSafetyTest(unittest.TestCase):
         self.assert_output_closed()
 
     def test_refused_job_reports_the_spoolers_last_message(self):
-        self.fake_lp("cat > /dev/null\nhead -c 1048576 /dev/zero | tr '\\0' 'm' >&2\necho >&2\n"
+        self.fake_lp("cat > \"${0%/*}/job\"\nhead -c 1048576 /dev/zero | tr '\\0' 'm' >&2\necho >&2\n"
                      "echo 'lp: Error - The printer or class does not exist.' >&2\nexit 1\n")
         run = headless.run(SEARCH + b" X\r", cwd=self.cwd, env=self.env)
         self.assertEqual(1, run.status, run.stderr)

@@ -255,7 +255,7 @@ TEST_F(FaultTest, TheRewrittenExecutableStillRuns) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != program_.exe_bytes()[i];
   EXPECT_EQ(1u, differing) << "only the reverse-video letter of the record";
-  EXPECT_EQ(0, system((std::string("echo X | ./") + kExeName + " >/dev/null 2>&1").c_str()) >> 8);
+  EXPECT_EQ(0, system((std::string("echo X | ./") + kExeName + " >rerun.txt 2>&1").c_str()) >> 8);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ def main() -> int:
     with tempfile.TemporaryDirectory(prefix="quorbix-fuzz-bin-") as bindir:
         lp = os.path.join(bindir, "lp")
         with open(lp, "w") as f:
-            f.write("#!/bin/sh\ncat >/dev/null\n")
+            f.write("#!/bin/sh\ncat >\"${0%/*}/printed\"\n")
         os.chmod(lp, 0o755)
         env = dict(os.environ)
         env["PATH"] = bindir + os.pathsep + env.get("PATH", "")

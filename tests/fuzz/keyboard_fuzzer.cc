@@ -9,6 +9,7 @@
 // number must fit 16 bits, and SplitItems and ParseNumber must agree with what the prompt
 // returned.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -169,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // The headless terminal reads its keys from a descriptor: a pipe holding the rest of the
-  // input (well inside a pipe's capacity), its screens going to /dev/null.
+  // input (well inside a pipe's capacity), its screens going to a file in memory of this run's
+  // own.
   if (size > 32768) return 0;
   int fds[2];
   if (pipe(fds) != 0) Finding("no pipe");
@@ -178,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Finding("the pipe took less than the input");
   }
   close(fds[1]);
-  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int sink = memfd_create("screens", MFD_CLOEXEC);
+  if (sink < 0) Finding("no file in memory for the screens");
   {
     platform::HeadlessTerminal terminal(fds[0], sink, (data[0] & 2) != 0);
     RunPrompts(terminal, bytes);
