@@ -379,8 +379,10 @@ int RunCommand(const std::vector<std::string>& args, const ToolHost& host, std::
     return kExitOk;
   }
   if (command == "--help" || command == "-h" || command == "help") {
-    // "quorbix-db help build" as "quorbix-db build --help".
-    if (command == "help" && args.size() > 1) {
+    // "quorbix-db help build" as "quorbix-db build --help"; "help -h" is help's own help, the
+    // usage.
+    const bool asks_usage = args.size() == 2 && (args[1] == "-h" || args[1] == "--help");
+    if (command == "help" && args.size() > 1 && !asks_usage) {
       const CommandHelp* asked = args.size() == 2 ? HelpOf(args[1]) : nullptr;
       if (asked == nullptr) {
         err << "quorbix-db: help takes the name of one command\n"

@@ -179,6 +179,8 @@ class UsageTest(unittest.TestCase):
         self.assertTrue(all(len(line) <= 80 for line in usage[1].splitlines()))
         self.assertEqual(usage, run_tool("help"))
         self.assertEqual(usage, run_tool("-h"))
+        self.assertEqual(usage, run_tool("help", "-h"))
+        self.assertEqual(usage, run_tool("help", "--help"))
         # After a command's name, that command's help, wherever the option stands.
         for command, line in command_lines(usage[1]).items():
             status, out, err = run_tool(command, "--help")
